@@ -1,0 +1,28 @@
+// The step-by-step SRT division trace shared by quadtrace and duotrace.
+#ifndef SRT_TRACE_H
+#define SRT_TRACE_H
+
+// What sets one tracer apart; the driver does everything else.
+struct tracer {
+    const char *name;              // program name for error messages
+    int radix;                     // 4 or 2
+    int (*digit)(double P, double D); // forms the estimates from P and D, selects
+    bool correct_by_last_weight;   // negative remainder: Q -= last digit's weight, not 2^-prec
+    bool round_reference;          // true quotient is flr(N/D, prec), not N/D
+};
+
+// The two tracers, defined beside their selection functions.
+extern const tracer quadtrace_tracer;
+extern const tracer duotrace_tracer;
+
+// Runs the whole trace from the command line; returns the exit status.
+int trace_main(int argc, char **argv, const tracer *t);
+
+// Radix-4 selection: prem is 8*4W rounded down to 1/8, d is 16*D; +2..-2.
+// Writes "d  --> " and "rw --> " lines first.
+int qslc(double prem, double d);
+
+// Radix-2 selection: prem is 2W; the digit ignores D. Writes "rw --> " first.
+int qst(double D, double prem);
+
+#endif
