@@ -1,0 +1,40 @@
+// Reads a test-vector file with $readmemh, one 192-bit word a line, and checks
+// every result against Verilog's own signed division.
+module divvec_tb;
+    reg [191:0] vec [0:100];
+    reg signed [63:0] a, b, want;
+    integer i, errors, loaded;
+    reg remainder;
+    reg [1023:0] file;
+
+    initial begin
+        if (!$value$plusargs("file=%s", file)) begin
+            $display("usage: +file=NAME +rem=0|1");
+            $finish;
+        end
+        if (!$value$plusargs("rem=%d", remainder))
+            remainder = 0;
+        for (i = 0; i <= 100; i = i + 1)
+            vec[i] = {192{1'bx}};
+        $readmemh(file, vec);
+        errors = 0;
+        loaded = 0;
+        for (i = 0; i < 100; i = i + 1) begin
+            if (^vec[i] !== 1'bx)
+                loaded = loaded + 1;
+            a = vec[i][191:128];
+            b = vec[i][127:64];
+            want = remainder ? a % b : a / b;
+            if (vec[i][63:0] !== want) begin
+                $display("line %0d: %h / %h gives %h, want %h", i + 1, a, b, vec[i][63:0], want);
+                errors = errors + 1;
+            end
+        end
+        if (^vec[100] !== 1'bx) begin
+            $display("more than 100 words");
+            errors = errors + 1;
+        end
+        $display("%0d words, %0d mismatches", loaded, errors);
+        $finish;
+    end
+endmodule

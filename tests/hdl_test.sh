@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Feeds a program's output to a real HDL tool, unchanged.
+#   hdl_test.sh plagen-sim  PLAGEN        plagen's case in qsel, simulated over all keys
+#   hdl_test.sh plagen-lint PLAGEN        the same module under verilator --lint-only -Wall
+#   hdl_test.sh vectors     PROGRAM FILE REM   PROGRAM's FILE read by a $readmemh test bench
+# Exits 77 (skipped) when the tool is missing, except under CI=true, where that fails.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/hdl" && pwd)
+what=$1
+prog=$2
+
+tools=(iverilog vvp)
+[ "$what" = plagen-lint ] && tools=(verilator)
+for t in "${tools[@]}"; do
+    if ! command -v "$t" >/dev/null 2>&1; then
+        echo "$t not installed"
+        [ "${CI:-}" = true ] && exit 1
+        exit 77
+    fi
+done
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp"
+
+# Any warning from the tool fails the test as an error would.
+quiet() {
+    "$@" >tool.out 2>&1 || { cat tool.out; exit 1; }
+    if [ -s tool.out ]; then cat tool.out; exit 1; fi
+}
+
+expect() {
+    if [ "$1" != "$2" ]; then
+        printf 'got:  %s\nwant: %s\n' "$1" "$2"
+        exit 1
+    fi
+}
+
+case $what in
+plagen-sim)
+    "$prog" >qsel_case.vh
+    quiet iverilog -Wall -g2005 -I. -o sim "$here/qsel.v" "$here/qsel_tb.v"
+    expect "$(vvp -n sim)" "1024 keys, 0 mismatches"
+    ;;
+plagen-lint)
+    "$prog" >qsel_case.vh
+    quiet verilator --lint-only -Wall -I. "$here/qsel.v"
+    ;;
+vectors)
+    "$prog"
+    quiet iverilog -Wall -g2005 -o sim "$here/divvec_tb.v"
+    expect "$(vvp -n sim "+file=$3" "+rem=$4")" "100 words, 0 mismatches"
+    ;;
+esac
+echo ok
