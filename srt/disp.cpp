@@ -1,23 +1,46 @@
-// Binary rounding and fixed-point binary strings for the SRT tracers.
+// Binary rounding, fixed-point binary strings and decimal forms for the SRT tracers.
 #include "disp.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+__extension__ typedef unsigned __int128 u128;
+
+// 2^n for n from -1074 to 1023, built from its bits.
+static inline double pow2_bits(int n)
+{
+    uint64_t bits = n >= -1022 ? (uint64_t)(n + 1023) << 52 : (uint64_t)1 << (n + 1074);
+    double r;
+    memcpy(&r, &bits, sizeof r);
+    return r;
+}
+
+double pow2(double e)
+{
+    // The range test comes first: only then is the conversion to int defined.
+    if (e >= -1074 && e <= 1023 && e == (double)(int)e)
+        return pow2_bits((int)e);
+    if (e != floor(e)) // not a whole number, or NaN
+        return pow(2.0, e);
+    return e > 0 ? INFINITY : 0; // 2^-1075 is a tie that rounds to even: zero
+}
 
 double rne(double x, double precision)
 {
-    double scale = pow(2.0, precision);
+    double scale = pow2(precision);
     return rint(x * scale) / scale;
 }
 
 double flr(double x, double precision)
 {
-    double scale = pow(2.0, precision);
+    double scale = pow2(precision);
     return floor(x * scale) / scale;
 }
 
 double ceiling(double x, double precision)
 {
-    double scale = pow(2.0, precision);
+    double scale = pow2(precision);
     return ceil(x * scale) / scale;
 }
 
@@ -26,23 +49,80 @@ double rnd_zero(double x, double bits)
     return x < 0 ? ceiling(x, bits) : flr(x, bits);
 }
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "digits are stored as bytes of a word");
+
+// The 8 digits "0"/"1" of the byte b, most significant first, as the bytes
+// of one word: b copied into every byte, byte j keeps bit 7 - j, adding 0x7f
+// carries a kept bit into the byte's top bit, which moves to its bottom.
+static inline uint64_t byte_digits(uint64_t b)
+{
+    uint64_t kept = (b * 0x0101010101010101u) & 0x0102040810204080u;
+    return ((kept + 0x7f7f7f7f7f7f7f7fu) >> 7 & 0x0101010101010101u) | 0x3030303030303030u;
+}
+
+// The low n bits of v as digits, most significant first, 8 to a store; may
+// write up to 7 characters past the end.
+static inline char *put_bits(char *p, uint64_t v, int n)
+{
+    if (n == 0)
+        return p;
+    v <<= 64 - n;
+    for (int at = 0; at < n; at += 8) {
+        uint64_t word = byte_digits(v >> 56);
+        memcpy(p + at, &word, 8);
+        v <<= 8;
+    }
+    return p + n;
+}
+
+char *put_bin(char *p, double x, int bits_to_left, int bits_to_right)
+{
+    int left = bits_to_left, right = bits_to_right;
+    if (left < 0 || right < 0 || left > 64 || right > 64 - left)
+        return nullptr;
+    // Before the two's-complement offset, so that a tiny negative value
+    // prints as zeros rather than as the ones of its complement.
+    if (pow2_bits(-right) > fabs(x)) {
+        memset(p, '0', 64);
+        return p + left + right;
+    }
+    double span = pow2_bits(left);
+    if (x < 0)
+        x = span + x;
+    // With 0 <= x < 2^L every subtraction of the digit rule is exact (x lies
+    // in [w, 2w) whenever w is taken away), so the digits are the bits of
+    // floor(x * 2^R), an integer below 2^64.
+    if (!(x >= 0 && x < span))
+        return nullptr;
+    uint64_t v = (uint64_t)(x * pow2_bits(right));
+    if (left > 0) {
+        p = put_bits(p, right < 64 ? v >> right : 0, left);
+        *p++ = '.'; // after the digit of weight 1
+    }
+    return put_bits(p, v, right);
+}
+
 // Any int digit counts are accepted: positions are counted in long long so
 // that 1 - L and L + R cannot overflow, and L + R <= 0 writes nothing.
 void disp_bin(double x, int bits_to_left, int bits_to_right, FILE *out_file)
 {
-    long long left = bits_to_left, right = bits_to_right;
+    char buf[BIN_ROOM];
+    char *end = put_bin(buf, x, bits_to_left, bits_to_right);
+    if (end) {
+        fwrite(buf, 1, end - buf, out_file);
+        return;
+    }
 
-    // Before the two's-complement offset, so that a tiny negative value
-    // prints as zeros rather than as the ones of its complement.
-    if (pow(2.0, -(double)right) > fabs(x)) {
+    long long left = bits_to_left, right = bits_to_right;
+    if (pow2(-(double)right) > fabs(x)) {
         for (long long k = 0; k < left + right; k++)
             fputc('0', out_file);
         return;
     }
     if (x < 0)
-        x = pow(2.0, (double)left) + x;
+        x = pow2((double)left) + x;
     for (long long i = 1 - left; i <= right; i++) {
-        double diff = pow(2.0, -(double)i);
+        double diff = pow2(-(double)i);
         if (x < diff) {
             fputc('0', out_file);
         } else {
@@ -52,4 +132,193 @@ void disp_bin(double x, int bits_to_left, int bits_to_right, FILE *out_file)
         if (i == 0)
             fputc('.', out_file);
     }
+}
+
+static const char pairs[200 + 1] =
+    "00010203040506070809"
+    "10111213141516171819"
+    "20212223242526272829"
+    "30313233343536373839"
+    "40414243444546474849"
+    "50515253545556575859"
+    "60616263646566676869"
+    "70717273747576777879"
+    "80818283848586878889"
+    "90919293949596979899";
+
+static char *put_u64(char *p, uint64_t v)
+{
+    char digits[20];
+    int n = 20;
+    while (v >= 100) {
+        n -= 2;
+        memcpy(digits + n, pairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10) {
+        n -= 2;
+        memcpy(digits + n, pairs + 2 * v, 2);
+    } else {
+        digits[--n] = (char)('0' + v);
+    }
+    memcpy(p, digits + n, 20 - n);
+    return p + 20 - n;
+}
+
+char *put_int(char *p, int n)
+{
+    if (n < 0)
+        *p++ = '-';
+    return put_u64(p, n < 0 ? 0 - (uint64_t)n : (uint64_t)n);
+}
+
+// Writes exactly `width` digits of v, zero-filled on the left; v < 10^9.
+static char *put_digits(char *p, uint32_t v, int width)
+{
+    int k = width;
+    for (; k >= 2; k -= 2) {
+        memcpy(p + k - 2, pairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (k)
+        p[0] = (char)('0' + v);
+    return p + width;
+}
+
+// |x| as m * 2^-k; false for infinities and NaNs.
+static bool split(double x, uint64_t *m, int *k)
+{
+    uint64_t bits;
+    memcpy(&bits, &x, sizeof bits);
+    int biased = (int)(bits >> 52 & 0x7ff);
+    if (biased == 0x7ff)
+        return false;
+    *m = bits & (((uint64_t)1 << 52) - 1);
+    if (biased == 0) {
+        *k = 1074;
+    } else {
+        *m |= (uint64_t)1 << 52;
+        *k = 1075 - biased;
+    }
+    return true;
+}
+
+// m * f / 2^k rounded to nearest, ties to even, as printf rounds in the
+// default mode; needs m * f < 2^113 and k >= 0.
+static uint64_t scaled_round(uint64_t m, uint64_t f, int k)
+{
+    u128 v = (u128)m * f;
+    if (k == 0)
+        return (uint64_t)v;
+    if (k >= 114) // below 2^113 <= 2^(k-1): under one half
+        return 0;
+    u128 q = v >> k, rest = v - (q << k), half = (u128)1 << (k - 1);
+    if (rest > half || (rest == half && (q & 1)))
+        q++;
+    return (uint64_t)q;
+}
+
+static const uint64_t tens[] = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+};
+
+static const uint64_t e18 = 1000000000000000000u;
+
+// Where s fraction digits leave 6 significant ones: a from 10^(6-s) up.
+static const double six_digits_from[10] = {
+    1e6, 1e5, 1e4, 1e3, 1e2, 1e1, 1e0, 1e-1, 1e-2, 1e-3,
+};
+
+// Values below 16 in magnitude (every remainder and quotient of a
+// converging trace) are converted exactly in integers; printf does the rest.
+char *put_fixed18(char *p, double x)
+{
+    uint64_t m;
+    int k;
+    if (!(fabs(x) < 16) || !split(x, &m, &k))
+        return p + snprintf(p, DEC_MAX, "%1.18f", x);
+    uint64_t r = scaled_round(m, e18, k); // |x| * 10^18 < 1.6e19 fits
+    if (std::signbit(x))
+        *p++ = '-';
+    uint64_t whole = r / e18; // 0 to 16
+    if (whole >= 10)
+        *p++ = '1';
+    *p++ = (char)('0' + whole % 10);
+    *p++ = '.';
+    uint64_t frac = r % e18;
+    p = put_digits(p, (uint32_t)(frac / 1000000000), 9);
+    return put_digits(p, (uint32_t)(frac % 1000000000), 9);
+}
+
+// "%lg": 6 significant digits, fixed form when the decimal exponent X of
+// the rounded value is from -4 to 5, trailing zeros dropped. The fixed form
+// of values from 1e-4 to 1e6 is done exactly here, the rest by printf.
+// The fractions of the 1/8 grid as "%lg" writes them.
+static const char *const eighths[8] = {
+    "", ".125", ".25", ".375", ".5", ".625", ".75", ".875",
+};
+
+char *put_g(char *p, double x)
+{
+    if (x == 0)
+        return put_str(p, std::signbit(x) ? "-0" : "0");
+    double a = fabs(x);
+    // Residual estimates lie on the 1/8 grid: below 1000 they have at most 6
+    // significant digits, so nothing is rounded.
+    double a8 = a * 8;
+    if (a < 1000 && a8 == (double)(int)a8) {
+        int n = (int)a8;
+        if (x < 0)
+            *p++ = '-';
+        return put_str(put_u64(p, (uint64_t)(n >> 3)), eighths[n & 7]);
+    }
+    uint64_t m;
+    int k;
+    if (!(a >= 1e-4 && a < 1e6) || !split(x, &m, &k))
+        return p + snprintf(p, DEC_MAX, "%g", x);
+    // r, a rounded to s fraction digits, must have 6 digits; the estimate
+    // of s from a is corrected on the exact r.
+    int s = 9;
+    while (s > 0 && a >= six_digits_from[s])
+        s--;
+    uint64_t r = 0;
+    for (int tries = 0; tries < 3 && s >= 0 && s <= 9; tries++) {
+        r = scaled_round(m, tens[s], k);
+        if (r >= 1000000)
+            s--;
+        else if (r < 100000)
+            s++;
+        else
+            break;
+    }
+    if (s < 0 || s > 9 || r < 100000 || r >= 1000000)
+        return p + snprintf(p, DEC_MAX, "%g", x);
+    // The 6 digits, then the point X + 1 = 6 - s digits in, or after "0."
+    // and leading zeros when X < 0; trailing zeros go, and a bare point.
+    char six[12]; // room for the whole-width copies below
+    uint32_t v = (uint32_t)r;
+    for (int k = 4; k >= 0; k -= 2) {
+        memcpy(six + k, pairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    int last = 6; // digits kept
+    while (last > 6 - s && last > 1 && six[last - 1] == '0')
+        last--;
+    if (x < 0)
+        *p++ = '-';
+    if (s > 5) {
+        memcpy(p, "0.000000", 8);
+        p += 2 + (s - 6);
+        memcpy(p, six, 6);
+        return p + last;
+    }
+    // Whole-width copies again, with the point between.
+    int whole = 6 - s;
+    memcpy(p, six, 6);
+    if (last == whole)
+        return p + whole;
+    p[whole] = '.';
+    memcpy(p + whole + 1, six + whole, 6);
+    p += last + 1;
+    return p;
 }

@@ -1,4 +1,5 @@
-// Fixed-point view of doubles for the SRT tracers: binary rounding and binary strings.
+// Fixed-point view of doubles for the SRT tracers: binary rounding, binary
+// strings, and the decimal forms the traces print.
 #ifndef SRT_DISP_H
 #define SRT_DISP_H
 
@@ -16,5 +17,32 @@ double ceiling(double x, double precision);
 // bits_to_right digits: two's complement, truncated toward minus infinity; a
 // magnitude below 2^-bits_to_right prints as zeros without the point.
 void disp_bin(double x, int bits_to_left, int bits_to_right, FILE *out_file);
+
+// The same string at p when it has at most 64 digits and x lies in the
+// range that prints faithfully (or below one unit); returns its end, or
+// nullptr when only disp_bin can write it. p needs room for BIN_ROOM
+// characters, some of which may be scribbled on past the end.
+enum { BIN_ROOM = 136 };
+char *put_bin(char *p, double x, int bits_to_left, int bits_to_right);
+
+// 2^e, the same value as pow(2.0, e); cheap for whole e.
+double pow2(double e);
+
+// The text that printf writes for "%1.18lf", "%lg" and "%d", stored at p
+// (no terminating NUL); each returns the end. p needs room for DEC_MAX
+// characters, enough for any double.
+enum { DEC_MAX = 400 };
+char *put_fixed18(char *p, double x);
+char *put_g(char *p, double x);
+char *put_int(char *p, int n);
+
+// s without its NUL at p; returns the end. Inline, so that a literal's copy
+// is a few moves.
+inline char *put_str(char *p, const char *s)
+{
+    size_t n = __builtin_strlen(s);
+    __builtin_memcpy(p, s, n);
+    return p + n;
+}
 
 #endif

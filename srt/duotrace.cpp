@@ -1,12 +1,16 @@
 // duotrace: trace radix-2 SRT division in double precision.
 #include "trace.h"
+#include "disp.h"
 
 #include <cstdio>
 
 int qst(double D, double prem)
 {
     (void)D;
-    printf("rw --> %lg\n", prem);
+    char line[DEC_MAX + 16];
+    char *p = put_g(put_str(line, "rw --> "), prem);
+    *p++ = '\n';
+    fwrite(line, 1, p - line, stdout);
     if (prem >= 0.5)
         return 1;
     if (prem >= -0.5)

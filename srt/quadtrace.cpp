@@ -22,8 +22,11 @@ static const double qslc_bounds[8][4] = {
 // divisor just outside [1/2, 1) still converges; a NaN d selects 0.
 int qslc(double prem, double d)
 {
-    printf("d  --> %lg\n", d);
-    printf("rw --> %lg\n", prem);
+    char line[2 * DEC_MAX];
+    char *p = put_g(put_str(line, "d  --> "), d);
+    p = put_g(put_str(p, "\nrw --> "), prem);
+    *p++ = '\n';
+    fwrite(line, 1, p - line, stdout);
     if (d != d)
         return 0;
     int row = 0;

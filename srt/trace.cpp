@@ -8,11 +8,46 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
-// Every binary string of the trace: 3 integer bits (-4 up to below 4).
-static void bin(double x, int prec)
+// A block of lines (the header, one step, the closing) is assembled here and
+// written with one call: a long trace is mostly these writes. A block holds
+// at most a few decimals of DEC_MAX and binary strings of 65 characters.
+static char block[16 * DEC_MAX];
+
+static void flush(const char *end)
 {
+    fwrite(block, 1, end - block, stdout);
+}
+
+// Every binary string of the trace: 3 integer bits (-4 up to below 4). One
+// too long for the block goes out through disp_bin after what precedes it.
+static char *bin(char *p, double x, int prec)
+{
+    char *end = put_bin(p, x, 3, prec);
+    if (end)
+        return end;
+    flush(p);
     disp_bin(x, 3, prec, stdout);
+    return block;
+}
+
+// "<label>Q = <Q>, W = <P>" in decimal with its line end, then in binary.
+// P's binary string may stand already at w, w_end (in the block, not yet
+// written); otherwise w is null.
+static char *put_qw(char *p, const char *label, double Q, double P, int prec,
+                    const char *w = nullptr, const char *w_end = nullptr)
+{
+    p = put_str(put_str(p, label), "Q = ");
+    p = put_fixed18(p, Q);
+    p = put_str(p, ", W = ");
+    p = put_fixed18(p, P);
+    p = put_str(put_str(put_str(p, "\n"), label), "Q = ");
+    p = put_str(bin(p, Q, prec), ", W = ");
+    if (!w || p < w_end) // flushed meanwhile
+        return bin(p, P, prec);
+    memcpy(p, w, w_end - w);
+    return p + (w_end - w);
 }
 
 // A write to stdout failed: say why and exit 1, never report success.
@@ -24,12 +59,6 @@ static void write_failed(const char *name)
     else
         fprintf(stderr, "%s: write error\n", name);
     exit(1);
-}
-
-static void check_stdout(const char *name)
-{
-    if (fflush(stdout) != 0 || ferror(stdout))
-        write_failed(name);
 }
 
 // As "%lg" reads: leading blanks skipped, longest number taken, rest ignored.
@@ -64,68 +93,66 @@ int trace_main(int argc, char **argv, const tracer *t)
                 argc > 0 ? argv[0] : t->name);
         return 1;
     }
+    // Into a pipe or a file, fewer and larger writes; a terminal keeps its lines.
+    static char out_buf[1 << 16];
+    if (!isatty(1))
+        setvbuf(stdout, out_buf, _IOFBF, sizeof out_buf);
 
     N = rne(N, prec);
     D = rne(D, prec);
-    fputs("N = ", stdout);
-    bin(N, prec);
-    fputs("\nD = ", stdout);
-    bin(D, prec);
-    putchar('\n');
+    char *p = bin(put_str(block, "N = "), N, prec);
+    p = bin(put_str(p, "\nD = "), D, prec);
 
     double factor = pow(2.0, -log2(radix));
     double Q = 0;
     double P = factor * N;
-    printf("N = %lg, D = %lg, N/D = %lg, num_iter = %d \n\n", N, D, N / D, num_iter);
+    p = put_g(put_str(p, "\nN = "), N);
+    p = put_g(put_str(p, ", D = "), D);
+    p = put_g(put_str(p, ", N/D = "), N / D);
+    p = put_int(put_str(p, ", num_iter = "), num_iter);
+    flush(put_str(p, " \n\n"));
 
+    char shifted[16]; // "4*W[n] = "
+    *put_str(put_int(shifted, radix), "*W[n] = ") = '\0';
+    char label[32]; // "i = <i>, q = <q>, "
     double scale = 1;
     for (int i = 0; i < num_iter; i++) {
         scale = factor * scale;
         int q = t->digit(P, D);
-        printf("%d*W[n] = ", radix);
-        bin(radix * P, prec);
-        fputs("\nq*D = ", stdout);
-        bin(q * D, prec);
+        p = bin(put_str(block, shifted), radix * P, prec);
+        p = bin(put_str(p, "\nq*D = "), q * D, prec);
         P = radix * P - D * q;
-        fputs("\nW[n+1] = ", stdout);
-        bin(P, prec);
+        char *w = put_str(p, "\nW[n+1] = ");
+        p = bin(w, P, prec);
         Q = q * scale + Q;
-        printf("\ni = %d, q = %d, Q = %1.18lf, W = %1.18lf\n", i, q, Q, P);
-        printf("i = %d, q = %d, Q = ", i, q);
-        bin(Q, prec);
-        fputs(", W = ", stdout);
-        bin(P, prec);
-        fputs("\n\n", stdout);
+        char *l = put_int(put_str(label, "i = "), i);
+        *put_str(put_int(put_str(l, ", q = "), q), ", ") = '\0';
+        p = put_qw(put_str(p, "\n"), label, Q, P, prec, p >= w ? w : nullptr, p);
+        flush(put_str(p, "\n\n"));
         // A long trace into a full disk stops at the first failed step.
         if (ferror(stdout))
             write_failed(t->name);
     }
 
+    p = block;
     if (P < 0) {
         Q = Q - (t->correct_by_last_weight ? scale : pow(2.0, -(double)prec));
         P = D + P;
-        fputs("\nCorrecting Negative Remainder\n", stdout);
-        printf("Q = %1.18lf, W = %1.18lf\n", Q, P);
-        fputs("Q = ", stdout);
-        bin(Q, prec);
-        fputs(", W = ", stdout);
-        bin(P, prec);
-        putchar('\n');
+        p = put_str(p, "\nCorrecting Negative Remainder\n");
+        p = put_str(put_qw(p, "", Q, P, prec), "\n");
     }
 
     double RQ = t->round_reference ? flr(N / D, prec) : N / D;
     double RD = radix * Q;
-    printf("true = %1.18lf, computed = %1.18lf, \n", RQ, RD);
-    fputs("true = ", stdout);
-    bin(RQ, prec);
-    fputs(", computed = ", stdout);
-    bin(RD, prec);
-    fputs("\n\n", stdout);
-    printf("REM = %1.18lf \n", P);
-    fputs("REM = ", stdout);
-    bin(P, prec);
-    fputs("\n\n", stdout);
+    p = put_fixed18(put_str(p, "true = "), RQ);
+    p = put_fixed18(put_str(p, ", computed = "), RD);
+    p = bin(put_str(p, ", \ntrue = "), RQ, prec);
+    p = bin(put_str(p, ", computed = "), RD, prec);
+    p = put_fixed18(put_str(p, "\n\nREM = "), P);
+    p = bin(put_str(p, " \nREM = "), P, prec);
+    flush(put_str(p, "\n\n"));
 
-    check_stdout(t->name);
+    if (fflush(stdout) != 0 || ferror(stdout))
+        write_failed(t->name);
     return 0;
 }

@@ -2,6 +2,11 @@
 #include "disp.h"
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <random>
+#include <vector>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -103,4 +108,130 @@ TEST(DispBin, FixedPointStrings)
     };
     for (const bin_case &c : cases)
         EXPECT_EQ(bin(c.x, c.left, c.right), c.text) << c.x << " L=" << c.left << " R=" << c.right;
+}
+
+// disp_bin, put_g and put_fixed18 take shortcuts for the common cases; each
+// must give exactly what the plain form gives, for every value.
+
+TEST(Pow2, SameAsPowForEveryExponentItCanMeet)
+{
+    for (int e = -1200; e <= 1200; e++)
+        EXPECT_EQ(pow2(e), pow(2.0, e)) << e;
+    static const double odd[] = {
+        INT_MIN, INT_MAX, -1e10, 1e10, -INFINITY, INFINITY, 0.5, -0.5, 1023.5, -1074.5, 1e-300,
+    };
+    for (double e : odd)
+        EXPECT_EQ(pow2(e), pow(2.0, e)) << e;
+    EXPECT_TRUE(std::isnan(pow2(NAN)));
+}
+
+// The digit rule of disp_bin, one pow and one character at a time.
+static std::string plain_bin(double x, long long L, long long R)
+{
+    std::string s;
+    if (pow(2.0, -(double)R) > fabs(x))
+        return std::string(L + R > 0 ? L + R : 0, '0');
+    if (x < 0)
+        x = pow(2.0, (double)L) + x;
+    for (long long i = 1 - L; i <= R; i++) {
+        double w = pow(2.0, -(double)i);
+        s += x < w ? '0' : '1';
+        if (x >= w)
+            x -= w;
+        if (i == 0)
+            s += '.';
+    }
+    return s;
+}
+
+static std::string stream_bin(double x, int L, int R)
+{
+    char *buf = nullptr;
+    size_t size = 0;
+    FILE *f = open_memstream(&buf, &size);
+    disp_bin(x, L, R, f);
+    fclose(f);
+    std::string s(buf, size);
+    free(buf);
+    return s;
+}
+
+static const double edge_values[] = {
+    0, -0.0, 0x1p-1074, -0x1p-1074, 0x1p-1022, 0x1.fffffffffffffp-1, 1, -1, 0.3, -0.3, 0.75,
+    3.999999999999999, -4, -3.999999999999999, 4, 7.75, 8, -8, -8.5, 100, -100, 1e300, -1e300,
+    0x1p63, 0x1p64, -0x1p63, 0x1.fffffffffffffp63, 1e-5, -1e-5, 0x1p-60, -0x1p-55, -0x1p-61,
+    INFINITY, -INFINITY, NAN, -NAN,
+};
+
+TEST(DispBin, SameAsTheDigitRule)
+{
+    static const int lefts[] = { 0, 1, 3, 7, 11, 32, 63, 64, 65, 1030 };
+    static const int rights[] = { -70, -3, 0, 1, 4, 16, 52, 53, 60, 61, 64, 65, 1074, 1080 };
+    std::mt19937_64 rng(1);
+    std::vector<double> values(std::begin(edge_values), std::end(edge_values));
+    for (int k = 0; k < 40; k++)
+        values.push_back(std::ldexp((double)(int64_t)rng() / 0x1p63, (int)(rng() % 8) - 4));
+    for (int L : lefts)
+        for (int R : rights)
+            for (double x : values)
+                ASSERT_EQ(stream_bin(x, L, R), plain_bin(x, L, R)) << x << " L=" << L << " R=" << R;
+}
+
+static std::string printf_form(const char *format, double x)
+{
+    char buf[DEC_MAX];
+    snprintf(buf, sizeof buf, format, x);
+    return buf;
+}
+
+static std::string fixed18(double x)
+{
+    char buf[DEC_MAX];
+    return std::string(buf, put_fixed18(buf, x));
+}
+
+static std::string g(double x)
+{
+    char buf[DEC_MAX];
+    return std::string(buf, put_g(buf, x));
+}
+
+// Ties: x * 10^18 is a half for odd multiples of 2^-19, x * 10^k at 6
+// significant digits for the listed %lg cases.
+static const double decimal_edges[] = {
+    0x1p-19, 0x3p-19, 0x5p-19, 0x7p-20, -0x1p-19, 0x12345p-19, 0x1.8p-60, 5e-19, 1.5e-18,
+    0x1.fffffffffffffp3, 15.999999999999998, 16, -16, 1 - 0x1p-53, 0.1, 1.0 / 3,
+    1234.875, 100000.5, 999999.5, 999999.4999999999, 123456.5, 654321.5, 0.5, 0.0001,
+    0.00009999995, 0.000123455, 1e-4 - 1e-20, 14.4, 0.857143, 99999.95, 9.999995,
+    0x1p-1074, 0x1p-1022, 0x0.fffffffffffffp-1022, 1e308, -1e308, 1.7976931348623157e308,
+};
+
+TEST(DecimalForms, SameAsPrintf)
+{
+    std::vector<double> values(std::begin(decimal_edges), std::end(decimal_edges));
+    values.insert(values.end(), std::begin(edge_values), std::end(edge_values));
+    std::mt19937_64 rng(2);
+    for (int k = 0; k < 100000; k++) {
+        uint64_t bits = rng();
+        double any;
+        memcpy(&any, &bits, sizeof any);
+        values.push_back(any);                                              // any exponent
+        values.push_back((double)(int64_t)rng() / 0x1p59);                  // within +-16
+        values.push_back(std::ldexp((double)(int64_t)(rng() >> 30), -(int)(rng() % 70))); // 1e-4 to 1e6
+        values.push_back((double)((int64_t)(rng() % 16001) - 8000) / 8);    // the 1/8 grid
+    }
+    for (double x : values) {
+        ASSERT_EQ(fixed18(x), printf_form("%1.18lf", x)) << std::hexfloat << x;
+        ASSERT_EQ(g(x), printf_form("%lg", x)) << std::hexfloat << x;
+    }
+}
+
+TEST(DecimalForms, IntegersAsPrintf)
+{
+    static const int ints[] = { INT_MIN, INT_MIN + 1, -100, -99, -10, -9, -1, 0, 1, 9, 10, 99, 100, 123456, INT_MAX };
+    for (int n : ints) {
+        char buf[32], want[32];
+        snprintf(want, sizeof want, "%d", n);
+        EXPECT_EQ(std::string(buf, put_int(buf, n)), want);
+    }
 }
