@@ -236,11 +236,11 @@ char *put_fixed18(char *p, double x)
     uint64_t m;
     int k;
     if (!(fabs(x) < 16) || !split(x, &m, &k))
-        return p + snprintf(p, DEC_MAX, "%1.18f", x);
+        return p + snprintf(p, DEC_MAX, "%1.18lf", x);
     uint64_t r = scaled_round(m, e18, k); // |x| * 10^18 < 1.6e19 fits
     if (std::signbit(x))
         *p++ = '-';
-    uint64_t whole = r / e18; // 0 to 16
+    uint64_t whole = r / e18; // 0 to 15
     if (whole >= 10)
         *p++ = '1';
     *p++ = (char)('0' + whole % 10);
@@ -250,14 +250,14 @@ char *put_fixed18(char *p, double x)
     return put_digits(p, (uint32_t)(frac % 1000000000), 9);
 }
 
-// "%lg": 6 significant digits, fixed form when the decimal exponent X of
-// the rounded value is from -4 to 5, trailing zeros dropped. The fixed form
-// of values from 1e-4 to 1e6 is done exactly here, the rest by printf.
 // The fractions of the 1/8 grid as "%lg" writes them.
 static const char *const eighths[8] = {
     "", ".125", ".25", ".375", ".5", ".625", ".75", ".875",
 };
 
+// "%lg": 6 significant digits, fixed form when the decimal exponent X of
+// the rounded value is from -4 to 5, trailing zeros dropped. The fixed form
+// of values from 1e-4 to 1e6 is done exactly here, the rest by printf.
 char *put_g(char *p, double x)
 {
     if (x == 0)
@@ -275,7 +275,7 @@ char *put_g(char *p, double x)
     uint64_t m;
     int k;
     if (!(a >= 1e-4 && a < 1e6) || !split(x, &m, &k))
-        return p + snprintf(p, DEC_MAX, "%g", x);
+        return p + snprintf(p, DEC_MAX, "%lg", x);
     // r, a rounded to s fraction digits, must have 6 digits; the estimate
     // of s from a is corrected on the exact r.
     int s = 9;
@@ -292,13 +292,13 @@ char *put_g(char *p, double x)
             break;
     }
     if (s < 0 || s > 9 || r < 100000 || r >= 1000000)
-        return p + snprintf(p, DEC_MAX, "%g", x);
+        return p + snprintf(p, DEC_MAX, "%lg", x);
     // The 6 digits, then the point X + 1 = 6 - s digits in, or after "0."
     // and leading zeros when X < 0; trailing zeros go, and a bare point.
     char six[12]; // room for the whole-width copies below
     uint32_t v = (uint32_t)r;
-    for (int k = 4; k >= 0; k -= 2) {
-        memcpy(six + k, pairs + 2 * (v % 100), 2);
+    for (int j = 4; j >= 0; j -= 2) {
+        memcpy(six + j, pairs + 2 * (v % 100), 2);
         v /= 100;
     }
     int last = 6; // digits kept

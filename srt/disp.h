@@ -18,9 +18,9 @@ double ceiling(double x, double precision);
 // magnitude below 2^-bits_to_right prints as zeros without the point.
 void disp_bin(double x, int bits_to_left, int bits_to_right, FILE *out_file);
 
-// The same string at p when it has at most 64 digits and x lies in the
-// range that prints faithfully (or below one unit); returns its end, or
-// nullptr when only disp_bin can write it. p needs room for BIN_ROOM
+// The same string at p when it has at most 64 digits and x lies in
+// [-2^L, 2^L) or below one unit; returns its end, or nullptr when only
+// disp_bin can write it. p needs room for BIN_ROOM
 // characters, some of which may be scribbled on past the end.
 enum { BIN_ROOM = 136 };
 char *put_bin(char *p, double x, int bits_to_left, int bits_to_right);

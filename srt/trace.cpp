@@ -12,7 +12,7 @@
 
 // A block of lines (the header, one step, the closing) is assembled here and
 // written with one call: a long trace is mostly these writes. A block holds
-// at most a few decimals of DEC_MAX and binary strings of 65 characters.
+// at most five decimals of DEC_MAX and five binary strings of BIN_ROOM.
 static char block[16 * DEC_MAX];
 
 static void flush(const char *end)
@@ -21,7 +21,8 @@ static void flush(const char *end)
 }
 
 // Every binary string of the trace: 3 integer bits (-4 up to below 4). One
-// too long for the block goes out through disp_bin after what precedes it.
+// that put_bin leaves (over 61 fraction digits, or x beyond [-8, 8)) goes
+// out through disp_bin, after what the block holds.
 static char *bin(char *p, double x, int prec)
 {
     char *end = put_bin(p, x, 3, prec);
