@@ -54,11 +54,25 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "digits are stored as b
 // The 8 digits "0"/"1" of the byte b, most significant first, as the bytes
 // of one word: b copied into every byte, byte j keeps bit 7 - j, adding 0x7f
 // carries a kept bit into the byte's top bit, which moves to its bottom.
-static inline uint64_t byte_digits(uint64_t b)
+static constexpr uint64_t byte_digits(uint64_t b)
 {
     uint64_t kept = (b * 0x0101010101010101u) & 0x0102040810204080u;
     return ((kept + 0x7f7f7f7f7f7f7f7fu) >> 7 & 0x0101010101010101u) | 0x3030303030303030u;
 }
+
+struct byte_table {
+    uint64_t digits[256];
+};
+
+static constexpr byte_table make_byte_table()
+{
+    byte_table t = {};
+    for (int b = 0; b < 256; b++)
+        t.digits[b] = byte_digits(b);
+    return t;
+}
+
+static constexpr byte_table bytes = make_byte_table();
 
 // The low n bits of v as digits, most significant first, 8 to a store; may
 // write up to 7 characters past the end.
@@ -68,8 +82,7 @@ static inline char *put_bits(char *p, uint64_t v, int n)
         return p;
     v <<= 64 - n;
     for (int at = 0; at < n; at += 8) {
-        uint64_t word = byte_digits(v >> 56);
-        memcpy(p + at, &word, 8);
+        memcpy(p + at, &bytes.digits[v >> 56], 8);
         v <<= 8;
     }
     return p + n;
