@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+// The digit compares 2W with +-1/2 alone: any divisor in [1/2, 1) keeps
+// the remainder within D, so D goes unused.
 int qst(double D, double prem)
 {
     (void)D;

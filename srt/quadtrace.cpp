@@ -2,6 +2,7 @@
 #include "trace.h"
 #include "disp.h"
 
+#include <cmath>
 #include <cstdio>
 
 // One row per unit interval of d = 16*D, d from 8 (row 0) up to 16 (row 7);
@@ -27,7 +28,7 @@ int qslc(double prem, double d)
     p = put_g(put_str(p, "\nrw --> "), prem);
     *p++ = '\n';
     fwrite(line, 1, p - line, stdout);
-    if (d != d)
+    if (std::isnan(d))
         return 0;
     int row = 0;
     while (row < 7 && d >= 9 + row)

@@ -124,11 +124,11 @@ int trace_main(int argc, char **argv, const tracer *t)
         p = bin(put_str(p, "\nq*D = "), q * D, prec);
         P = radix * P - D * q;
         char *w = put_str(p, "\nW[n+1] = ");
-        p = bin(w, P, prec);
+        char *w_end = bin(w, P, prec); // before w if bin had to flush
         Q = q * scale + Q;
         char *l = put_int(put_str(label, "i = "), i);
         *put_str(put_int(put_str(l, ", q = "), q), ", ") = '\0';
-        p = put_qw(put_str(p, "\n"), label, Q, P, prec, p >= w ? w : nullptr, p);
+        p = put_qw(put_str(w_end, "\n"), label, Q, P, prec, w_end >= w ? w : nullptr, w_end);
         flush(put_str(p, "\n\n"));
         // A long trace into a full disk stops at the first failed step.
         if (ferror(stdout))
