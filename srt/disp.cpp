@@ -185,17 +185,17 @@ char *put_int(char *p, int n)
     return put_u64(p, n < 0 ? 0 - (uint64_t)n : (uint64_t)n);
 }
 
-// Writes exactly `width` digits of v, zero-filled on the left; v < 10^9.
-static char *put_digits(char *p, uint32_t v, int width)
+// Exactly 9 digits of v < 10^9, zero-filled on the left.
+static char *put_nine(char *p, uint32_t v)
 {
-    int k = width;
-    for (; k >= 2; k -= 2) {
-        memcpy(p + k - 2, pairs + 2 * (v % 100), 2);
-        v /= 100;
-    }
-    if (k)
-        p[0] = (char)('0' + v);
-    return p + width;
+    p[0] = (char)('0' + v / 100000000);
+    v %= 100000000;
+    uint32_t high = v / 10000, low = v % 10000;
+    memcpy(p + 1, pairs + 2 * (high / 100), 2);
+    memcpy(p + 3, pairs + 2 * (high % 100), 2);
+    memcpy(p + 5, pairs + 2 * (low / 100), 2);
+    memcpy(p + 7, pairs + 2 * (low % 100), 2);
+    return p + 9;
 }
 
 // |x| as m * 2^-k; false for infinities and NaNs.
@@ -225,10 +225,13 @@ static uint64_t scaled_round(uint64_t m, uint64_t f, int k)
         return (uint64_t)v;
     if (k >= 114) // below 2^113 <= 2^(k-1): under one half
         return 0;
-    u128 q = v >> k, rest = v - (q << k), half = (u128)1 << (k - 1);
-    if (rest > half || (rest == half && (q & 1)))
+    // One bit below the result decides, with whatever lies below that bit.
+    u128 q2 = v >> (k - 1);
+    uint64_t q = (uint64_t)(q2 >> 1);
+    bool below = (q2 << (k - 1)) != v;
+    if ((q2 & 1) && (below || (q & 1)))
         q++;
-    return (uint64_t)q;
+    return q;
 }
 
 static const uint64_t tens[] = {
@@ -259,8 +262,8 @@ char *put_fixed18(char *p, double x)
     *p++ = (char)('0' + whole % 10);
     *p++ = '.';
     uint64_t frac = r % e18;
-    p = put_digits(p, (uint32_t)(frac / 1000000000), 9);
-    return put_digits(p, (uint32_t)(frac % 1000000000), 9);
+    p = put_nine(p, (uint32_t)(frac / 1000000000));
+    return put_nine(p, (uint32_t)(frac % 1000000000));
 }
 
 // The fractions of the 1/8 grid as "%lg" writes them.

@@ -33,17 +33,29 @@ static char *bin(char *p, double x, int prec)
     return block;
 }
 
-// "<label>Q = <Q>, W = <P>" in decimal with its line end, then in binary.
-// P's binary string may stand already at w, w_end (in the block, not yet
+// "i = <i>, q = <q>, Q = " or "Q = ": the start of both Q, W lines, kept
+// with its length so that it is copied whole.
+struct qw_label {
+    char text[48];
+    int len;
+};
+
+static char *put_label(char *p, const qw_label *label)
+{
+    memcpy(p, label->text, sizeof label->text);
+    return p + label->len;
+}
+
+// "<label><Q>, W = <P>" in decimal with its line end, then in binary. P's
+// binary string may stand already at w, w_end (in the block, not yet
 // written); otherwise w is null.
-static char *put_qw(char *p, const char *label, double Q, double P, int prec,
+static char *put_qw(char *p, const qw_label *label, double Q, double P, int prec,
                     const char *w = nullptr, const char *w_end = nullptr)
 {
-    p = put_str(put_str(p, label), "Q = ");
-    p = put_fixed18(p, Q);
+    p = put_fixed18(put_label(p, label), Q);
     p = put_str(p, ", W = ");
     p = put_fixed18(p, P);
-    p = put_str(put_str(put_str(p, "\n"), label), "Q = ");
+    p = put_label(put_str(p, "\n"), label);
     p = put_str(bin(p, Q, prec), ", W = ");
     if (!w || p < w_end) // flushed meanwhile
         return bin(p, P, prec);
@@ -115,7 +127,7 @@ int trace_main(int argc, char **argv, const tracer *t)
 
     char shifted[16]; // "4*W[n] = "
     *put_str(put_int(shifted, radix), "*W[n] = ") = '\0';
-    char label[32]; // "i = <i>, q = <q>, "
+    qw_label label;
     double scale = 1;
     for (int i = 0; i < num_iter; i++) {
         scale = factor * scale;
@@ -126,9 +138,9 @@ int trace_main(int argc, char **argv, const tracer *t)
         char *w = put_str(p, "\nW[n+1] = ");
         char *w_end = bin(w, P, prec); // before w if bin had to flush
         Q = q * scale + Q;
-        char *l = put_int(put_str(label, "i = "), i);
-        *put_str(put_int(put_str(l, ", q = "), q), ", ") = '\0';
-        p = put_qw(put_str(w_end, "\n"), label, Q, P, prec, w_end >= w ? w : nullptr, w_end);
+        char *l = put_int(put_str(label.text, "i = "), i);
+        label.len = (int)(put_str(put_int(put_str(l, ", q = "), q), ", Q = ") - label.text);
+        p = put_qw(put_str(w_end, "\n"), &label, Q, P, prec, w_end >= w ? w : nullptr, w_end);
         flush(put_str(p, "\n\n"));
         // A long trace into a full disk stops at the first failed step.
         if (ferror(stdout))
@@ -140,7 +152,8 @@ int trace_main(int argc, char **argv, const tracer *t)
         Q = Q - (t->correct_by_last_weight ? scale : pow(2.0, -(double)prec));
         P = D + P;
         p = put_str(p, "\nCorrecting Negative Remainder\n");
-        p = put_str(put_qw(p, "", Q, P, prec), "\n");
+        qw_label plain = { "Q = ", 4 };
+        p = put_str(put_qw(p, &plain, Q, P, prec), "\n");
     }
 
     double RQ = t->round_reference ? flr(N / D, prec) : N / D;
