@@ -74,12 +74,10 @@ static void write_failed(const char *name)
     exit(1);
 }
 
-// As "%lg" reads: leading blanks skipped, longest number taken, rest ignored.
+// Leading blanks skipped, the longest number taken, the rest ignored.
 static bool read_double(const char *s, double *v)
 {
-    char *end;
-    *v = strtod(s, &end);
-    return end != s;
+    return sscanf(s, "%lg", v) == 1;
 }
 
 // As "%d" reads, except that a number beyond int saturates instead of
