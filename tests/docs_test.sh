@@ -4,6 +4,9 @@
 #   docs_test.sh lint PAGE...              every manual page renders without a warning
 #   docs_test.sh examples BINDIR FILE...   every "$ command" example in the pages and the
 #                                          README shows exactly what the command prints
+#   docs_test.sh hdl BINDIR PAGE...        every Verilog module in the pages compiles cleanly
+#                                          under Icarus Verilog and runs silently beside the
+#                                          programs' real output (77 when iverilog is missing)
 set -euo pipefail
 mode=$1
 shift
@@ -87,6 +90,42 @@ examples)
     done
     [ "$n" -gt 0 ] || fail "no examples found"
     echo "$n examples"
+    ;;
+hdl)
+    bindir=$1
+    shift
+    if ! command -v iverilog >/dev/null 2>&1; then
+        echo "iverilog not installed"
+        [ "${CI:-}" = true ] && exit 1
+        exit 77
+    fi
+    pages=()
+    for page in "$@"; do
+        pages+=("$(cd "$(dirname "$page")" && pwd)/$(basename "$page")")
+    done
+    cd "$tmp"
+    PATH=$bindir:$PATH
+    plagen >qsel_case.vh
+    quotvec
+    remvec
+    n=0
+    for page in "${pages[@]}"; do
+        # Each .EX block that starts with "module" goes to a file of its own.
+        awk -v dir="$tmp" '/^\.EX/ { inside = 1; out = ""; next }
+             /^\.EE/ { if (out ~ /^module /) printf "%s", out > (dir "/page" ++n ".v"); inside = 0; next }
+             inside { out = out $0 "\n" }' "$page"
+        for v in page*.v; do
+            [ -e "$v" ] || continue
+            n=$((n + 1))
+            sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\(ga/`/g' -e 's/\\e/\\/g' "$v" >"ex$n.v"
+            rm "$v"
+            out=$(iverilog -Wall -g2005 -I. -o "ex$n" "ex$n.v" 2>&1 && vvp -n "ex$n" 2>&1) ||
+                fail "$page: $out"
+            [ -z "$out" ] || fail "$page: $out"
+        done
+    done
+    [ "$n" -gt 0 ] || fail "no modules found"
+    echo "$n modules"
     ;;
 esac
 echo ok

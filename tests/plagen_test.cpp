@@ -104,6 +104,12 @@ TEST(Plagen, FailedWriteIsReported)
     run_result r = run({ plagen }, full);
     EXPECT_EQ(r.err, "plagen: write error: No space left on device\n");
     EXPECT_EQ(r.status, 1);
+
+    run_options closed;
+    closed.out = out_to::closed;
+    r = run({ plagen }, closed);
+    EXPECT_EQ(r.err, "plagen: write error: Bad file descriptor\n");
+    EXPECT_EQ(r.status, 1);
 }
 
 // Divisor bits d choose D in [1/2 + d/16, 1/2 + (d+1)/16); the residual bits
