@@ -100,8 +100,9 @@ char *put_bin(char *p, double x, int bits_to_left, int bits_to_right)
         return p + left + right;
     }
     double span = pow2_bits(left);
-    if (x < 0)
-        x = span + x;
+    // Without a branch: the sign of a remainder is as good as random. A -0
+    // becomes +0 here, which has the same digits.
+    x = span * (x < 0) + x;
     // With 0 <= x < 2^L every subtraction of the digit rule is exact (x lies
     // in [w, 2w) whenever w is taken away), so the digits are the bits of
     // floor(x * 2^R), an integer below 2^64.
@@ -178,8 +179,24 @@ static char *put_u64(char *p, uint64_t v)
     return p + 20 - n;
 }
 
+// v < 1000 in as many digits as it needs, without a branch on its size.
+static char *put_small(char *p, uint32_t v)
+{
+    char three[4] = { (char)('0' + v / 100), 0, 0, 0 };
+    memcpy(three + 1, pairs + 2 * (v % 100), 2);
+    int skip = (v < 100) + (v < 10);
+    memcpy(p, three + skip, 4);
+    return p + 3 - skip;
+}
+
 char *put_int(char *p, int n)
 {
+    if (n >= -9 && n <= 9) { // digits, mostly: their sign goes without a branch
+        *p = '-';
+        p += n < 0;
+        *p = (char)('0' + (n < 0 ? -n : n));
+        return p + 1;
+    }
     if (n < 0)
         *p++ = '-';
     return put_u64(p, n < 0 ? 0 - (uint64_t)n : (uint64_t)n);
@@ -229,9 +246,7 @@ static uint64_t scaled_round(uint64_t m, uint64_t f, int k)
     u128 q2 = v >> (k - 1);
     uint64_t q = (uint64_t)(q2 >> 1);
     bool below = (q2 << (k - 1)) != v;
-    if ((q2 & 1) && (below || (q & 1)))
-        q++;
-    return q;
+    return q + ((q2 & 1) & (below | (q & 1)));
 }
 
 static const uint64_t tens[] = {
@@ -254,8 +269,8 @@ char *put_fixed18(char *p, double x)
     if (!(fabs(x) < 16) || !split(x, &m, &k))
         return p + snprintf(p, DEC_MAX, "%1.18lf", x);
     uint64_t r = scaled_round(m, e18, k); // |x| * 10^18 < 1.6e19 fits
-    if (std::signbit(x))
-        *p++ = '-';
+    *p = '-'; // kept only for a negative x, without a branch on the sign
+    p += std::signbit(x);
     uint64_t whole = r / e18; // 0 to 15
     if (whole >= 10)
         *p++ = '1';
@@ -267,8 +282,12 @@ char *put_fixed18(char *p, double x)
 }
 
 // The fractions of the 1/8 grid as "%lg" writes them.
-static const char *const eighths[8] = {
-    "", ".125", ".25", ".375", ".5", ".625", ".75", ".875",
+static const struct {
+    char text[5];
+    int len;
+} eighths[8] = {
+    { "",    0 }, { ".125", 4 }, { ".25", 3 }, { ".375", 4 },
+    { ".5",  2 }, { ".625", 4 }, { ".75", 3 }, { ".875", 4 },
 };
 
 // "%lg": 6 significant digits, fixed form when the decimal exponent X of
@@ -284,19 +303,21 @@ char *put_g(char *p, double x)
     double a8 = a * 8;
     if (a < 1000 && a8 == (double)(int)a8) {
         int n = (int)a8;
-        if (x < 0)
-            *p++ = '-';
-        return put_str(put_u64(p, (uint64_t)(n >> 3)), eighths[n & 7]);
+        *p = '-';
+        p = put_small(p + (x < 0), (uint32_t)(n >> 3));
+        memcpy(p, eighths[n & 7].text, 4);
+        return p + eighths[n & 7].len;
     }
     uint64_t m;
     int k;
     if (!(a >= 1e-4 && a < 1e6) || !split(x, &m, &k))
         return p + snprintf(p, DEC_MAX, "%lg", x);
     // r, a rounded to s fraction digits, must have 6 digits; the estimate
-    // of s from a is corrected on the exact r.
-    int s = 9;
-    while (s > 0 && a >= six_digits_from[s])
-        s--;
+    // of s from a (the thresholds that a stays below) is corrected on the
+    // exact r.
+    int s = 0;
+    for (int j = 1; j <= 9; j++)
+        s += a < six_digits_from[j];
     uint64_t r = 0;
     for (int tries = 0; tries < 3 && s >= 0 && s <= 9; tries++) {
         r = scaled_round(m, tens[s], k);

@@ -13,11 +13,9 @@ int qst(double D, double prem)
     char *p = put_g(put_str(line, "rw --> "), prem);
     *p++ = '\n';
     fwrite(line, 1, p - line, stdout);
-    if (prem >= 0.5)
-        return 1;
-    if (prem >= -0.5)
-        return 0;
-    return -1;
+    // 1 from 1/2 up, 0 from -1/2 up, else -1 (a NaN too), counted without
+    // a branch on the data.
+    return (prem >= 0.5) + (prem >= -0.5) - 1;
 }
 
 static int radix2_digit(double P, double D)

@@ -33,10 +33,13 @@ int qslc(double prem, double d)
     int row = 0;
     while (row < 7 && d >= 9 + row)
         row++;
+    // The first bound that prem reaches gives the digit; the bounds fall
+    // along a row, so the digit is 2 less the bounds it does not reach
+    // (all four for a NaN). Counting them needs no branch on the data.
+    int q = 2;
     for (int k = 0; k < 4; k++)
-        if (prem >= qslc_bounds[row][k])
-            return 2 - k;
-    return -2;
+        q -= !(prem >= qslc_bounds[row][k]);
+    return q;
 }
 
 // The estimates: 8*4W rounded down to eighths, and the divisor untruncated.
