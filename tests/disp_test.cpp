@@ -200,6 +200,7 @@ static std::string g(double x)
 // significant digits for the listed %lg cases.
 static const double decimal_edges[] = {
     0x1p-19, 0x3p-19, 0x5p-19, 0x7p-20, -0x1p-19, 0x12345p-19, 0x1.8p-60, 5e-19, 1.5e-18,
+    3 + 0x1p-19, -(7 + 0x5p-19), 15 + 0x7ffffp-19, 0x1p-11, 0x1.fffffffffffffp-12, 0x1.fffffffffffffp-1,
     0x1.fffffffffffffp3, 15.999999999999998, 16, -16, 1 - 0x1p-53, 0.1, 1.0 / 3,
     1234.875, 100000.5, 999999.5, 999999.4999999999, 123456.5, 654321.5, 0.5, 0.0001,
     0.00009999995, 0.000123455, 1e-4 - 1e-20, 14.4, 0.857143, 99999.95, 9.999995,
