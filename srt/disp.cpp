@@ -182,7 +182,7 @@ static char *put_u64(char *p, uint64_t v)
 // v < 1000 in as many digits as it needs, without a branch on its size.
 static char *put_small(char *p, uint32_t v)
 {
-    char three[4] = { (char)('0' + v / 100), 0, 0, 0 };
+    char three[8] = { (char)('0' + v / 100) }; // room for the fixed copy below
     memcpy(three + 1, pairs + 2 * (v % 100), 2);
     int skip = (v < 100) + (v < 10);
     memcpy(p, three + skip, 4);
