@@ -46,21 +46,15 @@ static char *put_label(char *p, const qw_label *label)
     return p + label->len;
 }
 
-// "<label><Q>, W = <P>" in decimal with its line end, then in binary. P's
-// binary string may stand already at w, w_end (in the block, not yet
-// written); otherwise w is null.
-static char *put_qw(char *p, const qw_label *label, double Q, double P, int prec,
-                    const char *w = nullptr, const char *w_end = nullptr)
+// "<label><Q>, W = <P>" in decimal with its line end, then in binary.
+static char *put_qw(char *p, const qw_label *label, double Q, double P, int prec)
 {
     p = put_fixed18(put_label(p, label), Q);
     p = put_str(p, ", W = ");
     p = put_fixed18(p, P);
     p = put_label(put_str(p, "\n"), label);
     p = put_str(bin(p, Q, prec), ", W = ");
-    if (!w || p < w_end) // flushed meanwhile
-        return bin(p, P, prec);
-    memcpy(p, w, w_end - w);
-    return p + (w_end - w);
+    return bin(p, P, prec);
 }
 
 // A write to stdout failed: say why and exit 1, never report success.
@@ -133,12 +127,11 @@ int trace_main(int argc, char **argv, const tracer *t)
         p = bin(put_str(block, shifted), radix * P, prec);
         p = bin(put_str(p, "\nq*D = "), q * D, prec);
         P = radix * P - D * q;
-        char *w = put_str(p, "\nW[n+1] = ");
-        char *w_end = bin(w, P, prec); // before w if bin had to flush
+        p = bin(put_str(p, "\nW[n+1] = "), P, prec);
         Q = q * scale + Q;
         char *l = put_int(put_str(label.text, "i = "), i);
         label.len = (int)(put_str(put_int(put_str(l, ", q = "), q), ", Q = ") - label.text);
-        p = put_qw(put_str(w_end, "\n"), &label, Q, P, prec, w_end >= w ? w : nullptr, w_end);
+        p = put_qw(put_str(p, "\n"), &label, Q, P, prec);
         flush(put_str(p, "\n\n"));
         // A long trace into a full disk stops at the first failed step.
         if (ferror(stdout))
