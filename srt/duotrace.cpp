@@ -9,10 +9,9 @@
 int qst(double D, double prem)
 {
     (void)D;
-    char line[DEC_MAX + 16];
-    char *p = put_g(put_str(line, "rw --> "), prem);
+    char *p = put_g(put_str(out_next(), "rw --> "), prem);
     *p++ = '\n';
-    fwrite(line, 1, p - line, stdout);
+    out_commit(p);
     // 1 from 1/2 up, 0 from -1/2 up, else -1 (a NaN too), counted without
     // a branch on the data.
     return (prem >= 0.5) + (prem >= -0.5) - 1;

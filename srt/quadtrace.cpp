@@ -23,11 +23,10 @@ static const double qslc_bounds[8][4] = {
 // divisor just outside [1/2, 1) still converges; a NaN d selects 0.
 int qslc(double prem, double d)
 {
-    char line[2 * DEC_MAX];
-    char *p = put_g(put_str(line, "d  --> "), d);
+    char *p = put_g(put_str(out_next(), "d  --> "), d);
     p = put_g(put_str(p, "\nrw --> "), prem);
     *p++ = '\n';
-    fwrite(line, 1, p - line, stdout);
+    out_commit(p);
     if (std::isnan(d))
         return 0;
     int row = 0;

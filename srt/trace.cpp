@@ -8,29 +8,45 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
-// A block of lines (the header, one step, the closing) is assembled here and
-// written with one call: a long trace is mostly these writes. A block holds
-// at most five decimals of DEC_MAX and five binary strings of BIN_ROOM.
-static char block[16 * DEC_MAX];
+// While the driver runs, text is held until GATHER bytes are pending and
+// then written with one call: a long trace is mostly these writes, and the
+// selection functions' lines join the same stream in order.
+enum { GATHER = 1 << 16 };
+static char out_buf[GATHER + OUT_ROOM];
+static char *out_end = out_buf;
+static bool gathering;
 
-static void flush(const char *end)
+char *out_next()
 {
-    fwrite(block, 1, end - block, stdout);
+    return out_end;
+}
+
+void out_commit(char *end)
+{
+    out_end = end;
+    if (!gathering || end - out_buf >= GATHER)
+        out_flush();
+}
+
+void out_flush()
+{
+    fwrite(out_buf, 1, out_end - out_buf, stdout);
+    out_end = out_buf;
 }
 
 // Every binary string of the trace: 3 integer bits (-4 up to below 4). One
 // that put_bin leaves (over 61 fraction digits, or x beyond [-8, 8)) goes
-// out through disp_bin, after what the block holds.
+// out through disp_bin, after the text before p.
 static char *bin(char *p, double x, int prec)
 {
     char *end = put_bin(p, x, 3, prec);
     if (end)
         return end;
-    flush(p);
+    out_end = p;
+    out_flush();
     disp_bin(x, 3, prec, stdout);
-    return block;
+    return out_next();
 }
 
 // "i = <i>, q = <q>, Q = " or "Q = ": the start of both Q, W lines, kept
@@ -98,14 +114,10 @@ int trace_main(int argc, char **argv, const tracer *t)
                 argc > 0 ? argv[0] : t->name);
         return 1;
     }
-    // Into a pipe or a file, fewer and larger writes; a terminal keeps its lines.
-    static char out_buf[1 << 16];
-    if (!isatty(1))
-        setvbuf(stdout, out_buf, _IOFBF, sizeof out_buf);
-
+    gathering = true;
     N = rne(N, prec);
     D = rne(D, prec);
-    char *p = bin(put_str(block, "N = "), N, prec);
+    char *p = bin(put_str(out_next(), "N = "), N, prec);
     p = bin(put_str(p, "\nD = "), D, prec);
 
     double factor = pow(2.0, -log2(radix));
@@ -115,7 +127,7 @@ int trace_main(int argc, char **argv, const tracer *t)
     p = put_g(put_str(p, ", D = "), D);
     p = put_g(put_str(p, ", N/D = "), N / D);
     p = put_int(put_str(p, ", num_iter = "), num_iter);
-    flush(put_str(p, " \n\n"));
+    out_commit(put_str(p, " \n\n"));
 
     char shifted[16]; // "4*W[n] = "
     *put_str(put_int(shifted, radix), "*W[n] = ") = '\0';
@@ -124,7 +136,7 @@ int trace_main(int argc, char **argv, const tracer *t)
     for (int i = 0; i < num_iter; i++) {
         scale = factor * scale;
         int q = t->digit(P, D);
-        p = bin(put_str(block, shifted), radix * P, prec);
+        p = bin(put_str(out_next(), shifted), radix * P, prec);
         p = bin(put_str(p, "\nq*D = "), q * D, prec);
         P = radix * P - D * q;
         p = bin(put_str(p, "\nW[n+1] = "), P, prec);
@@ -132,13 +144,13 @@ int trace_main(int argc, char **argv, const tracer *t)
         char *l = put_int(put_str(label.text, "i = "), i);
         label.len = (int)(put_str(put_int(put_str(l, ", q = "), q), ", Q = ") - label.text);
         p = put_qw(put_str(p, "\n"), &label, Q, P, prec);
-        flush(put_str(p, "\n\n"));
-        // A long trace into a full disk stops at the first failed step.
+        out_commit(put_str(p, "\n\n"));
+        // A long trace into a full disk stops at the first failed write.
         if (ferror(stdout))
             write_failed(t->name);
     }
 
-    p = block;
+    p = out_next();
     if (P < 0) {
         Q = Q - (t->correct_by_last_weight ? scale : pow(2.0, -(double)prec));
         P = D + P;
@@ -155,8 +167,9 @@ int trace_main(int argc, char **argv, const tracer *t)
     p = bin(put_str(p, ", computed = "), RD, prec);
     p = put_fixed18(put_str(p, "\n\nREM = "), P);
     p = bin(put_str(p, " \nREM = "), P, prec);
-    flush(put_str(p, "\n\n"));
-
+    out_commit(put_str(p, "\n\n"));
+    gathering = false;
+    out_flush();
     if (fflush(stdout) != 0 || ferror(stdout))
         write_failed(t->name);
     return 0;

@@ -2,6 +2,8 @@
 #ifndef SRT_TRACE_H
 #define SRT_TRACE_H
 
+#include "disp.h"
+
 // What sets one tracer apart; the driver does everything else.
 struct tracer {
     const char *name;              // program name for error messages
@@ -14,6 +16,14 @@ struct tracer {
 // The two tracers, defined beside their selection functions.
 extern const tracer quadtrace_tracer;
 extern const tracer duotrace_tracer;
+
+// The trace's standard output: append at most OUT_ROOM bytes at out_next(),
+// then hand the new end to out_commit(), which writes at once unless the
+// driver is gathering a larger piece; out_flush() writes what is pending.
+enum { OUT_ROOM = 16 * DEC_MAX };
+char *out_next();
+void out_commit(char *end);
+void out_flush();
 
 // Runs the whole trace from the command line; returns the exit status.
 int trace_main(int argc, char **argv, const tracer *t);
