@@ -229,7 +229,10 @@ TEST(DecimalForms, SameAsPrintf)
 
 TEST(DecimalForms, IntegersAsPrintf)
 {
-    static const int ints[] = { INT_MIN, INT_MIN + 1, -100, -99, -10, -9, -1, 0, 1, 9, 10, 99, 100, 123456, INT_MAX };
+    static const int ints[] = {
+        INT_MIN, INT_MIN + 1, -100000000, -99999999, -100, -99, -10, -9, -1, 0, 1, 9, 10, 99, 100,
+        123456, 10000000, 99999999, 100000000, 100000001, 999999999, 1000000000, 2000000009, INT_MAX,
+    };
     for (int n : ints) {
         char buf[32], want[32];
         snprintf(want, sizeof want, "%d", n);
