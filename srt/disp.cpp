@@ -160,9 +160,11 @@ static const char pairs[200 + 1] =
     "80818283848586878889"
     "90919293949596979899";
 
-static char *put_u64(char *p, uint64_t v)
+// v in as many digits as it needs, built right to left in digits and copied
+// whole; writes 12 bytes.
+static char *put_u32(char *p, uint32_t v)
 {
-    char digits[20];
+    char digits[24];
     int n = 20;
     while (v >= 100) {
         n -= 2;
@@ -175,7 +177,7 @@ static char *put_u64(char *p, uint64_t v)
     } else {
         digits[--n] = (char)('0' + v);
     }
-    memcpy(p, digits + n, 20 - n);
+    memcpy(p, digits + n, 12); // n >= 10: an int has at most 10 digits
     return p + 20 - n;
 }
 
@@ -199,7 +201,7 @@ char *put_int(char *p, int n)
     }
     if (n < 0)
         *p++ = '-';
-    return put_u64(p, n < 0 ? 0 - (uint64_t)n : (uint64_t)n);
+    return put_u32(p, n < 0 ? 0 - (uint32_t)n : (uint32_t)n);
 }
 
 // Exactly 9 digits of v < 10^9, zero-filled on the left.
@@ -213,6 +215,24 @@ static char *put_nine(char *p, uint32_t v)
     memcpy(p + 5, pairs + 2 * (low / 100), 2);
     memcpy(p + 7, pairs + 2 * (low % 100), 2);
     return p + 9;
+}
+
+static const uint64_t ascii_zeros = 0x3030303030303030u;
+
+static uint64_t pair_at(uint32_t v)
+{
+    uint16_t two;
+    memcpy(&two, pairs + 2 * v, 2);
+    return two;
+}
+
+// The 6 digits of v < 10^6 in the low bytes of a word, most significant
+// first, then "00"; formed in a register, so that it is stored whole.
+static uint64_t six_digits(uint32_t v)
+{
+    uint32_t low = v % 10000;
+    return pair_at(v / 10000) | pair_at(low / 100) << 16 | pair_at(low % 100) << 32 |
+           (ascii_zeros & 0xffff000000000000u);
 }
 
 // |x| as m * 2^-k; false for infinities and NaNs.
@@ -256,8 +276,8 @@ static const uint64_t tens[] = {
 static const uint64_t e18 = 1000000000000000000u;
 
 // Where s fraction digits leave 6 significant ones: a from 10^(6-s) up.
-static const double six_digits_from[10] = {
-    1e6, 1e5, 1e4, 1e3, 1e2, 1e1, 1e0, 1e-1, 1e-2, 1e-3,
+static const double six_digits_from[11] = {
+    1e6, 1e5, 1e4, 1e3, 1e2, 1e1, 1e0, 1e-1, 1e-2, 1e-3, 1e-4,
 };
 
 // Values below 16 in magnitude (every remainder and quotient of a
@@ -312,12 +332,14 @@ char *put_g(char *p, double x)
     int k;
     if (!(a >= 1e-4 && a < 1e6) || !split(x, &m, &k))
         return p + snprintf(p, DEC_MAX, "%lg", x);
-    // r, a rounded to s fraction digits, must have 6 digits; the estimate
-    // of s from a (the thresholds that a stays below) is corrected on the
-    // exact r.
-    int s = 0;
-    for (int j = 1; j <= 9; j++)
-        s += a < six_digits_from[j];
+    // r, a rounded to s fraction digits, must have 6 digits. a lies in
+    // [2^e, 2^(e+1)) and 10^X0 <= 2^e < 10^(X0+1), X0 = floor(e log10 2)
+    // (1233 / 4096 for log10 2 is exact over these e), so s = 5 - X0 but
+    // one less from 10^(X0+1) up; a rounding up to 10^6 is corrected on
+    // the exact r.
+    int e = 52 - k; // -14 to 19
+    int j = 5 - (((e * 1233 + 20 * 4096) >> 12) - 20);
+    int s = j - (a >= six_digits_from[j]);
     uint64_t r = 0;
     for (int tries = 0; tries < 3 && s >= 0 && s <= 9; tries++) {
         r = scaled_round(m, tens[s], k);
@@ -332,15 +354,14 @@ char *put_g(char *p, double x)
         return p + snprintf(p, DEC_MAX, "%lg", x);
     // The 6 digits, then the point X + 1 = 6 - s digits in, or after "0."
     // and leading zeros when X < 0; trailing zeros go, and a bare point.
-    char six[12]; // room for the whole-width copies below
-    uint32_t v = (uint32_t)r;
-    for (int j = 4; j >= 0; j -= 2) {
-        memcpy(six + j, pairs + 2 * (v % 100), 2);
-        v /= 100;
-    }
-    int last = 6; // digits kept
-    while (last > 6 - s && last > 1 && six[last - 1] == '0')
-        last--;
+    char six[12] = {}; // room for the whole-width copies below
+    uint64_t w = six_digits((uint32_t)r);
+    memcpy(six, &w, 8);
+    // Trailing zeros are the high zero bytes of w less "000000": the
+    // first digit is never 0, and the two spare bytes always are.
+    int last = 8 - __builtin_clzll(w ^ ascii_zeros) / 8; // digits kept
+    if (last < 6 - s)
+        last = 6 - s; // zeros before the point stay
     if (x < 0)
         *p++ = '-';
     if (s > 5) {
