@@ -148,17 +148,42 @@ void disp_bin(double x, int bits_to_left, int bits_to_right, FILE *out_file)
     }
 }
 
-static const char pairs[200 + 1] =
-    "00010203040506070809"
-    "10111213141516171819"
-    "20212223242526272829"
-    "30313233343536373839"
-    "40414243444546474849"
-    "50515253545556575859"
-    "60616263646566676869"
-    "70717273747576777879"
-    "80818283848586878889"
-    "90919293949596979899";
+// The 3 digits of v < 1000 in the low bytes of a word, most significant first.
+static constexpr uint32_t three_digits(uint32_t v)
+{
+    return ('0' + v / 100) | ('0' + v / 10 % 10) << 8 | ('0' + v % 10) << 16;
+}
+
+struct thousand_table {
+    uint32_t digits[1000];
+};
+
+static constexpr thousand_table make_thousand_table()
+{
+    thousand_table t = {};
+    for (uint32_t v = 0; v < 1000; v++)
+        t.digits[v] = three_digits(v);
+    return t;
+}
+
+static constexpr thousand_table thousands = make_thousand_table();
+
+// Exactly 3 digits of v < 1000; writes 4 bytes.
+static char *put_three(char *p, uint32_t v)
+{
+    memcpy(p, &thousands.digits[v], 4);
+    return p + 3;
+}
+
+// v < 1000 in as many digits as it needs, without a branch on its size;
+// writes 4 bytes.
+static char *put_small(char *p, uint32_t v)
+{
+    int skip = (v < 100) + (v < 10);
+    uint32_t w = thousands.digits[v] >> 8 * skip;
+    memcpy(p, &w, 4);
+    return p + 3 - skip;
+}
 
 // v in as many digits as it needs, built right to left in digits and copied
 // whole; writes 12 bytes.
@@ -166,29 +191,16 @@ static char *put_u32(char *p, uint32_t v)
 {
     char digits[24];
     int n = 20;
-    while (v >= 100) {
-        n -= 2;
-        memcpy(digits + n, pairs + 2 * (v % 100), 2);
-        v /= 100;
+    while (v >= 1000) {
+        n -= 3;
+        memcpy(digits + n, &thousands.digits[v % 1000], 3);
+        v /= 1000;
     }
-    if (v >= 10) {
-        n -= 2;
-        memcpy(digits + n, pairs + 2 * v, 2);
-    } else {
-        digits[--n] = (char)('0' + v);
-    }
+    n -= 3; // then past the leading zeros
+    memcpy(digits + n, &thousands.digits[v], 3);
+    n += (v < 100) + (v < 10);
     memcpy(p, digits + n, 12); // n >= 10: an int has at most 10 digits
     return p + 20 - n;
-}
-
-// v < 1000 in as many digits as it needs, without a branch on its size.
-static char *put_small(char *p, uint32_t v)
-{
-    char three[8] = { (char)('0' + v / 100) }; // room for the fixed copy below
-    memcpy(three + 1, pairs + 2 * (v % 100), 2);
-    int skip = (v < 100) + (v < 10);
-    memcpy(p, three + skip, 4);
-    return p + 3 - skip;
 }
 
 char *put_int(char *p, int n)
@@ -204,34 +216,21 @@ char *put_int(char *p, int n)
     return put_u32(p, n < 0 ? 0 - (uint32_t)n : (uint32_t)n);
 }
 
-// Exactly 9 digits of v < 10^9, zero-filled on the left.
+// Exactly 9 digits of v < 10^9, zero-filled on the left; writes 10 bytes.
 static char *put_nine(char *p, uint32_t v)
 {
-    p[0] = (char)('0' + v / 100000000);
-    v %= 100000000;
-    uint32_t high = v / 10000, low = v % 10000;
-    memcpy(p + 1, pairs + 2 * (high / 100), 2);
-    memcpy(p + 3, pairs + 2 * (high % 100), 2);
-    memcpy(p + 5, pairs + 2 * (low / 100), 2);
-    memcpy(p + 7, pairs + 2 * (low % 100), 2);
-    return p + 9;
+    p = put_three(p, v / 1000000);
+    p = put_three(p, v / 1000 % 1000);
+    return put_three(p, v % 1000);
 }
 
 static const uint64_t ascii_zeros = 0x3030303030303030u;
-
-static uint64_t pair_at(uint32_t v)
-{
-    uint16_t two;
-    memcpy(&two, pairs + 2 * v, 2);
-    return two;
-}
 
 // The 6 digits of v < 10^6 in the low bytes of a word, most significant
 // first, then "00"; formed in a register, so that it is stored whole.
 static uint64_t six_digits(uint32_t v)
 {
-    uint32_t low = v % 10000;
-    return pair_at(v / 10000) | pair_at(low / 100) << 16 | pair_at(low % 100) << 32 |
+    return thousands.digits[v / 1000] | (uint64_t)thousands.digits[v % 1000] << 24 |
            (ascii_zeros & 0xffff000000000000u);
 }
 
