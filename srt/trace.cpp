@@ -49,26 +49,27 @@ static char *bin(char *p, double x, int prec)
     return out_next();
 }
 
-// "i = <i>, q = <q>, Q = " or "Q = ": the start of both Q, W lines, kept
-// with its length so that it is copied whole.
-struct qw_label {
+// The start of a line that repeats, kept with its length so that it is
+// copied whole: "4*W[n] = ", and "i = <i>, q = <q>, Q = " or "Q = " that
+// starts both Q, W lines.
+struct line_start {
     char text[48];
     int len;
 };
 
-static char *put_label(char *p, const qw_label *label)
+static char *put_start(char *p, const line_start *start)
 {
-    memcpy(p, label->text, sizeof label->text);
-    return p + label->len;
+    memcpy(p, start->text, sizeof start->text);
+    return p + start->len;
 }
 
-// "<label><Q>, W = <P>" in decimal with its line end, then in binary.
-static char *put_qw(char *p, const qw_label *label, double Q, double P, int prec)
+// "<start><Q>, W = <P>" in decimal with its line end, then in binary.
+static char *put_qw(char *p, const line_start *start, double Q, double P, int prec)
 {
-    p = put_fixed18(put_label(p, label), Q);
+    p = put_fixed18(put_start(p, start), Q);
     p = put_str(p, ", W = ");
     p = put_fixed18(p, P);
-    p = put_label(put_str(p, "\n"), label);
+    p = put_start(put_str(p, "\n"), start);
     p = put_str(bin(p, Q, prec), ", W = ");
     return bin(p, P, prec);
 }
@@ -129,21 +130,21 @@ int trace_main(int argc, char **argv, const tracer *t)
     p = put_int(put_str(p, ", num_iter = "), num_iter);
     out_commit(put_str(p, " \n\n"));
 
-    char shifted[16]; // "4*W[n] = "
-    *put_str(put_int(shifted, radix), "*W[n] = ") = '\0';
-    qw_label label;
+    line_start shifted; // "4*W[n] = "
+    shifted.len = (int)(put_str(put_int(shifted.text, radix), "*W[n] = ") - shifted.text);
+    line_start step;
     double scale = 1;
     for (int i = 0; i < num_iter; i++) {
         scale = factor * scale;
         int q = t->digit(P, D);
-        p = bin(put_str(out_next(), shifted), radix * P, prec);
+        p = bin(put_start(out_next(), &shifted), radix * P, prec);
         p = bin(put_str(p, "\nq*D = "), q * D, prec);
         P = radix * P - D * q;
         p = bin(put_str(p, "\nW[n+1] = "), P, prec);
         Q = q * scale + Q;
-        char *l = put_int(put_str(label.text, "i = "), i);
-        label.len = (int)(put_str(put_int(put_str(l, ", q = "), q), ", Q = ") - label.text);
-        p = put_qw(put_str(p, "\n"), &label, Q, P, prec);
+        char *l = put_int(put_str(step.text, "i = "), i);
+        step.len = (int)(put_str(put_int(put_str(l, ", q = "), q), ", Q = ") - step.text);
+        p = put_qw(put_str(p, "\n"), &step, Q, P, prec);
         out_commit(put_str(p, "\n\n"));
         // A long trace into a full disk stops at the first failed write.
         if (ferror(stdout))
@@ -155,7 +156,7 @@ int trace_main(int argc, char **argv, const tracer *t)
         Q = Q - (t->correct_by_last_weight ? scale : pow(2.0, -(double)prec));
         P = D + P;
         p = put_str(p, "\nCorrecting Negative Remainder\n");
-        qw_label plain = { "Q = ", 4 };
+        line_start plain = { "Q = ", 4 };
         p = put_str(put_qw(p, &plain, Q, P, prec), "\n");
     }
 
