@@ -7,15 +7,6 @@
 
 __extension__ typedef unsigned __int128 u128;
 
-// 2^n for n from -1074 to 1023, built from its bits.
-static inline double pow2_bits(int n)
-{
-    uint64_t bits = n >= -1022 ? (uint64_t)(n + 1023) << 52 : (uint64_t)1 << (n + 1074);
-    double r;
-    memcpy(&r, &bits, sizeof r);
-    return r;
-}
-
 double pow2(double e)
 {
     // The range test comes first: only then is the conversion to int defined.
@@ -47,73 +38,6 @@ double ceiling(double x, double precision)
 double rnd_zero(double x, double bits)
 {
     return x < 0 ? ceiling(x, bits) : flr(x, bits);
-}
-
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "digits are stored as bytes of a word");
-
-// The 8 digits "0"/"1" of the byte b, most significant first, as the bytes
-// of one word: b copied into every byte, byte j keeps bit 7 - j, adding 0x7f
-// carries a kept bit into the byte's top bit, which moves to its bottom.
-static constexpr uint64_t byte_digits(uint64_t b)
-{
-    uint64_t kept = (b * 0x0101010101010101u) & 0x0102040810204080u;
-    return ((kept + 0x7f7f7f7f7f7f7f7fu) >> 7 & 0x0101010101010101u) | 0x3030303030303030u;
-}
-
-struct byte_table {
-    uint64_t digits[256];
-};
-
-static constexpr byte_table make_byte_table()
-{
-    byte_table t = {};
-    for (int b = 0; b < 256; b++)
-        t.digits[b] = byte_digits(b);
-    return t;
-}
-
-static constexpr byte_table bytes = make_byte_table();
-
-// The low n bits of v as digits, most significant first, 8 to a store; may
-// write up to 7 characters past the end.
-static inline char *put_bits(char *p, uint64_t v, int n)
-{
-    if (n == 0)
-        return p;
-    v <<= 64 - n;
-    for (int at = 0; at < n; at += 8) {
-        memcpy(p + at, &bytes.digits[v >> 56], 8);
-        v <<= 8;
-    }
-    return p + n;
-}
-
-char *put_bin(char *p, double x, int bits_to_left, int bits_to_right)
-{
-    int left = bits_to_left, right = bits_to_right;
-    if (left < 0 || right < 0 || left > 64 || right > 64 - left)
-        return nullptr;
-    // Before the two's-complement offset, so that a tiny negative value
-    // prints as zeros rather than as the ones of its complement.
-    if (pow2_bits(-right) > fabs(x)) {
-        memset(p, '0', 64);
-        return p + left + right;
-    }
-    double span = pow2_bits(left);
-    // Without a branch: the sign of a remainder is as good as random. A -0
-    // becomes +0 here, which has the same digits.
-    x = span * (x < 0) + x;
-    // With 0 <= x < 2^L every subtraction of the digit rule is exact (x lies
-    // in [w, 2w) whenever w is taken away), so the digits are the bits of
-    // floor(x * 2^R), an integer below 2^64.
-    if (!(x >= 0 && x < span))
-        return nullptr;
-    uint64_t v = (uint64_t)(x * pow2_bits(right));
-    if (left > 0) {
-        p = put_bits(p, right < 64 ? v >> right : 0, left);
-        *p++ = '.'; // after the digit of weight 1
-    }
-    return put_bits(p, v, right);
 }
 
 // Any int digit counts are accepted: positions are counted in long long so
