@@ -236,21 +236,9 @@ static const struct {
 // "%lg": 6 significant digits, fixed form when the decimal exponent X of
 // the rounded value is from -4 to 5, trailing zeros dropped. The fixed form
 // of values from 1e-4 to 1e6 is done exactly here, the rest by printf.
-char *put_g(char *p, double x)
+static char *put_g_rounded(char *p, double x)
 {
-    if (x == 0)
-        return put_str(p, std::signbit(x) ? "-0" : "0");
     double a = fabs(x);
-    // Residual estimates lie on the 1/8 grid: below 1000 they have at most 6
-    // significant digits, so nothing is rounded.
-    double a8 = a * 8;
-    if (a < 1000 && a8 == (double)(int)a8) {
-        int n = (int)a8;
-        *p = '-';
-        p = put_small(p + (x < 0), (uint32_t)(n >> 3));
-        memcpy(p, eighths[n & 7].text, 4);
-        return p + eighths[n & 7].len;
-    }
     uint64_t m;
     int k;
     if (!(a >= 1e-4 && a < 1e6) || !split(x, &m, &k))
@@ -302,4 +290,41 @@ char *put_g(char *p, double x)
     memcpy(p + whole + 1, six + whole, 6);
     p += last + 1;
     return p;
+}
+
+char *put_g(char *p, double x)
+{
+    if (x == 0)
+        return put_str(p, std::signbit(x) ? "-0" : "0");
+    double a = fabs(x);
+    // Residual estimates lie on the 1/8 grid: below 1000 they have at most 6
+    // significant digits, so nothing is rounded.
+    double a8 = a * 8;
+    if (a < 1000 && a8 == (double)(int)a8) {
+        int n = (int)a8;
+        *p = '-';
+        p = put_small(p + (x < 0), (uint32_t)(n >> 3));
+        memcpy(p, eighths[n & 7].text, 4);
+        return p + eighths[n & 7].len;
+    }
+    // The divisor estimate comes back on every step of a trace: the last
+    // value rounded here is kept with its text (at most 13 characters).
+    static struct {
+        uint64_t bits;
+        int len;
+        char text[16];
+    } kept;
+    uint64_t bits;
+    memcpy(&bits, &x, sizeof bits);
+    if (kept.len > 0 && bits == kept.bits) {
+        memcpy(p, kept.text, sizeof kept.text);
+        return p + kept.len;
+    }
+    char *end = put_g_rounded(p, x);
+    if (end - p <= (int)sizeof kept.text) {
+        kept.bits = bits;
+        kept.len = (int)(end - p);
+        memcpy(kept.text, p, sizeof kept.text);
+    }
+    return end;
 }
