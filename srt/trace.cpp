@@ -49,6 +49,31 @@ static char *bin(char *p, double x, int prec)
     return out_next();
 }
 
+// A binary string that two lines show, formed once; end is nullptr when
+// only disp_bin can write it.
+struct formed_bin {
+    double x;
+    char *end;
+    char text[BIN_ROOM];
+};
+
+// put_bin's strings have at most 65 characters: copied in whole words.
+enum { FORMED_COPY = 72 };
+
+static void form_bin(formed_bin *b, double x, int prec)
+{
+    b->x = x;
+    b->end = put_bin(b->text, x, 3, prec);
+}
+
+static char *put_formed(char *p, const formed_bin *b, int prec)
+{
+    if (!b->end)
+        return bin(p, b->x, prec);
+    memcpy(p, b->text, FORMED_COPY);
+    return p + (b->end - b->text);
+}
+
 // The start of a line that repeats, kept with its length so that it is
 // copied whole: "4*W[n] = ", and "i = <i>, q = <q>, Q = " or "Q = " that
 // starts both Q, W lines.
@@ -63,15 +88,15 @@ static char *put_start(char *p, const line_start *start)
     return p + start->len;
 }
 
-// "<start><Q>, W = <P>" in decimal with its line end, then in binary.
-static char *put_qw(char *p, const line_start *start, double Q, double P, int prec)
+// "<start><Q>, W = <W>" in decimal with its line end, then in binary.
+static char *put_qw(char *p, const line_start *start, double Q, const formed_bin *W, int prec)
 {
     p = put_fixed18(put_start(p, start), Q);
     p = put_str(p, ", W = ");
-    p = put_fixed18(p, P);
+    p = put_fixed18(p, W->x);
     p = put_start(put_str(p, "\n"), start);
     p = put_str(bin(p, Q, prec), ", W = ");
-    return bin(p, P, prec);
+    return put_formed(p, W, prec);
 }
 
 // A write to stdout failed: say why and exit 1, never report success.
@@ -140,11 +165,13 @@ int trace_main(int argc, char **argv, const tracer *t)
         p = bin(put_start(out_next(), &shifted), radix * P, prec);
         p = bin(put_str(p, "\nq*D = "), q * D, prec);
         P = radix * P - D * q;
-        p = bin(put_str(p, "\nW[n+1] = "), P, prec);
+        formed_bin W;
+        form_bin(&W, P, prec);
+        p = put_formed(put_str(p, "\nW[n+1] = "), &W, prec);
         Q = q * scale + Q;
         char *l = put_int(put_str(step.text, "i = "), i);
         step.len = (int)(put_str(put_int(put_str(l, ", q = "), q), ", Q = ") - step.text);
-        p = put_qw(put_str(p, "\n"), &step, Q, P, prec);
+        p = put_qw(put_str(p, "\n"), &step, Q, &W, prec);
         out_commit(put_str(p, "\n\n"));
         // A long trace into a full disk stops at the first failed write.
         if (ferror(stdout))
@@ -157,7 +184,9 @@ int trace_main(int argc, char **argv, const tracer *t)
         P = D + P;
         p = put_str(p, "\nCorrecting Negative Remainder\n");
         line_start plain = { "Q = ", 4 };
-        p = put_str(put_qw(p, &plain, Q, P, prec), "\n");
+        formed_bin W;
+        form_bin(&W, P, prec);
+        p = put_str(put_qw(p, &plain, Q, &W, prec), "\n");
     }
 
     double RQ = t->round_reference ? flr(N / D, prec) : N / D;
