@@ -113,7 +113,7 @@ static char *put_small(char *p, uint32_t v)
 // whole; writes 12 bytes.
 static char *put_u32(char *p, uint32_t v)
 {
-    char digits[24];
+    char digits[32];
     int n = 20;
     while (v >= 1000) {
         n -= 3;
@@ -123,7 +123,7 @@ static char *put_u32(char *p, uint32_t v)
     n -= 3; // then past the leading zeros
     memcpy(digits + n, &thousands.digits[v], 3);
     n += (v < 100) + (v < 10);
-    memcpy(p, digits + n, 12); // n >= 10: an int has at most 10 digits
+    memcpy(p, digits + n, 12); // n is from 10 (an int's 10 digits) to 19
     return p + 20 - n;
 }
 
