@@ -221,10 +221,33 @@ TEST(DecimalForms, SameAsPrintf)
         values.push_back(std::ldexp((double)(int64_t)(rng() >> 30), -(int)(rng() % 70))); // 1e-4 to 1e6
         values.push_back((double)((int64_t)(rng() % 16001) - 8000) / 8);    // the 1/8 grid
     }
+    // Where the digit count of %lg changes: powers of ten and of two, and
+    // their neighbours.
+    for (int e = -6; e <= 7; e++) {
+        double ten = std::pow(10.0, e);
+        values.insert(values.end(), { ten, std::nextafter(ten, 0.0), std::nextafter(ten, 1e9), -ten });
+    }
+    for (int e = -16; e <= 22; e++) {
+        double two = std::ldexp(1.0, e);
+        values.insert(values.end(), { two, std::nextafter(two, 0.0), -std::nextafter(two, 1e9) });
+    }
     for (double x : values) {
         ASSERT_EQ(fixed18(x), printf_form("%1.18lf", x)) << std::hexfloat << x;
         ASSERT_EQ(g(x), printf_form("%lg", x)) << std::hexfloat << x;
     }
+}
+
+// %lg keeps the text of the last value it rounded: a repeat must give it
+// back, and anything else, however close, must not.
+TEST(DecimalForms, RepeatsAsPrintf)
+{
+    static const double sequence[] = {
+        14.4, 14.4, -14.4, 14.4, 0x1.ccccccccccccdp3, 0x1.cccccccccccccp3, 14.4, 0.1, NAN, NAN,
+        -NAN, 1e300, 1e300, 2.375, 14.4, 1234567, 1234567, 0.1,
+        0x1.000053e2d6238p+0, 0x1.000053e2d6239p+0, 0x1.000053e2d6238p+0, // "1", "1.00001"
+    };
+    for (double x : sequence)
+        EXPECT_EQ(g(x), printf_form("%lg", x)) << std::hexfloat << x;
 }
 
 TEST(DecimalForms, IntegersAsPrintf)
@@ -233,9 +256,15 @@ TEST(DecimalForms, IntegersAsPrintf)
         INT_MIN, INT_MIN + 1, -100000000, -99999999, -100, -99, -10, -9, -1, 0, 1, 9, 10, 99, 100,
         123456, 10000000, 99999999, 100000000, 100000001, 999999999, 1000000000, 2000000009, INT_MAX,
     };
-    for (int n : ints) {
+    std::vector<int> values(std::begin(ints), std::end(ints));
+    for (int n = -2000; n <= 1100000; n++) // every step count of a long trace
+        values.push_back(n);
+    std::mt19937_64 rng(3);
+    for (int k = 0; k < 100000; k++)
+        values.push_back((int)(uint32_t)rng());
+    for (int n : values) {
         char buf[32], want[32];
         snprintf(want, sizeof want, "%d", n);
-        EXPECT_EQ(std::string(buf, put_int(buf, n)), want);
+        ASSERT_EQ(std::string(buf, put_int(buf, n)), want);
     }
 }
