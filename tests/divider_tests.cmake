@@ -1,0 +1,1 @@
+# (tests of this tool go here)
