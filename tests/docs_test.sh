@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The toolkit as it is shipped:
-#   docs_test.sh install BUILD             install into a fresh prefix and run every program from there
+#   docs_test.sh install BUILD [PROG...]   install into a fresh prefix and run every program from there;
+#                                          each PROG must be installed with its page too
 #   docs_test.sh lint PAGE...              every manual page renders without a warning
 #   docs_test.sh examples BINDIR FILE...   every "$ command" example in the pages and the
 #                                          README shows exactly what the command prints
@@ -21,9 +22,10 @@ fail() {
 case $mode in
 install)
     build=$1
+    shift
     prefix=$tmp/prefix
     cmake --install "$build" --prefix "$prefix" >/dev/null
-    for p in quadtrace duotrace plagen quotvec remvec; do
+    for p in quadtrace duotrace plagen quotvec remvec "$@"; do
         [ -x "$prefix/bin/$p" ] || fail "$p not installed"
         [ -f "$prefix/share/man/man1/$p.1" ] || fail "$p.1 not installed"
     done
