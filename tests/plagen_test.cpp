@@ -92,6 +92,39 @@ TEST(Plagen, ArmsAtTheBounds)
     }
 }
 
+// Every arm in full, from the bounds of its row, so that the table is pinned
+// where no HDL tool is installed too; with ShapeAndKeyOrder this fixes every
+// byte of the output.
+TEST(Plagen, EveryArmFollowsTheBoundsOfItsRow)
+{
+    // Inclusive lower bounds on the signed residual for +2, +1, 0 and -1;
+    // below the last, -2.
+    static const int bounds[8][4] = {
+        /* D[5:3]     +2   +1    0   -1 */
+        /* 000 */ {   12,   4,  -4, -13 },
+        /* 001 */ {   14,   4,  -6, -15 },
+        /* 010 */ {   15,   4,  -6, -16 },
+        /* 011 */ {   16,   4,  -6, -18 },
+        /* 100 */ {   18,   6,  -8, -20 },
+        /* 101 */ {   20,   6,  -8, -20 },
+        /* 110 */ {   20,   8,  -8, -22 },
+        /* 111 */ {   24,   8,  -8, -24 },
+    };
+    static const char *const codes[5] = { "1000", "0100", "0000", "0010", "0001" };
+    std::vector<std::string> v = lines(run({ plagen }).out);
+    ASSERT_EQ(v.size(), 1026u);
+    for (int key = 0; key < 1024; key++) {
+        int d = key >> 7, r = (key & 127) - (key & 64 ? 128 : 0);
+        int k = 0;
+        while (k < 4 && r < bounds[d][k])
+            k++;
+        std::string bits;
+        for (int b = 9; b >= 0; b--)
+            bits += (key >> b & 1) ? '1' : '0';
+        EXPECT_EQ(v[1 + key], "\t\t10'b" + bits.substr(0, 3) + "_" + bits.substr(3) + ": q = 4'b" + codes[k] + ";");
+    }
+}
+
 TEST(Plagen, ArgumentsChangeNothing)
 {
     EXPECT_EQ(run({ plagen, "-h", "x", "" }).out, run({ plagen }).out);

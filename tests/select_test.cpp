@@ -41,6 +41,34 @@ TEST(Qslc, ThresholdsAndRowBounds)
         EXPECT_EQ(quiet_qslc(c.prem, c.d), c.q) << "prem " << c.prem << " d " << c.d;
 }
 
+// Every threshold of every row, at both ends of the row: a threshold moved
+// by any amount changes a digit here, even where the table would stay
+// admissible.
+TEST(Qslc, EveryThresholdOfEveryRow)
+{
+    static const struct {
+        double d;         // the row holds d up to d + 1
+        double bound[4];  // prem from here up selects +2, +1, 0, -1
+    } rows[] = {
+        {  8, {  6, 2, -2,  -6 } },
+        {  9, {  7, 2, -2,  -7 } },
+        { 10, {  8, 2, -2,  -8 } },
+        { 11, {  8, 2, -2,  -8 } },
+        { 12, { 10, 4, -4, -10 } },
+        { 13, { 10, 4, -4, -10 } },
+        { 14, { 10, 4, -4, -10 } },
+        { 15, { 12, 4, -4, -12 } },
+    };
+    for (const auto &row : rows) {
+        for (double d : { row.d, row.d + 0.9375 }) {
+            for (int k = 0; k < 4; k++) {
+                EXPECT_EQ(quiet_qslc(row.bound[k], d), 2 - k) << "d " << d << " prem " << row.bound[k];
+                EXPECT_EQ(quiet_qslc(row.bound[k] - 0.125, d), 1 - k) << "d " << d << " prem " << row.bound[k] - 0.125;
+            }
+        }
+    }
+}
+
 TEST(Qslc, WritesBothEstimatesFirst)
 {
     testing::internal::CaptureStdout();

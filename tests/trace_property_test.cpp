@@ -1,9 +1,8 @@
 // The whole trace driver, run in process over a grid of operands: every step
-// keeps the partial remainder within the bound of its radix, and the final
-// remainder lies in [0, D).
+// keeps the partial remainder within the bound of its radix and satisfies
+// N/radix = Q*D + W*radix^-n exactly, and the final remainder lies in [0, D).
 #include "trace.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,46 +25,112 @@ static std::string trace(const tracer *t, double N, double D, int steps, int pre
     return out;
 }
 
-// The W of a decimal step line ("..., W = %1.18lf"), told from the binary
-// line by its 18 fraction digits; false for any other line.
-static bool decimal_w(const std::string &line, double *w)
+// Skips the literal text at s.
+static bool take(const char *&s, const char *text)
 {
-    size_t at = line.rfind("W = ");
-    if (line.compare(0, 4, "i = ") != 0 || at == std::string::npos)
+    size_t n = strlen(text);
+    if (strncmp(s, text, n) != 0)
         return false;
-    size_t point = line.find('.', at);
-    if (point == std::string::npos || line.size() - point - 1 != 18)
-        return false;
-    *w = strtod(line.c_str() + at + 4, nullptr);
+    s += n;
     return true;
 }
 
-// Divisors at every multiple of 2^-10 in [1/2, 1), numerators across (-1, 1).
-// |W| <= (num/den)D is checked as den|W| <= num D, exact for these values.
+static bool take_int(const char *&s, int *v)
+{
+    char *end;
+    *v = (int)strtol(s, &end, 10);
+    if (end == s)
+        return false;
+    s = end;
+    return true;
+}
+
+// A "%1.18lf" number below 2^44 in magnitude, in units of 2^-18: its 18
+// decimals must be those of a multiple of 2^-18 (so a multiple of 5^18 in
+// units of 10^-18), which every value of the grid is. Integers throughout.
+static bool take_fixed18(const char *&s, long long *units)
+{
+    const long long five18 = 3814697265625; // 5^18
+    bool neg = take(s, "-");
+    long long whole = 0, frac = 0;
+    int digits = 0;
+    for (; *s >= '0' && *s <= '9' && digits < 13; s++, digits++)
+        whole = 10 * whole + (*s - '0');
+    if (digits == 0 || !take(s, "."))
+        return false;
+    for (digits = 0; *s >= '0' && *s <= '9'; s++, digits++)
+        frac = 10 * frac + (*s - '0');
+    if (digits != 18 || frac % five18 != 0)
+        return false;
+    *units = (whole << 18) + frac / five18;
+    if (neg)
+        *units = -*units;
+    return true;
+}
+
+// Divisors at every multiple of 2^-10 in [1/2, 1), numerators across (-1, 1),
+// at 12 fraction bits, so that every value is exact. In units of 2^-18 for Q
+// and W and 2^-10 for N and D, N/r = QD + W r^-n reads
+// 2^18 N r^(n-1) = Q D r^n + 2^10 W, and |W| <= (num/den)D reads
+// den |W| <= 2^8 num D.
 static void check_grid(const tracer *t, int steps, int num, int den)
 {
-    static const double numerators[] = {
-        -1 + 0x1p-10, -0.75, -0.5, -0x1p-10, 0, 0x1p-10, 0.3125, 0.5, 0.75, 1 - 0x1p-10,
-    };
-    for (int k = 512; k < 1024; k++) {
-        double D = k * 0x1p-10;
-        for (double N : numerators) {
-            std::istringstream out(trace(t, N, D, steps, 12));
+    static const int numerators[] = { -1023, -768, -512, -1, 0, 1, 320, 512, 768, 1023 };
+    const long long r = t->radix;
+    for (long long D = 512; D < 1024; D++) {
+        for (long long N : numerators) {
+            SCOPED_TRACE(testing::Message() << "N " << N << "/1024, D " << D << "/1024");
+            std::istringstream out(trace(t, N * 0x1p-10, D * 0x1p-10, steps, 12));
             std::string line;
             int seen = 0;
-            double rem = -1;
+            long long power = 1; // r^n after n steps
+            long long Q = 0, W = 0;
+            bool negative = false, corrected = false, closed = false;
+            // The identity after n steps, at the Q and W just read.
+            auto identity = [&](int n) {
+                EXPECT_EQ(N * (1 << 18) * (power / r), Q * D * power + W * (1 << 10)) << "after " << n << " steps";
+            };
             while (std::getline(out, line)) {
-                double w;
-                if (decimal_w(line, &w)) {
+                const char *s = line.c_str();
+                int i, q;
+                if (take(s, "i = ") && take_int(s, &i) && take(s, ", q = ") && take_int(s, &q) &&
+                    take(s, ", Q = ") && take_fixed18(s, &Q) && take(s, ", W = ") && take_fixed18(s, &W)) {
+                    ASSERT_EQ(*s, '\0') << line;
+                    ASSERT_EQ(i, seen) << line;
                     seen++;
-                    ASSERT_LE(den * std::fabs(w), num * D) << "N " << N << " D " << D << ": " << line;
+                    power *= r;
+                    identity(seen);
+                    ASSERT_LE(den * std::llabs(W), num * D * (1 << 8)) << line;
+                    negative = W < 0;
                 }
-                if (line.compare(0, 6, "REM = ") == 0 && line.back() == ' ')
-                    rem = strtod(line.c_str() + 6, nullptr);
+                s = line.c_str();
+                if (line == "Correcting Negative Remainder") {
+                    ASSERT_TRUE(std::getline(out, line));
+                    s = line.c_str();
+                    ASSERT_TRUE(take(s, "Q = ") && take_fixed18(s, &Q) && take(s, ", W = ") &&
+                                take_fixed18(s, &W) && *s == '\0') << line;
+                    identity(seen);
+                    corrected = true;
+                }
+                // The reference quotient of duotrace is not rounded: only
+                // the computed one, rQ, is read.
+                long long RD;
+                const char *computed = strstr(s, ", computed = ");
+                if (take(s, "true = ") && computed && take(computed, ", computed = ") &&
+                    take_fixed18(computed, &RD)) {
+                    EXPECT_EQ(RD, r * Q) << line;
+                    closed = true;
+                }
+                long long rem;
+                if (take(s, "REM = ") && take_fixed18(s, &rem)) {
+                    EXPECT_EQ(rem, W) << line;
+                    EXPECT_GE(rem, 0);
+                    EXPECT_LT(rem, D * (1 << 8));
+                }
             }
             ASSERT_EQ(seen, steps);
-            ASSERT_GE(rem, 0) << "N " << N << " D " << D;
-            ASSERT_LT(rem, D) << "N " << N << " D " << D;
+            EXPECT_EQ(corrected, negative);
+            EXPECT_TRUE(closed);
         }
     }
 }

@@ -1,7 +1,10 @@
 // quadtrace and duotrace as a user runs them: exact bytes, stderr, exit status.
 #include "run.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <set>
+#include <sstream>
 #include <string>
 
 static const std::string quad = QUADTRACE_PATH, duo = DUOTRACE_PATH;
@@ -90,6 +93,43 @@ TEST(Quadtrace, ExampleRun)
         "\n";
     ASSERT_GE(r.out.size(), tail.size());
     EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+}
+
+// tests/golden/quadtrace_rows.txt: "$ quadtrace ARGS" lines, each followed by
+// exactly what the command prints. One run per row of the digit table, each
+// through a threshold of its row and ending with a negative remainder at a
+// precision other than twice the steps, where Q is corrected by 2^-prec and
+// not by the last digit's weight.
+TEST(Quadtrace, GoldenRunPerDivisorRow)
+{
+    std::ifstream in(GOLDEN_DIR "/quadtrace_rows.txt");
+    ASSERT_TRUE(in) << GOLDEN_DIR;
+    std::vector<std::pair<std::string, std::string>> runs; // arguments, output
+    for (std::string line; std::getline(in, line);) {
+        if (line.compare(0, 12, "$ quadtrace ") == 0)
+            runs.emplace_back(line.substr(12), "");
+        else if (!runs.empty())
+            runs.back().second += line + "\n";
+    }
+    std::set<int> rows;
+    for (const auto &golden : runs) {
+        std::istringstream words(golden.first);
+        std::vector<std::string> argv = { quad };
+        for (std::string w; words >> w;)
+            argv.push_back(w);
+        ASSERT_EQ(argv.size(), 5u) << golden.first;
+        run_result r = run(argv);
+        EXPECT_EQ(r.out, golden.second) << golden.first;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+        // What each run is there for.
+        EXPECT_NE(std::stoi(argv[4]), 2 * std::stoi(argv[3])) << golden.first;
+        EXPECT_NE(golden.second.find("\nCorrecting Negative Remainder\n"), std::string::npos) << golden.first;
+        size_t d = golden.second.find("d  --> ");
+        ASSERT_NE(d, std::string::npos);
+        rows.insert((int)std::stod(golden.second.substr(d + 7)));
+    }
+    EXPECT_EQ(rows, (std::set<int>{ 8, 9, 10, 11, 12, 13, 14, 15 }));
 }
 
 // A zero final remainder has no correction block.
