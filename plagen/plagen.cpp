@@ -53,6 +53,17 @@ void disp_binary(double x, int L, int R)
 }
 
 #ifndef PLAGEN_NO_MAIN
+// Says why when errno knows (a stream can fail without setting it); exit 1.
+static int write_failed()
+{
+    int err = errno;
+    if (err)
+        fprintf(stderr, "plagen: write error: %s\n", strerror(err));
+    else
+        fprintf(stderr, "plagen: write error\n");
+    return 1;
+}
+
 int main()
 {
     pla.divisor = 0;
@@ -75,10 +86,8 @@ int main()
     fputs("\tendcase\n", stdout);
 
     // The table goes into RTL: a short write must not pass for success.
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        fprintf(stderr, "plagen: write error: %s\n", strerror(errno));
-        return 1;
-    }
+    if (fflush(stdout) != 0 || ferror(stdout))
+        return write_failed();
     return 0;
 }
 #endif
