@@ -245,24 +245,21 @@ static char *put_g_rounded(char *p, double x)
         return p + snprintf(p, DEC_MAX, "%lg", x);
     // r, a rounded to s fraction digits, must have 6 digits. a lies in
     // [2^e, 2^(e+1)) and 10^X0 <= 2^e < 10^(X0+1), X0 = floor(e log10 2)
-    // (1233 / 4096 for log10 2 is exact over these e), so s = 5 - X0 but
-    // one less from 10^(X0+1) up; a rounding up to 10^6 is corrected on
-    // the exact r.
+    // (1233 / 4096 for log10 2 is exact over these e; adding 20 * 4096 keeps
+    // the shifted sum positive, so that >> rounds down), so s = 5 - X0 but
+    // one less from 10^(X0+1) up. That makes r at least 10^5.
     int e = 52 - k; // -14 to 19
     int j = 5 - (((e * 1233 + 20 * 4096) >> 12) - 20);
-    int s = j - (a >= six_digits_from[j]);
-    uint64_t r = 0;
-    for (int tries = 0; tries < 3 && s >= 0 && s <= 9; tries++) {
-        r = scaled_round(m, tens[s], k);
-        if (r >= 1000000)
-            s--;
-        else if (r < 100000)
-            s++;
-        else
-            break;
+    int s = j - (a >= six_digits_from[j]); // 0 to 9
+    uint64_t r = scaled_round(m, tens[s], k);
+    // Rounded up to 10^6: one fraction digit fewer gives exactly 10^5, and
+    // from 999999.5 up printf turns to the exponent form.
+    if (r >= 1000000) {
+        if (s == 0)
+            return p + snprintf(p, DEC_MAX, "%lg", x);
+        s--;
+        r = 100000;
     }
-    if (s < 0 || s > 9 || r < 100000 || r >= 1000000)
-        return p + snprintf(p, DEC_MAX, "%lg", x);
     // The 6 digits, then the point X + 1 = 6 - s digits in, or after "0."
     // and leading zeros when X < 0; trailing zeros go, and a bare point.
     char six[12] = {}; // room for the whole-width copies below

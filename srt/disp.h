@@ -3,6 +3,7 @@
 #ifndef SRT_DISP_H
 #define SRT_DISP_H
 
+#include <cfloat>
 #include <cstdint>
 #include <cstdio>
 
@@ -22,18 +23,22 @@ void disp_bin(double x, int bits_to_left, int bits_to_right, FILE *out_file);
 // 2^e, the same value as pow(2.0, e); cheap for whole e.
 double pow2(double e);
 
-// The same string as disp_bin at p when it has at most 64 digits and x lies
-// in [-2^L, 2^L) or below one unit; returns its end, or nullptr when only
-// disp_bin can write it. p needs room for BIN_ROOM characters, some of which
-// may be scribbled on past the end. Inline (below), so that the strings of
-// a trace step share their range tests and scales.
-enum { BIN_ROOM = 136 };
+// The same string as disp_bin at p when it has at most BIN_DIGITS digits
+// (the bits of a uint64_t) and x lies in [-2^L, 2^L) or below one unit;
+// returns its end, or nullptr when only disp_bin can write it. p needs room
+// for BIN_ROOM characters: the digits, the point and the 7 bytes that the
+// last 8-digit store may scribble on past the end. Inline (below), so that
+// the strings of a trace step share their range tests and scales.
+enum { BIN_DIGITS = 64, BIN_ROOM = BIN_DIGITS + 1 + 7 };
+static_assert(BIN_DIGITS == 8 * sizeof(uint64_t), "the digits are the bits of one word");
 inline char *put_bin(char *p, double x, int bits_to_left, int bits_to_right);
 
 // The text that printf writes for "%1.18lf", "%lg" and "%d", stored at p
 // (no terminating NUL); each returns the end. p needs room for DEC_MAX
-// characters, enough for any double.
-enum { DEC_MAX = 400 };
+// characters, the longest "%1.18lf" (a sign, the integer digits of
+// DBL_MAX, the point and 18 decimals) with snprintf's NUL; put_int stores
+// at most INT_ROOM: a sign and its 10 digits as one 12-byte copy.
+enum { DEC_MAX = 1 + (DBL_MAX_10_EXP + 1) + 1 + 18 + 1, INT_ROOM = 1 + 12 };
 char *put_fixed18(char *p, double x);
 char *put_g(char *p, double x);
 char *put_int(char *p, int n);
@@ -98,12 +103,12 @@ inline char *put_bits(char *p, uint64_t v, int n)
 inline char *put_bin(char *p, double x, int bits_to_left, int bits_to_right)
 {
     int left = bits_to_left, right = bits_to_right;
-    if (left < 0 || right < 0 || left > 64 || right > 64 - left)
+    if (left < 0 || right < 0 || left > BIN_DIGITS || right > BIN_DIGITS - left)
         return nullptr;
     // Before the two's-complement offset, so that a tiny negative value
     // prints as zeros rather than as the ones of its complement.
     if (pow2_bits(-right) > __builtin_fabs(x)) {
-        __builtin_memset(p, '0', 64);
+        __builtin_memset(p, '0', BIN_DIGITS);
         return p + left + right;
     }
     double span = pow2_bits(left);
