@@ -57,30 +57,38 @@ struct formed_bin {
     char text[BIN_ROOM];
 };
 
-// put_bin's strings have at most 65 characters: copied in whole words.
-enum { FORMED_COPY = 72 };
-
 static void form_bin(formed_bin *b, double x, int prec)
 {
     b->x = x;
     b->end = put_bin(b->text, x, 3, prec);
 }
 
+// Copied whole, scribble included: p has room for BIN_ROOM as for put_bin.
 static char *put_formed(char *p, const formed_bin *b, int prec)
 {
     if (!b->end)
         return bin(p, b->x, prec);
-    memcpy(p, b->text, FORMED_COPY);
+    memcpy(p, b->text, sizeof b->text);
     return p + (b->end - b->text);
 }
 
 // The start of a line that repeats, kept with its length so that it is
 // copied whole: "4*W[n] = ", and "i = <i>, q = <q>, Q = " or "Q = " that
-// starts both Q, W lines.
+// starts both Q, W lines. The longest has two ints among its labels.
+enum { START_ROOM = sizeof "i = , q = , Q = " - 1 + 2 * INT_ROOM };
 struct line_start {
-    char text[48];
+    char text[START_ROOM];
     int len;
 };
+
+// Beside its numbers a step holds three line starts and 33 bytes of labels;
+// the header and the closing lines hold under 64 bytes of text.
+static_assert(3 * START_ROOM + 64 <= OUT_TEXT, "a step fits in OUT_ROOM");
+
+static void set_start(line_start *start, const char *end)
+{
+    start->len = (int)(end - start->text);
+}
 
 static char *put_start(char *p, const line_start *start)
 {
@@ -91,11 +99,14 @@ static char *put_start(char *p, const line_start *start)
 // "<start><Q>, W = <W>" in decimal with its line end, then in binary.
 static char *put_qw(char *p, const line_start *start, double Q, const formed_bin *W, int prec)
 {
-    p = put_fixed18(put_start(p, start), Q);
+    p = put_start(p, start);
+    p = put_fixed18(p, Q);
     p = put_str(p, ", W = ");
     p = put_fixed18(p, W->x);
-    p = put_start(put_str(p, "\n"), start);
-    p = put_str(bin(p, Q, prec), ", W = ");
+    p = put_str(p, "\n");
+    p = put_start(p, start);
+    p = bin(p, Q, prec);
+    p = put_str(p, ", W = ");
     return put_formed(p, W, prec);
 }
 
@@ -128,76 +139,130 @@ static bool read_int(const char *s, int *v)
     return true;
 }
 
+// The division as it runs. After n steps N/radix = Q*D + P*radix^-n, and
+// scale = radix^-n is the weight of the last digit.
+struct division {
+    const tracer *t;
+    int prec;
+    double N, D;   // rounded to prec fraction bits
+    double factor; // 1/radix
+    double P, Q, scale;
+    line_start shifted; // "4*W[n] = "
+};
+
+// The operands in binary, then the summary line and an empty line.
+static void put_header(const division *v, int num_iter)
+{
+    char *p = out_next();
+    p = put_str(p, "N = ");
+    p = bin(p, v->N, v->prec);
+    p = put_str(p, "\nD = ");
+    p = bin(p, v->D, v->prec);
+    p = put_str(p, "\nN = ");
+    p = put_g(p, v->N);
+    p = put_str(p, ", D = ");
+    p = put_g(p, v->D);
+    p = put_str(p, ", N/D = ");
+    p = put_g(p, v->N / v->D);
+    p = put_str(p, ", num_iter = ");
+    p = put_int(p, num_iter);
+    out_commit(put_str(p, " \n\n"));
+}
+
+// Step i: the selection function's lines, then the driver's five and an
+// empty line.
+static void put_step(division *v, int i)
+{
+    int radix = v->t->radix, prec = v->prec;
+    v->scale = v->factor * v->scale;
+    int q = v->t->digit(v->P, v->D);
+    char *p = out_next();
+    p = put_start(p, &v->shifted);
+    p = bin(p, radix * v->P, prec);
+    p = put_str(p, "\nq*D = ");
+    p = bin(p, q * v->D, prec);
+    v->P = radix * v->P - v->D * q;
+    formed_bin W;
+    form_bin(&W, v->P, prec);
+    p = put_str(p, "\nW[n+1] = ");
+    p = put_formed(p, &W, prec);
+    p = put_str(p, "\n");
+    v->Q = q * v->scale + v->Q;
+    line_start step;
+    char *s = put_str(step.text, "i = ");
+    s = put_int(s, i);
+    s = put_str(s, ", q = ");
+    s = put_int(s, q);
+    set_start(&step, put_str(s, ", Q = "));
+    p = put_qw(p, &step, v->Q, &W, prec);
+    out_commit(put_str(p, "\n\n"));
+}
+
+// A negative remainder corrected, then the reference and computed quotients
+// and the remainder.
+static void put_summary(division *v)
+{
+    const tracer *t = v->t;
+    int prec = v->prec;
+    char *p = out_next();
+    if (v->P < 0) {
+        v->Q = v->Q - (t->correct_by_last_weight ? v->scale : pow(2.0, -(double)prec));
+        v->P = v->D + v->P;
+        p = put_str(p, "\nCorrecting Negative Remainder\n");
+        line_start plain;
+        set_start(&plain, put_str(plain.text, "Q = "));
+        formed_bin W;
+        form_bin(&W, v->P, prec);
+        p = put_qw(p, &plain, v->Q, &W, prec);
+        out_commit(put_str(p, "\n"));
+        p = out_next();
+    }
+
+    double RQ = t->round_reference ? flr(v->N / v->D, prec) : v->N / v->D;
+    double RD = t->radix * v->Q;
+    p = put_str(p, "true = ");
+    p = put_fixed18(p, RQ);
+    p = put_str(p, ", computed = ");
+    p = put_fixed18(p, RD);
+    p = put_str(p, ", \ntrue = ");
+    p = bin(p, RQ, prec);
+    p = put_str(p, ", computed = ");
+    p = bin(p, RD, prec);
+    p = put_str(p, "\n\nREM = ");
+    p = put_fixed18(p, v->P);
+    p = put_str(p, " \nREM = ");
+    p = bin(p, v->P, prec);
+    out_commit(put_str(p, "\n\n"));
+}
+
 int trace_main(int argc, char **argv, const tracer *t)
 {
-    int radix = t->radix;
-    double N, D;
-    int num_iter, prec;
-
-    if (argc < 5 || !read_double(argv[1], &N) || !read_double(argv[2], &D) ||
-        !read_int(argv[3], &num_iter) || !read_int(argv[4], &prec)) {
+    division v = {};
+    v.t = t;
+    int num_iter;
+    if (argc < 5 || !read_double(argv[1], &v.N) || !read_double(argv[2], &v.D) ||
+        !read_int(argv[3], &num_iter) || !read_int(argv[4], &v.prec)) {
         fprintf(stderr, "Usage: %s numerator denominator num_iterations prec\n",
                 argc > 0 ? argv[0] : t->name);
         return 1;
     }
     gathering = true;
-    N = rne(N, prec);
-    D = rne(D, prec);
-    char *p = bin(put_str(out_next(), "N = "), N, prec);
-    p = bin(put_str(p, "\nD = "), D, prec);
-
-    double factor = pow(2.0, -log2(radix));
-    double Q = 0;
-    double P = factor * N;
-    p = put_g(put_str(p, "\nN = "), N);
-    p = put_g(put_str(p, ", D = "), D);
-    p = put_g(put_str(p, ", N/D = "), N / D);
-    p = put_int(put_str(p, ", num_iter = "), num_iter);
-    out_commit(put_str(p, " \n\n"));
-
-    line_start shifted; // "4*W[n] = "
-    shifted.len = (int)(put_str(put_int(shifted.text, radix), "*W[n] = ") - shifted.text);
-    line_start step;
-    double scale = 1;
+    v.N = rne(v.N, v.prec);
+    v.D = rne(v.D, v.prec);
+    v.factor = pow(2.0, -log2(t->radix));
+    v.Q = 0;
+    v.P = v.factor * v.N;
+    v.scale = 1;
+    char *s = put_int(v.shifted.text, t->radix);
+    set_start(&v.shifted, put_str(s, "*W[n] = "));
+    put_header(&v, num_iter);
     for (int i = 0; i < num_iter; i++) {
-        scale = factor * scale;
-        int q = t->digit(P, D);
-        p = bin(put_start(out_next(), &shifted), radix * P, prec);
-        p = bin(put_str(p, "\nq*D = "), q * D, prec);
-        P = radix * P - D * q;
-        formed_bin W;
-        form_bin(&W, P, prec);
-        p = put_formed(put_str(p, "\nW[n+1] = "), &W, prec);
-        Q = q * scale + Q;
-        char *l = put_int(put_str(step.text, "i = "), i);
-        step.len = (int)(put_str(put_int(put_str(l, ", q = "), q), ", Q = ") - step.text);
-        p = put_qw(put_str(p, "\n"), &step, Q, &W, prec);
-        out_commit(put_str(p, "\n\n"));
+        put_step(&v, i);
         // A long trace into a full disk stops at the first failed write.
         if (ferror(stdout))
             write_failed(t->name);
     }
-
-    p = out_next();
-    if (P < 0) {
-        Q = Q - (t->correct_by_last_weight ? scale : pow(2.0, -(double)prec));
-        P = D + P;
-        p = put_str(p, "\nCorrecting Negative Remainder\n");
-        line_start plain = { "Q = ", 4 };
-        formed_bin W;
-        form_bin(&W, P, prec);
-        p = put_str(put_qw(p, &plain, Q, &W, prec), "\n");
-    }
-
-    double RQ = t->round_reference ? flr(N / D, prec) : N / D;
-    double RD = radix * Q;
-    p = put_fixed18(put_str(p, "true = "), RQ);
-    p = put_fixed18(put_str(p, ", computed = "), RD);
-    p = bin(put_str(p, ", \ntrue = "), RQ, prec);
-    p = bin(put_str(p, ", computed = "), RD, prec);
-    p = put_fixed18(put_str(p, "\n\nREM = "), P);
-    p = bin(put_str(p, " \nREM = "), P, prec);
-    out_commit(put_str(p, "\n\n"));
+    put_summary(&v);
     gathering = false;
     out_flush();
     if (fflush(stdout) != 0 || ferror(stdout))

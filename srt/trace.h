@@ -20,7 +20,9 @@ extern const tracer duotrace_tracer;
 // The trace's standard output: append at most OUT_ROOM bytes at out_next(),
 // then hand the new end to out_commit(), which writes at once unless the
 // driver is gathering a larger piece; out_flush() writes what is pending.
-enum { OUT_ROOM = 16 * DEC_MAX };
+// The largest piece, a step or the closing lines, holds at most 3 decimal
+// numbers, 5 binary strings and OUT_TEXT bytes of labels and line starts.
+enum { OUT_TEXT = 256, OUT_ROOM = 3 * DEC_MAX + 5 * BIN_ROOM + OUT_TEXT };
 char *out_next();
 void out_commit(char *end);
 void out_flush();
