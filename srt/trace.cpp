@@ -147,7 +147,6 @@ struct division {
     double N, D;   // rounded to prec fraction bits
     double factor; // 1/radix
     double P, Q, scale;
-    line_start shifted; // "4*W[n] = "
 };
 
 // The operands in binary, then the summary line and an empty line.
@@ -171,13 +170,13 @@ static void put_header(const division *v, int num_iter)
 
 // Step i: the selection function's lines, then the driver's five and an
 // empty line.
-static void put_step(division *v, int i)
+static void put_step(division *v, const line_start *shifted, int i)
 {
     int radix = v->t->radix, prec = v->prec;
     v->scale = v->factor * v->scale;
     int q = v->t->digit(v->P, v->D);
     char *p = out_next();
-    p = put_start(p, &v->shifted);
+    p = put_start(p, shifted);
     p = bin(p, radix * v->P, prec);
     p = put_str(p, "\nq*D = ");
     p = bin(p, q * v->D, prec);
@@ -237,27 +236,32 @@ static void put_summary(division *v)
 
 int trace_main(int argc, char **argv, const tracer *t)
 {
-    division v = {};
-    v.t = t;
-    int num_iter;
-    if (argc < 5 || !read_double(argv[1], &v.N) || !read_double(argv[2], &v.D) ||
-        !read_int(argv[3], &num_iter) || !read_int(argv[4], &v.prec)) {
+    double N, D;
+    int num_iter, prec;
+    if (argc < 5 || !read_double(argv[1], &N) || !read_double(argv[2], &D) ||
+        !read_int(argv[3], &num_iter) || !read_int(argv[4], &prec)) {
         fprintf(stderr, "Usage: %s numerator denominator num_iterations prec\n",
                 argc > 0 ? argv[0] : t->name);
         return 1;
     }
     gathering = true;
-    v.N = rne(v.N, v.prec);
-    v.D = rne(v.D, v.prec);
+    // Filled from locals: the reads above take their addresses, which would
+    // keep the whole state in memory across every call of the steps.
+    division v;
+    v.t = t;
+    v.prec = prec;
+    v.N = rne(N, prec);
+    v.D = rne(D, prec);
     v.factor = pow(2.0, -log2(t->radix));
     v.Q = 0;
     v.P = v.factor * v.N;
     v.scale = 1;
-    char *s = put_int(v.shifted.text, t->radix);
-    set_start(&v.shifted, put_str(s, "*W[n] = "));
+    line_start shifted; // "4*W[n] = "
+    char *s = put_int(shifted.text, t->radix);
+    set_start(&shifted, put_str(s, "*W[n] = "));
     put_header(&v, num_iter);
     for (int i = 0; i < num_iter; i++) {
-        put_step(&v, i);
+        put_step(&v, &shifted, i);
         // A long trace into a full disk stops at the first failed write.
         if (ferror(stdout))
             write_failed(t->name);
