@@ -86,10 +86,9 @@ static void check_grid(const tracer *t, int steps, int num, int den)
             long long power = 1; // r^n after n steps
             long long Q = 0, W = 0;
             bool negative = false, corrected = false, closed = false;
-            // The identity after n steps, at the Q and W just read.
-            auto identity = [&](int n) {
-                EXPECT_EQ(N * (1 << 18) * (power / r), Q * D * power + W * (1 << 10)) << "after " << n << " steps";
-            };
+            // Both sides of the identity at the Q and W just read.
+            auto numerator = [&] { return N * (1 << 18) * (power / r); };
+            auto divided = [&] { return Q * D * power + W * (1 << 10); };
             while (std::getline(out, line)) {
                 const char *s = line.c_str();
                 int i, q;
@@ -99,7 +98,7 @@ static void check_grid(const tracer *t, int steps, int num, int den)
                     ASSERT_EQ(i, seen) << line;
                     seen++;
                     power *= r;
-                    identity(seen);
+                    ASSERT_EQ(numerator(), divided()) << line;
                     ASSERT_LE(den * std::llabs(W), num * D * (1 << 8)) << line;
                     negative = W < 0;
                 }
@@ -109,7 +108,7 @@ static void check_grid(const tracer *t, int steps, int num, int den)
                     s = line.c_str();
                     ASSERT_TRUE(take(s, "Q = ") && take_fixed18(s, &Q) && take(s, ", W = ") &&
                                 take_fixed18(s, &W) && *s == '\0') << line;
-                    identity(seen);
+                    ASSERT_EQ(numerator(), divided()) << line;
                     corrected = true;
                 }
                 // The reference quotient of duotrace is not rounded: only
