@@ -117,8 +117,9 @@ TEST(Check, ExactFailurePointsAndSlack)
         { 0, 11,  1, true,  "", "", false, "", "1/48" },
         // the triangle (69/8, 23), (9, 23), (9, 24) in u, v; y - (5/3)d is largest at (9, 24)
         { 0, 23,  1, false, "9/16", "3/2", true, "9/16", "-9/16" },
-        // it lies on the reach, (2 + 2/3)d, which +2 keeps exactly
-        { 0, 23,  2, true,  "", "", false, "", "0/1" },
+        // it touches the reach, (2 + 2/3)d, which does not count; (2 - 2/3)d is 11/16 below (9, 23)
+        { 0, 23,  2, true,  "", "", false, "", "11/16" },
+        { 0, -25, -2, true, "", "", false, "", "11/16" },
         // plagen's bound 12 is tight: y = 3/4 = (2 - 2/3)d at d = 9/16
         { 0, 12,  2, true,  "", "", false, "", "0/1" },
         { 0, -13, -1, true, "", "", false, "", "1/48" },
