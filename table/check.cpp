@@ -79,8 +79,8 @@ std::string model_error(const srt_model &m)
     long long half = 1LL << (m.wbits - 1);
     long long wraps = top >= half ? top : bottom < -half ? bottom : 0;
     if (wraps != 0)
-        return "the reachable estimate " + std::to_string(wraps) + " (y = " + std::to_string(wraps) + "/" +
-               std::to_string(s.p) + ") does not fit in " + std::to_string(m.wbits) +
+        return "the reachable estimate " + std::to_string(wraps) + " (y = " + std::to_string(wraps) +
+               (s.p > 1 ? "/" + std::to_string(s.p) : "") + ") does not fit in " + std::to_string(m.wbits) +
                " bits: it would wrap around";
     return "";
 }

@@ -48,6 +48,9 @@ TEST(Model, ErrorsNameTheOptionOrTheWrappingEstimate)
         // |y| < 8/3: 42/16 is the largest estimate, -44/16 the smallest (carry-save)
         { 4, 2, 3,  6, 4, true,  "the reachable estimate 42 (y = 42/16) does not fit in 6 bits: it would wrap around" },
         { 4, 2, 3,  7, 5, true,  "the reachable estimate 85 (y = 85/32) does not fit in 7 bits: it would wrap around" },
+        // 8/3 < 3 and 32/7 < 5: the largest estimate is 2^(wbits-1) exactly
+        { 4, 2, 3,  2, 0, false, "the reachable estimate 2 (y = 2) does not fit in 2 bits: it would wrap around" },
+        { 8, 4, 3,  3, 0, false, "the reachable estimate 4 (y = 4) does not fit in 3 bits: it would wrap around" },
         // rho = 1: |y| < 4, so 63 is the largest estimate, but carry-save reaches -65
         { 4, 3, 3,  7, 4, true,  "the reachable estimate -65 (y = -65/16) does not fit in 7 bits: it would wrap around" },
         { 4, 3, 3,  7, 4, false, "" },
