@@ -302,6 +302,8 @@ TEST(Srtcheck, BadInputNamesTheLine)
           "table.v:9: key '10'b000_00001110' has 11 bits but says 10" },
         { "a code too wide", {}, replaced(9, "\t\t10'b000_0000111: q = 5'b00100;"),
           "table.v:9: code '5'b00100' has 5 bits; the digit codes have 4" },
+        { "a code too short", {}, replaced(9, "\t\t10'b000_0000111: q = 3'b100;"),
+          "table.v:9: code '3'b100' has 3 bits; the digit codes have 4" },
         { "no digit's code", {}, replaced(9, "\t\t10'b000_0000111: q = 4'b0110;"),
           "table.v:9: code '4'b0110' is no digit of -2..+2 in the one-hot code" },
         { "a signed code out of the set", { "--code", "signed" }, "default: q = 3'b011;\n",
@@ -477,9 +479,9 @@ TEST(Srtcheck, DiagramRendersTheTable)
         int row = key_row(m, key), est = key_estimate(m, key);
         diagram_xy(m, 0.5 + row / 16.0, (est + 2) / 16.0, &x0, &ytop);
         diagram_xy(m, 0.5 + (row + 1) / 16.0, est / 16.0, &x1, &ybottom);
-        EXPECT_EQ(img.at((int)((x0 + x1) / 2), (int)ytop), DIAGRAM_FAIL) << key_name(m, key);
+        EXPECT_EQ(img.at((int)((x0 + x1) / 2), (int)ytop), "#ff0000") << key_name(m, key);
         if (row == 0) {
-            EXPECT_EQ(img.at((int)x1, (int)((ytop + ybottom) / 2)), DIAGRAM_FAIL) << key_name(m, key);
+            EXPECT_EQ(img.at((int)x1, (int)((ytop + ybottom) / 2)), "#ff0000") << key_name(m, key);
         }
     }
     // a passing entry beside them is not outlined
