@@ -101,6 +101,10 @@ TEST(Srtcheck, PlagenPipedIn)
                      "admissible\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(run({ "/bin/sh", "-c", plagen + " | " + srtcheck + " -" }).out, r.out);
+    r = run({ "/bin/sh", "-c", plagen + " | sed 5d | " + srtcheck + " -" });
+    EXPECT_EQ(r.err, "srtcheck: -:1025: key 000_0000011 is missing and there is no default\n");
+    EXPECT_EQ(r.status, 2);
 }
 
 TEST(Srtcheck, QuadtraceThresholds)
