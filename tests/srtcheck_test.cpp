@@ -170,19 +170,13 @@ TEST(Srtcheck, MutationsOfPlagensTable)
                      "not admissible: 2 keys fail\n");
 }
 
-// Thresholds from the margins, each the middle of its range, kept off
-// the open ends.
+// Thresholds from the margins, each the middle of its range.
 static std::vector<int> middle_thresholds(const srt_model &m)
 {
     std::vector<int> th;
-    int half = 1 << (m.wbits - 1);
-    for (const row_margins &r : table_margins(m)) {
-        for (size_t i = 0; i < r.th_lo.size(); i++) {
-            int lo = r.th_lo[i] == -half ? r.th_hi[i] : r.th_lo[i];
-            int hi = r.th_hi[i] == half ? r.th_lo[i] : r.th_hi[i];
-            th.push_back(lo + (hi - lo) / 2);
-        }
-    }
+    for (const row_margins &r : table_margins(m))
+        for (size_t i = 0; i < r.th_lo.size(); i++)
+            th.push_back(r.th_lo[i] + (r.th_hi[i] - r.th_lo[i]) / 2);
     return th;
 }
 
