@@ -60,8 +60,8 @@ std::string model_error(const srt_model &m)
     if (m.a < 1 || 2 * m.a <= m.radix - 1 || m.a > m.radix - 1)
         return "largest digit " + std::to_string(m.a) + ": rho = " + std::to_string(m.a) + "/" +
                std::to_string(m.radix - 1) + " is not in (1/2, 1]";
-    if (m.dbits < 1 || m.dbits > MAX_DBITS)
-        return "divisor bits " + std::to_string(m.dbits) + ": must be 1 to " + std::to_string(MAX_DBITS);
+    if (m.dbits < 0 || m.dbits > MAX_DBITS)
+        return "divisor bits " + std::to_string(m.dbits) + ": must be 0 to " + std::to_string(MAX_DBITS);
     if (m.wbits < 1 || m.wbits > MAX_WBITS)
         return "estimate width " + std::to_string(m.wbits) + ": must be 1 to " + std::to_string(MAX_WBITS);
     if (m.fbits < 0 || m.fbits > MAX_FBITS)

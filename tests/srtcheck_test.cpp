@@ -250,6 +250,21 @@ TEST(Srtcheck, TablesBuiltFromTheMargins)
     }
 }
 
+// Radix 2 with a carry-save residual needs no divisor bits: one row, the
+// digit +1 from y = 0 up and 0 from -1/2 up. Digit 0 at 0 breaks |y| <= d.
+TEST(Srtcheck, RadixTwoWithoutDivisorBits)
+{
+    const std::vector<std::string> args = { "-r", "2", "-a", "1", "-d", "0", "-w", "4", "-f", "1" };
+    run_result r = check(args, "0 -1\n");
+    EXPECT_EQ(r.out, "keys: 16, reachable: 9, don't-care: 7\n"
+                     "smallest margin: 0 at row 0, estimate 0 (digit +1)\n"
+                     "admissible\n");
+    EXPECT_EQ(r.status, 0);
+    r = check(args, "1 -1\n");
+    EXPECT_EQ(r.out.substr(0, r.out.find(':')), "row 0, estimate 0");
+    EXPECT_EQ(r.status, 1);
+}
+
 TEST(Srtcheck, AcceptsWhatPlagenMightHaveWritten)
 {
     const std::string &p = plagen_table();
@@ -350,11 +365,11 @@ TEST(Srtcheck, BadOptionsAndFiles)
         { { "-r", "8" }, "" },  // A = 4 by default there; then the 7-bit estimate wraps
         { { "-a", "1" }, "largest digit 1: rho = 1/3 is not in (1/2, 1]" },
         { { "-r", "2", "-a", "2" }, "largest digit 2: rho = 2/1 is not in (1/2, 1]" },
-        { { "-d", "0" }, "divisor bits 0: must be 1 to 12" },
+        { { "-d", "-1" }, "divisor bits -1: must be 0 to 12" },
         { { "-w", "21" }, "estimate width 21: must be 1 to 20" },
         { { "-f", "-1" }, "fraction bits -1: must be 0 to 20" },
         { { "-f", "x" }, "-f x: not a whole number of up to six digits" },
-        { { "-d", "1000" }, "divisor bits 1000: must be 1 to 12" },
+        { { "-d", "1000" }, "divisor bits 1000: must be 0 to 12" },
         { { "-d", "-1234567" }, "-d -1234567: not a whole number of up to six digits" },
         { { "-w", "6" }, "the reachable estimate 42 (y = 42/16) does not fit in 6 bits: it would wrap around" },
         { { "-d", "10", "-w", "12" }, "10 divisor bits and a 12-bit estimate make more than 2^20 keys" },
