@@ -1,6 +1,6 @@
 // plagen's case statement: its exact text and that it is a sound SRT table.
 #include "run.h"
-#include "srt_cell.h"
+#include "srt_table.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -133,11 +133,10 @@ TEST(Plagen, EveryReachableKeySelectsAnAdmissibleDigit)
             if (arm.substr(26, 4) == c.code)
                 k = c.digit;
         ASSERT_NE(k, 99) << arm;
-        bool reachable;
-        // w in units of 1/192, D in units of 1/512
-        bool ok = digit_admissible(12 * r, 12 * r + 24, 256 + 32 * d, 256 + 32 * (d + 1), k, &reachable);
-        cells += reachable;
-        EXPECT_TRUE(ok) << arm;
+        srt_model m; // plagen's model, whose keys are {D[5:3],Wmsbs}
+        ASSERT_EQ(make_key(m, d, r), key);
+        cells += key_reachable(m, key);
+        EXPECT_TRUE(digit_admissible(m, key, k, nullptr)) << arm;
     }
-    EXPECT_GT(cells, 500);
+    EXPECT_EQ(cells, 546);
 }

@@ -1,6 +1,6 @@
 // The quotient-digit selection functions of the two tracers.
 #include "trace.h"
-#include "srt_cell.h"
+#include "srt_table.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -53,15 +53,19 @@ TEST(Qslc, WritesBothEstimatesFirst)
 // [prem/8, prem/8 + 1/64) and D in [row/16, (row+1)/16).
 TEST(Qslc, EveryReachableCellSelectsAnAdmissibleDigit)
 {
+    srt_model m; // 4W on a grid of 1/64, truncated once; 9 bits hold |4W| < 4
+    m.carry_save = false;
+    m.fbits = 6;
+    m.wbits = 9;
+    ASSERT_EQ(model_error(m), "");
     int cells = 0;
     for (int row = 8; row < 16; row++) {
         for (int p = -200; p <= 200; p++) {
             int q = quiet_qslc(p / 8.0, row);
             EXPECT_EQ(quiet_qslc(p / 8.0, row + 0.9375), q);
-            bool reachable;
-            bool ok = digit_admissible(3 * p, 3 * (p + 1), 32 * row, 32 * (row + 1), q, &reachable);
-            cells += reachable;
-            EXPECT_TRUE(ok) << "d " << row << " prem " << p / 8.0 << " q " << q;
+            int key = make_key(m, row - 8, p);
+            cells += key_reachable(m, key);
+            EXPECT_TRUE(digit_admissible(m, key, q, nullptr)) << "d " << row << " prem " << p / 8.0 << " q " << q;
         }
     }
     EXPECT_GT(cells, 2000); // the grid does reach the whole table

@@ -1,1 +1,2 @@
-# (tests of this tool go here)
+# The table library and srtcheck.
+srt_test(table_test table_test.cpp LIBS srt_table)

@@ -1,0 +1,91 @@
+// Selection tables of SRT division: the estimate model, the exact check and the table readers.
+#ifndef TABLE_SRT_TABLE_H
+#define TABLE_SRT_TABLE_H
+#include <string>
+#include <vector>
+
+// The estimate model. The divisor d lies in [1/2, 1); row i of the table covers
+// d in [1/2 + i/2^(dbits+1), 1/2 + (i+1)/2^(dbits+1)). The estimate e of the
+// shifted residual y = radix*w is a wbits-bit two's-complement number with
+// fbits fraction bits; the true y lies in [e, e + 2^-fbits) (non-redundant)
+// or [e, e + 2*2^-fbits) (carry-save). Defaults: plagen's model.
+struct srt_model {
+    int radix = 4;            // 2, 4 or 8
+    int a = 2;                // digits -a..+a; rho = a/(radix-1) in (1/2, 1]
+    int dbits = 3;            // divisor bits after the leading one
+    int wbits = 7;            // estimate width
+    int fbits = 4;            // estimate fraction bits
+    bool carry_save = true;
+    bool signed_code = false; // case-form digit codes as two's complement even when one-hot applies
+};
+
+// Limits of the model: dbits in [1, MAX_DBITS], wbits in [1, MAX_WBITS],
+// fbits in [0, MAX_FBITS], and dbits + wbits <= MAX_KEY_BITS, so that a
+// table has at most 2^MAX_KEY_BITS keys and every product the check forms
+// fits in 128 bits.
+enum { MAX_DBITS = 12, MAX_WBITS = 20, MAX_FBITS = 20, MAX_KEY_BITS = 20 };
+
+// Empty when the model is usable; otherwise what is wrong: an option out of
+// range, or which reachable estimate would wrap around in wbits bits. Every
+// other function here relies on a usable model.
+std::string model_error(const srt_model &m);
+
+// Keys are row << wbits | the estimate's wbits bits; there are 2^(dbits + wbits).
+int key_count(const srt_model &m);
+int key_row(const srt_model &m, int key);
+int key_estimate(const srt_model &m, int key);            // signed, in units of 2^-fbits
+int make_key(const srt_model &m, int row, int estimate);  // estimate in [-2^(wbits-1), 2^(wbits-1))
+std::string key_name(const srt_model &m, int key);        // "000_0001011", as plagen writes keys
+
+// An exact rational, den > 0.
+struct ratio { long long num, den; };
+
+// Where a digit fails on a key's region.
+struct failure {
+    ratio d, y;    // a point of the (closed) reachable part of the region
+    bool above;    // y > (k + rho) d; else y < (k - rho) d
+    ratio excess;  // how far y lies beyond that bound
+};
+
+// Whether the key's region meets the reach of a converging division, |y| <= radix*rho*d.
+bool key_reachable(const srt_model &m, int key);
+// Whether digit k keeps the next residual bounded, (k - rho) d <= y <= (k + rho) d,
+// over the whole reachable part of the key's region (true for an unreachable key);
+// when not, and f is given, *f says where.
+bool digit_admissible(const srt_model &m, int key, int k, failure *f);
+
+// The least slack of digit k over the closed reachable part of the key's
+// region: the smallest distance in y from a point to the nearer bound
+// (k +- rho) d, negative where the digit fails (then minus the largest
+// excess). False, with *slack untouched, for an unreachable key.
+bool digit_slack(const srt_model &m, int key, int k, ratio *slack);
+
+// A table: one digit, -a..a, for every key.
+struct srt_table {
+    srt_model m;
+    std::vector<int> digit;   // key_count(m) entries
+    bool constants = false;   // read from the constants form
+};
+
+struct read_error {
+    int line;          // 1-based; 0 when no line is to blame (e.g. empty input)
+    std::string what;
+};
+
+// Reads a table in either form (the Verilog case form or the constants form,
+// told apart by the content) for model m. False with *e filled on bad input.
+bool read_table(const std::string &text, const srt_model &m, srt_table *t, read_error *e);
+
+// The case form's digit codes: plagen's one-hot code for radix 4 with digits
+// -2..2 unless m.signed_code, else the digit in two's complement.
+bool one_hot(const srt_model &m);
+int code_width(const srt_model &m);
+std::string digit_code(const srt_model &m, int k);        // k in -a..a
+
+// The table that thresholds select: th holds, for each row in order, the
+// 2a whole-number thresholds m_a, m_(a-1), ..., m_(-a+1) in units of
+// 2^-fbits; an estimate takes the largest k with estimate >= m_k, and -a
+// below m_(-a+1). th.size() must be 2a * 2^dbits.
+srt_table table_from_thresholds(const srt_model &m, const std::vector<int> &th);
+
+#endif
