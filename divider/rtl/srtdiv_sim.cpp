@@ -1,0 +1,146 @@
+// srtdiv_sim: the Verilated design against the bit-true model, cycle by cycle, on pseudo-random pairs.
+//   srtdiv_sim COUNT
+// Every iteration's words, key, digit and quotient registers must equal the
+// model's step, and every result both the model's and exact division's.
+// Prints "COUNT pairs, M mismatches"; exits 0 when M is 0, 1 otherwise.
+// Built with verilator --public-flat-rw, which keeps the design's registers
+// readable as rootp->srtdiv__DOT__NAME.
+#include "Vsrtdiv.h"
+#include "Vsrtdiv___024root.h"
+#include "divider.h"
+#include "pairs.h"
+#include "verilated.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+enum { ITER = 2, LIMIT = 40 }; // the state that iterates; cycles from start to done, at most 35
+
+static void record(const div_step &s, void *ctx)
+{
+    static_cast<std::vector<div_step> *>(ctx)->push_back(s);
+}
+
+static u128 word70(const VlWide<3> &w)
+{
+    return (u128)w[2] << 64 | (u128)w[1] << 32 | w[0];
+}
+
+static void tick(Vsrtdiv *top)
+{
+    top->clk = 1;
+    top->eval();
+    top->clk = 0;
+    top->eval();
+}
+
+static void put_word(const char *name, u128 x)
+{
+    printf(" %s %02" PRIx64 "%016" PRIx64, name, (uint64_t)(x >> 64), (uint64_t)x);
+}
+
+// Runs one division on the design beside the model's steps; "" when all agree.
+static const char *run(Vsrtdiv *top, const std::vector<div_step> &steps, int *at)
+{
+    Vsrtdiv___024root *r = top->rootp;
+    size_t k = 0;
+    *at = 0;
+    tick(top); // start taken
+    top->start = 0;
+    int cycles = 0;
+    while (!top->done) {
+        if (cycles++ == LIMIT)
+            return "no result";
+        if (r->srtdiv__DOT__state != ITER) {
+            tick(top);
+            continue;
+        }
+        if (k == steps.size())
+            return "more iterations than the model";
+        const div_step &s = steps[k];
+        *at = s.iter;
+        int digit = (r->srtdiv__DOT__digit & 7) ^ 4; // 3-bit two's complement
+        digit -= 4;
+        if (r->srtdiv__DOT__j != s.iter)
+            return "iteration number";
+        if (word70(r->srtdiv__DOT__S) != s.sum || word70(r->srtdiv__DOT__C) != s.carry)
+            return "residual words";
+        if ((r->srtdiv__DOT__D << 7 | r->srtdiv__DOT__Wmsbs) != s.key)
+            return "table key";
+        if (digit != s.digit)
+            return "digit";
+        tick(top);
+        if (r->srtdiv__DOT__Q != s.q || r->srtdiv__DOT__QM != s.qm)
+            return "quotient registers";
+        k++;
+    }
+    *at = 0;
+    if (k != steps.size())
+        return "fewer iterations than the model";
+    if (cycles != (steps.empty() ? 1 : (int)steps.size() + 2))
+        return "latency";
+    return "";
+}
+
+int main(int argc, char **argv)
+{
+    char *end;
+    long count = argc == 2 ? strtol(argv[1], &end, 10) : -1;
+    if (argc != 2 || *end != '\0' || count < 0) {
+        fputs("usage: srtdiv_sim COUNT\n", stderr);
+        return 2;
+    }
+    VerilatedContext context;
+    Vsrtdiv *top = new Vsrtdiv(&context);
+    top->clk = 0;
+    top->rst = 1;
+    top->start = 0;
+    tick(top);
+    top->rst = 0;
+
+    uint64_t state = 2026;
+    long errors = 0;
+    std::vector<div_step> steps;
+    for (long i = 0; i < count; i++) {
+        uint64_t a = random_operand(&state), b = random_operand(&state);
+        bool is_signed = i & 1;
+        steps.clear();
+        div_result want = srt_divide(a, b, is_signed, builtin_table(), record, &steps);
+        top->a = a;
+        top->b = b;
+        top->sign = is_signed;
+        top->start = 1;
+        int at;
+        const char *what = run(top, steps, &at);
+        if (!*what && (top->quotient != want.quotient || top->remainder != want.remainder))
+            what = "result";
+        if (!*what && (want.quotient != exact_divide(a, b, is_signed, false) ||
+                       want.remainder != exact_divide(a, b, is_signed, true)))
+            what = "model's result";
+        if (!*what)
+            continue;
+        if (++errors <= 10) {
+            printf("pair %ld: %016" PRIx64 " / %016" PRIx64 " %s: %s differs", i + 1, a, b,
+                   is_signed ? "signed" : "unsigned", what);
+            if (at > 0) {
+                const div_step &s = steps[at - 1];
+                printf(" at iteration %d; model", at);
+                put_word("sum", s.sum);
+                put_word("carry", s.carry);
+                printf(" key %d q %d Q %016" PRIx64 " QM %016" PRIx64, s.key, s.digit, s.q, s.qm);
+            }
+            printf("; design Q %016" PRIx64 " R %016" PRIx64 ", model Q %016" PRIx64 " R %016" PRIx64 "\n",
+                   top->quotient, top->remainder, want.quotient, want.remainder);
+        }
+        // Back to idle for the next pair, however this one ended.
+        top->rst = 1;
+        tick(top);
+        top->rst = 0;
+    }
+    printf("%ld pairs, %ld mismatches\n", count, errors);
+    top->final();
+    delete top;
+    return errors ? 1 : 0;
+}
