@@ -10,12 +10,7 @@
 #include <string>
 #include <vector>
 
-// The sanitizer build divides 20 times fewer random pairs; Release runs the full million.
-#ifdef NDEBUG
-static const int random_pairs = 1000000;
-#else
-static const int random_pairs = 50000;
-#endif
+static const int random_pairs = 1000000; // each signed and unsigned
 
 static div_result exact(uint64_t a, uint64_t b, bool is_signed)
 {
@@ -35,7 +30,17 @@ struct bound_check {
     long long steps = 0, outside = 0, registers = 0;
     int last_iter = 0;
     bool order = true;
+    key_hits keys{};
 };
+
+// Keys hit that the estimate model says no converging division reaches.
+static int unreachable_hits(const key_hits &k)
+{
+    int n = 0;
+    for (bool h : k.hit)
+        n += h;
+    return n - reachable_keys_hit(k);
+}
 
 static bool inside(u128 sum, u128 carry, uint64_t B)
 {
@@ -55,6 +60,7 @@ static void check_step(const div_step &s, void *ctx)
         c.outside++;
     if (s.qm != s.q - 1)
         c.registers++;
+    key_hits_step(s, &c.keys);
 }
 
 // Divides as the model and exactly; false and a message on the first difference.
@@ -102,6 +108,7 @@ TEST(SrtDivide, EveryPairOfEdgeOperands)
     EXPECT_EQ(bad, 0);
     EXPECT_EQ(c.outside, 0) << "of " << c.steps << " steps";
     EXPECT_EQ(c.registers, 0);
+    EXPECT_EQ(unreachable_hits(c.keys), 0);
     EXPECT_GT(c.steps, 1000000); // the long divisions ran to 33 steps
 }
 
@@ -135,6 +142,8 @@ TEST(SrtDivide, RandomLogUniformPairs)
     EXPECT_EQ(bad, 0);
     EXPECT_EQ(c.outside, 0) << "of " << c.steps << " steps";
     EXPECT_EQ(c.registers, 0);
+    EXPECT_EQ(unreachable_hits(c.keys), 0);
+    RecordProperty("reachable_keys_reached", reachable_keys_hit(c.keys));
 }
 
 struct step_row {
@@ -264,9 +273,12 @@ TEST(Tables, BrokenFixtureGivesAWrongQuotient)
     ASSERT_EQ(differ, std::vector<int>{ 0x30c }); // 110_0001100
     EXPECT_EQ(good.digit[0x30c], 1);
     EXPECT_EQ(broken.digit[0x30c], 0);
-    div_result r = srt_divide(100, 7, true, broken);
+    bound_check c;
+    div_result r = srt_divide(100, 7, true, broken, check_step, &c);
     EXPECT_EQ(r.quotient, 5u);
     EXPECT_EQ(r.remainder, 1u);
+    // The residual leaves the bound at once, which the other tests' check would see.
+    EXPECT_EQ(c.outside, 3);
 }
 
 TEST(Tables, BuiltinIsPlagensOutput)
