@@ -105,7 +105,7 @@ div_result srt_divide(uint64_t a, uint64_t b, bool is_signed, const div_table &t
     return { quot, rem };
 }
 
-static int hex_digit(char c)
+int hex_digit(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';

@@ -7,6 +7,7 @@
 #include <string>
 
 __extension__ typedef unsigned __int128 u128; // -Wpedantic needs __extension__
+__extension__ typedef __int128 s128;
 
 // The residual words are 70 bits, two's complement, in units of 2^-67.
 enum { RESIDUAL_BITS = 70 };
@@ -24,7 +25,8 @@ struct div_step {
 
 struct div_result { uint64_t quotient, remainder; };
 
-// The digit of each of the 1024 keys {D[5:3], Wmsbs}.
+// The digit of each of the 1024 keys {D[5:3], Wmsbs}, each -2..2
+// (srt_divide relies on that range).
 struct div_table { signed char digit[1024]; };
 
 // plagen's table, from plagen's own output read at build time.
@@ -42,9 +44,12 @@ div_result srt_divide(uint64_t a, uint64_t b, bool is_signed, const div_table &t
 // The number of iterations srt_divide runs for these operands: 0..33.
 int srt_iterations(uint64_t a, uint64_t b, bool is_signed);
 
-// The value of a residual word pair, S + C mod 2^70 read as a signed number.
-__extension__ typedef __int128 s128;
+// The value of a residual word pair, S + C mod 2^70 read as a signed number
+// (units 2^-67); the words may hold any 128-bit values, only 70 bits count.
 s128 residual_value(u128 sum, u128 carry);
+
+// 0..15 for a hex digit of either case, else -1.
+int hex_digit(char c);
 
 // One line of a vector file as quotvec and remvec write it.
 struct div_vector { uint64_t dividend, divisor, result; };

@@ -51,17 +51,6 @@ static int finish()
     return 1;
 }
 
-static int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Decimal (a leading '-' only when signed) within the 64-bit range of the
 // mode, or 0x and hex digits whose value fits 64 bits, taken as the pattern.
 static bool parse_operand(const char *s, bool is_signed, uint64_t &v)
@@ -72,7 +61,7 @@ static bool parse_operand(const char *s, bool is_signed, uint64_t &v)
         if (!*s)
             return false;
         for (; *s; s++) {
-            int h = hex_value(*s);
+            int h = hex_digit(*s);
             if (h < 0 || x >> 60)
                 return false;
             x = x << 4 | (uint64_t)h;

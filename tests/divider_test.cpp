@@ -81,7 +81,7 @@ static testing::AssertionResult same(uint64_t a, uint64_t b, bool is_signed, bou
 
 static std::vector<uint64_t> edge_operands()
 {
-    std::vector<uint64_t> v = { 0, 1, 2, 3, ~(uint64_t)0, ~(uint64_t)1,
+    std::vector<uint64_t> v = { 0, 1, 2, 3, ~(uint64_t)0, ~(uint64_t)1, ~(uint64_t)2,
                                 0x5555555555555555, 0xaaaaaaaaaaaaaaaa,
                                 0x3333333333333333, 0xcccccccccccccccc,
                                 0x0f0f0f0f0f0f0f0f, 0xf0f0f0f0f0f0f0f0,
