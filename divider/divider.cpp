@@ -137,6 +137,11 @@ const char *parse_vector(const char *line, size_t len, div_vector &v)
     return nullptr;
 }
 
+std::string key_name(int key)
+{
+    return key_name(model, key);
+}
+
 std::string parse_table(const std::string &text, const std::string &name, div_table &t)
 {
     srt_table st;

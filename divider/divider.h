@@ -29,6 +29,9 @@ struct div_result { uint64_t quotient, remainder; };
 // (srt_divide relies on that range).
 struct div_table { signed char digit[1024]; };
 
+// The key as plagen writes it: "110_0001100".
+std::string key_name(int key);
+
 // plagen's table, from plagen's own output read at build time.
 const div_table &builtin_table();
 

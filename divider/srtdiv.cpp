@@ -109,21 +109,14 @@ static void put_word(u128 w)
     printf("%02x%016" PRIx64, (unsigned)(w >> 64), (uint64_t)w);
 }
 
-// The trace line of DIVIDER_ARCH; the design prints the same bytes.
+// The trace line of srtdiv(1); the design prints the same bytes.
 static void trace_step(const div_step &s, void *)
 {
-    char key[12];
-    for (int b = 9, i = 0; b >= 0; b--) {
-        key[i++] = (char)('0' + (s.key >> b & 1));
-        if (b == 7)
-            key[i++] = '_';
-    }
-    key[11] = 0;
     printf("iter %d: sum ", s.iter);
     put_word(s.sum);
     fputs(" carry ", stdout);
     put_word(s.carry);
-    printf(" key %s q %d Q %016" PRIx64 " QM %016" PRIx64 "\n", key, s.digit, s.q, s.qm);
+    printf(" key %s q %d Q %016" PRIx64 " QM %016" PRIx64 "\n", key_name(s.key).c_str(), s.digit, s.q, s.qm);
 }
 
 static void put_result(const char *label, uint64_t x, bool is_signed)
