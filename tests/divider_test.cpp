@@ -1,6 +1,7 @@
 // The divider model against exact division, its residual bound on every
 // iteration, its steps, and the readers of vector lines and tables.
 #include "divider.h"
+#include "srt_table.h"
 
 #include <cstdio>
 #include <cstring>
@@ -273,6 +274,9 @@ TEST(Tables, BrokenFixtureGivesAWrongQuotient)
     ASSERT_EQ(differ, std::vector<int>{ 0x30c }); // 110_0001100
     EXPECT_EQ(good.digit[0x30c], 1);
     EXPECT_EQ(broken.digit[0x30c], 0);
+    // srtcheck's verdict on the fixture: the key is reachable and 0 fails there.
+    EXPECT_TRUE(key_reachable(srt_model{}, 0x30c));
+    EXPECT_FALSE(digit_admissible(srt_model{}, 0x30c, 0, nullptr));
     bound_check c;
     div_result r = srt_divide(100, 7, true, broken, check_step, &c);
     EXPECT_EQ(r.quotient, 5u);
