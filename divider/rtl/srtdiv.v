@@ -27,11 +27,13 @@
 //
 //   One iteration: y = 4w is the pair shifted left by two. The estimate Wmsbs
 //   adds the two words truncated to 2^-4 (bits 67:61 before the shift) in a
-//   7-bit adder, so the true y lies in [Wmsbs / 16, Wmsbs / 16 + 2 / 16).
+//   7-bit adder; read as a signed number, the true y lies in
+//   [Wmsbs / 16, Wmsbs / 16 + 2 / 16).
 //   plagen's table maps {B[62:60], Wmsbs} to a digit q in -2..+2, and a 3:2
 //   compressor adds -q d to the shifted pair (d = B << 3, 2d = B << 4; for a
 //   positive q the inverted multiple and a carry-in of one). The table keeps
 //   |w| <= (2/3) d after every step: 3 |S + C| <= 2 (B << 3) as integers.
+//   So 4w stays within (8/3) d < 4 and never wraps the 70-bit words.
 //
 //   Quotient: on-the-fly conversion into Q and QM = Q - 1 (mod 2^64), each
 //   digit appended to one of the two, so no carry ever propagates.
