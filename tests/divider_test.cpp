@@ -186,7 +186,7 @@ TEST(SrtDivide, StepsOfHundredBySeven)
 }
 
 // The cases that take no iteration, and the step counts at the ends of the range.
-TEST(SrtDivide, SpecialCasesAndStepCounts)
+TEST(SrtDivide, DefinedCasesAndStepCounts)
 {
     static const struct { uint64_t a, b; bool is_signed; uint64_t q, r; int steps; } cases[] = {
         { 5,                     0,                     true,  ~0ull,                 5,       0 },
