@@ -235,7 +235,9 @@ bool digit_slack(const srt_model &m, int key, int k, ratio *slack)
         return false;
     scale s = scale_of(m);
     i128 unit = (i128)s.p * s.sd;
-    if (less(t.room_above, t.above.z, t.room_below, t.below.z))
+    // (a + rho)d and (-a - rho)d are the reach itself: no room to measure there
+    bool use_above = k != m.a && (k == -m.a || less(t.room_above, t.above.z, t.room_below, t.below.z));
+    if (use_above)
         *slack = reduced(t.room_above, t.above.z * unit);
     else
         *slack = reduced(t.room_below, t.below.z * unit);
