@@ -41,6 +41,10 @@
 //   Finish: w = S + C; if negative, w + d is the remainder and QM the
 //   quotient. The remainder's magnitude is w >> (3 + sb), exactly.
 //
+// Registers: the operands as given (64 bits each), the normalised divisor B
+// (64), S and C (70 each), Q and QM (64 each), sb and the iteration count and
+// number (6 bits each), the results (64 each).
+//
 // Timing: start is taken in idle; one cycle prepares the operands (a special
 // case ends there), n cycles iterate and one finishes, so done rises n + 2
 // cycles after the start cycle (1 for a special case) and stays high for one
@@ -98,11 +102,12 @@ module srtdiv (
     wire [6:0] Wmsbs = S[67:61] + C[67:61];
     reg  [3:0] q;
     always @* begin
-        q = 4'b0000;
+        q = 4'b0000; // no latch, should a table leave a key out
 `include "qsel_case.vh"
     end
 
-    // The digit from its code: one bit each for +2, +1, -1, -2, none for 0.
+    // The digit from its code: one bit each for +2, +1, -1, -2, none for 0;
+    // a code of two bits counts as 0.
     reg signed [2:0] digit;
     always @* begin
         case (q)
