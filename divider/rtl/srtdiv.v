@@ -155,9 +155,9 @@ module srtdiv (
     wire [69:0] w = S + C;
     wire [69:0] w_c = w[69] ? w + {3'b0, B, 3'b0} : w;
     wire [63:0] q_mag = w[69] ? QM : Q;
-    /* verilator lint_off UNUSEDSIGNAL */
+    /* verilator lint_off UNUSED */
     wire [69:0] r_mag = w_c >> (7'd3 + {1'b0, sb});
-    /* verilator lint_on UNUSEDSIGNAL */
+    /* verilator lint_on UNUSED */
 
     always @(posedge clk) begin
         done <= 1'b0;
