@@ -92,7 +92,7 @@ int main(int argc, char **argv)
 {
     char *end;
     long count = argc == 2 ? strtol(argv[1], &end, 10) : -1;
-    if (argc != 2 || *end != '\0' || count < 0) {
+    if (argc != 2 || end == argv[1] || *end != '\0' || count < 0) {
         fputs("usage: srtdiv_sim COUNT\n", stderr);
         return 2;
     }
