@@ -1,0 +1,89 @@
+// Test bench: divides every pair of a vector file on srtdiv and checks the result.
+//   vvp sim +file=NAME [+signed=0|1] [+rem=0|1]
+// The file holds one 192-bit word a line, dividend_divisor_result in hex as
+// quotvec and remvec write them, at most MAX lines; +signed=1 (the default)
+// divides signed, +rem=1 checks the remainder instead of the quotient. The
+// lines are counted first, so that $readmemh reads exactly that many words and
+// any short or unreadable line makes it warn.
+module srtdiv_tb;
+    localparam MAX = 1 << 16;
+    localparam LIMIT = 40;           // cycles from start to done, at most 35
+    reg [191:0] vec [0:MAX-1];
+    reg         clk, rst, start, sign;
+    reg  [63:0] a, b;
+    wire        busy, done;
+    wire [63:0] quotient, remainder;
+    reg  [63:0] got;
+    reg  [8191:0] file;              // a name of up to 1024 bytes
+    reg  [1023:0] line;              // 128 bytes: a 52-byte line is read whole
+    integer fd, lines, loaded, errors, i, cycles, signed_ops, rem;
+
+    srtdiv dut (.clk(clk), .rst(rst), .start(start), .sign(sign), .a(a), .b(b),
+                .busy(busy), .done(done), .quotient(quotient), .remainder(remainder));
+
+    always #5 clk = ~clk;
+
+    initial begin
+        if (!$value$plusargs("file=%s", file)) begin
+            $display("usage: +file=NAME [+signed=0|1] [+rem=0|1]");
+            $finish;
+        end
+        if (!$value$plusargs("signed=%d", signed_ops))
+            signed_ops = 1;
+        if (!$value$plusargs("rem=%d", rem))
+            rem = 0;
+        fd = $fopen(file, "r");
+        if (fd == 0) begin
+            $display("cannot open %0s", file);
+            $finish;
+        end
+        lines = 0;
+        while ($fgets(line, fd) != 0)
+            lines = lines + 1;
+        $fclose(fd);
+        if (lines > MAX) begin
+            $display("%0d lines, more than %0d", lines, MAX);
+            $finish;
+        end
+        for (i = 0; i < lines; i = i + 1)
+            vec[i] = {192{1'bx}};
+        if (lines > 0)
+            $readmemh(file, vec, 0, lines - 1);
+
+        clk = 0;
+        start = 0;
+        sign = signed_ops != 0;
+        a = 0;
+        b = 0;
+        rst = 1;
+        @(negedge clk);
+        @(negedge clk);
+        rst = 0;
+        loaded = 0;
+        errors = 0;
+        for (i = 0; i < lines; i = i + 1) begin
+            if (^vec[i] !== 1'bx)
+                loaded = loaded + 1;
+            a = vec[i][191:128];
+            b = vec[i][127:64];
+            start = 1;
+            @(negedge clk);
+            start = 0;
+            cycles = 1;
+            while (!done && cycles < LIMIT) begin
+                @(negedge clk);
+                cycles = cycles + 1;
+            end
+            got = rem ? remainder : quotient;
+            if (!done || busy) begin
+                $display("line %0d: %h / %h: no result after %0d cycles", i + 1, a, b, cycles);
+                errors = errors + 1;
+            end else if (got !== vec[i][63:0]) begin
+                $display("line %0d: %h / %h gives %h, want %h", i + 1, a, b, got, vec[i][63:0]);
+                errors = errors + 1;
+            end
+        end
+        $display("%0d words, %0d mismatches", loaded, errors);
+        $finish;
+    end
+endmodule
