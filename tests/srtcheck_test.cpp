@@ -121,7 +121,7 @@ TEST(Srtcheck, QuadtraceThresholds)
                              "10 4 -4 -10\n10 4 -4 -10\n10 4 -4 -10\n12 4 -4 -12\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
-              "row 0, estimate 1: digit 0 at d = 1/2, y = 3/8 is above (k + rho)d = 1/3 by 1/24\n");
+              "row 0, estimate 1: digit 0 at d = 65/128, y = 11/32 is above (k + rho)d = 65/192 by 1/192\n");
     EXPECT_EQ(r.out.substr(r.out.size() - 29), "not admissible: 20 keys fail\n");
 }
 
@@ -158,13 +158,13 @@ TEST(Srtcheck, MutationsOfPlagensTable)
         EXPECT_EQ(reachable, c.failing) << c.what;
     }
     run_result r = check({}, with_codes({ { "000_0001011", "1000" } }));
-    EXPECT_EQ(r.out, "000_0001011: digit +2 at d = 9/16, y = 11/16 is below (k - rho)d = 3/4 by 1/16\n"
+    EXPECT_EQ(r.out, "000_0001011: digit +2 at d = 35/64, y = 23/32 is below (k - rho)d = 35/48 by 1/96\n"
                      "keys: 1024, reachable: 546, don't-care: 478\n"
                      "smallest margin: -1/16 at 000_0001011 (digit +2)\n"
                      "not admissible: 1 key fails\n");
     r = check({}, with_codes({ { "001_0011010", "0000" }, { "111_0101010", "0000" } }));
-    EXPECT_EQ(r.out, "001_0011010: digit 0 at d = 5/8, y = 5/3 is above (k + rho)d = 5/12 by 5/4\n"
-                     "111_0101010: digit 0 at d = 1, y = 8/3 is above (k + rho)d = 2/3 by 2\n"
+    EXPECT_EQ(r.out, "001_0011010: digit 0 at d = 39/64, y = 13/8 is above (k + rho)d = 13/32 by 39/32\n"
+                     "111_0101010: digit 0 at d = 63/64, y = 21/8 is above (k + rho)d = 21/32 by 63/32\n"
                      "keys: 1024, reachable: 546, don't-care: 478\n"
                      "smallest margin: -2 at 111_0101010 (digit 0)\n"
                      "not admissible: 2 keys fail\n");
