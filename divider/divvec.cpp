@@ -259,8 +259,8 @@ static int score(char **files, int nfiles, const op_info *default_op, const div_
             }
             uint64_t got = divide(*op, t, v.dividend, v.divisor);
             if (got != want) {
-                fprintf(stderr, "divvec: %s:%d: the divider with this table gives %016" PRIx64 "\n", path, n,
-                        got);
+                fprintf(stderr, "divvec: %s:%d: the divider with this table gives %016" PRIx64 ", not %016" PRIx64 "\n",
+                        path, n, got, want);
                 return 1;
             }
             lines.push_back({ op, v.dividend, v.divisor, v.result });
