@@ -174,8 +174,9 @@ TEST_P(EveryOp, DefinedResultsOfTheEdges)
         { "remuw", "ffffffffffffffff_ffffffff80000000_000000007fffffff" },
     };
     for (const auto &w : want) {
-        if (std::string(w.op) == op.name)
-            EXPECT_NE(r.out.find(std::string(w.text) + "\n"), std::string::npos) << w.text;
+        if (std::string(w.op) != op.name)
+            continue;
+        EXPECT_NE(r.out.find(std::string(w.text) + "\n"), std::string::npos) << w.text;
     }
 }
 
