@@ -366,13 +366,19 @@ cell_search search_cells(const op_info &op, const div_table &t)
     for (int i = 0; i < RANDOM_PAIRS; i++)
         try_pair(w, random_pair(w));
     operands p;
-    for (int key : s.reachable)
+    // Half the pairs aim at the whole region, half near where one of the
+    // key's digits fails: the corners of the region, where the rare keys
+    // are reached if at all.
+    for (int key : s.reachable) {
+        const std::vector<int> &km = w.key_mutants[key];
         for (int i = 0; i < REACH_TRIES && s.reach[key].empty(); i++)
-            if (aim_at_key(w, key, &p))
+            if (i & 1 || km.empty() ? aim_at_key(w, key, &p) : aim_at_failure(w, km[(size_t)i / 2 % km.size()], &p))
                 try_pair(w, p);
+    }
+    // A key that REACH_TRIES aimed pairs missed is not tried again for its mutants.
     for (size_t mi = 0; mi < s.mutants.size(); mi++) {
         const mutant &m = s.mutants[mi];
-        for (int i = 0; i < EXPOSE_TRIES && !m.exposed; i++)
+        for (int i = 0; i < EXPOSE_TRIES && !m.exposed && !s.reach[m.key].empty(); i++)
             if (i & 1 ? aim_at_key(w, m.key, &p) : aim_at_failure(w, (int)mi, &p))
                 try_pair(w, p, (int)mi);
     }
