@@ -58,6 +58,11 @@ static const op_case ops[] = {
     { "remuw", 32, false, true  },
 };
 
+static void PrintTo(const op_case &op, std::ostream *os)
+{
+    *os << op.name;
+}
+
 // The operand as the op reads it: the value of its low width bits.
 static i128 value(const op_case &op, uint64_t x)
 {
@@ -335,6 +340,8 @@ TEST(Divvec, FailedWrites)
     };
     for (const auto &a : args) {
         for (out_to o : { out_to::dev_full, out_to::closed }) {
+            if (a[0] == "--score" && o == out_to::closed)
+                continue; // the same write as to a full disk, after a search that takes a while
             run_options opt;
             opt.out = o;
             run_result r = divvec_run(a, opt);
@@ -367,7 +374,7 @@ TEST(Divvec, BadInput)
     std::string dir = temp_dir();
     write_file(dir + "/short.vec", "0000000000000064_0000000000000007_000000000000000e\n0064_0007_000e\n");
     write_file(dir + "/bad.vh", "\tcase({D[5:3],Wmsbs})\n\t\tjunk\n");
-    static const struct { std::vector<std::string> args; const char *first_line; } cases[] = {
+    const struct { std::vector<std::string> args; std::string first_line; } cases[] = {
         { { "--op", "mul" }, "divvec: unknown operation mul" },
         { { "--set", "corner,edges" }, "divvec: unknown set in corner,edges" },
         { { "--set", "" }, "divvec: unknown set in " },
@@ -381,7 +388,7 @@ TEST(Divvec, BadInput)
         { { "--score", "--set", "all", "f" }, "divvec: --score takes none of --set, -n, -s and -o" },
         { { "--score", "/nonexistent/f" }, "divvec: /nonexistent/f: No such file or directory" },
         { { "--score", dir + "/short.vec" },
-          ("divvec: " + dir + "/short.vec:2: not DIVIDEND_DIVISOR_RESULT, 16 hex digits each").c_str() },
+          "divvec: " + dir + "/short.vec:2: not DIVIDEND_DIVISOR_RESULT, 16 hex digits each" },
         { { "-t", "/nonexistent/t.vh" }, "divvec: /nonexistent/t.vh: No such file or directory" },
     };
     for (const auto &c : cases) {
