@@ -100,6 +100,13 @@ static run_result divvec_run(std::vector<std::string> args, run_options opt = {}
     return run(args, opt);
 }
 
+static std::string temp_dir()
+{
+    char tmpl[] = "/tmp/divvec-XXXXXX";
+    EXPECT_NE(mkdtemp(tmpl), nullptr);
+    return tmpl;
+}
+
 class EveryOp : public testing::TestWithParam<op_case> {};
 
 // All three sets, every line against exact arithmetic; the summary counts them.
@@ -185,8 +192,30 @@ TEST_P(EveryOp, DefinedResultsOfTheEdges)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, EveryOp, testing::ValuesIn(ops),
-                         [](const testing::TestParamInfo<op_case> &p) { return std::string(p.param.name); });
+// The divider runs the w forms on their extended operands: over the corner
+// set, zero divisors and overflow included, it gives every file result.
+// (div stands for the 64-bit forms, which are srtdiv's own.)
+class DividerOnCorners : public testing::TestWithParam<op_case> {};
+
+TEST_P(DividerOnCorners, GivesEveryResult)
+{
+    const op_case &op = GetParam();
+    std::string dir = temp_dir();
+    ASSERT_EQ(divvec_run({ "--op", op.name, "--set", "corner", "-o", dir + "/c" }).status, 0);
+    run_result r = divvec_run({ "--op", op.name, "--score", dir + "/c" });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.substr(0, 5), op.width == 64 ? "4900 " : "4096 ");
+    EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+static std::string op_name(const testing::TestParamInfo<op_case> &p)
+{
+    return p.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, EveryOp, testing::ValuesIn(ops), op_name);
+INSTANTIATE_TEST_SUITE_P(, DividerOnCorners, testing::Values(ops[0], ops[4], ops[5], ops[6], ops[7]), op_name);
 
 // mt19937_64's sequence is the standard's: these bytes hold on every machine.
 TEST(Divvec, RandomSetBySeed)
@@ -251,13 +280,6 @@ TEST(Divvec, CellsCoverWhatRandomReaches)
         snprintf(want, sizeof want, "; cells cover %d of %d reachable keys\n", count(kc), reachable_keys());
         EXPECT_NE(cells.err.find(want), std::string::npos) << cells.err;
     }
-}
-
-static std::string temp_dir()
-{
-    char tmpl[] = "/tmp/divvec-XXXXXX";
-    EXPECT_NE(mkdtemp(tmpl), nullptr);
-    return tmpl;
 }
 
 static void write_file(const std::string &path, const std::string &text)
