@@ -128,6 +128,7 @@ uint64_t random_operand(std::mt19937_64 &g, const op_info &op)
 
 // The model whose keys the divider forms: plagen's, the table library's default.
 static const srt_model model;
+enum { KEYS = sizeof(div_table::digit) }; // {D[5:3], Wmsbs}
 
 // The keys of one division, in order; a 64-bit division has (63 + 3) / 2 steps at most.
 enum { MAX_STEPS = 33 };
@@ -162,7 +163,7 @@ static step_keys keys_of(const op_info &op, const div_table &t, operands p)
 static void table_mutants(const div_table &t, std::vector<int> *reachable, std::vector<mutant> *mutants,
                           std::vector<failure> *where)
 {
-    for (int key = 0; key < key_count(model); key++) {
+    for (int key = 0; key < KEYS; key++) {
         if (!key_reachable(model, key))
             continue;
         reachable->push_back(key);
@@ -297,7 +298,7 @@ static bool y_range(int key, uint64_t B, int64_t *lo, int64_t *hi)
     return *lo <= *hi;
 }
 
-// The top of B's range for a key's row: B[63] = 1, B[62:60] the row.
+// The least B of a key's row: B[63] = 1, B[62:60] the row.
 static uint64_t row_base(int key)
 {
     return (uint64_t)1 << 63 | (uint64_t)key_row(model, key) << 60;
@@ -355,11 +356,11 @@ static bool aim_at_failure(searcher &w, int mi, operands *p)
 cell_search search_cells(const op_info &op, const div_table &t)
 {
     cell_search s;
-    s.reach.resize(1024);
+    s.reach.resize(KEYS);
     // A fixed seed: the set is a function of the op and the table alone.
     searcher w{ op, t, s, std::mt19937_64(20261220), {}, {}, t };
     table_mutants(t, &s.reachable, &s.mutants, &w.where);
-    w.key_mutants.resize(1024);
+    w.key_mutants.resize(KEYS);
     for (size_t i = 0; i < s.mutants.size(); i++)
         w.key_mutants[s.mutants[i].key].push_back((int)i);
 
@@ -424,7 +425,7 @@ int reachable_count(const cell_search &s)
 mutation_score score_lines(const std::vector<scored_line> &lines, const std::vector<const op_info *> &ops,
                            const div_table &t)
 {
-    std::vector<std::vector<int>> index(1024);
+    std::vector<std::vector<int>> index(KEYS);
     for (size_t i = 0; i < lines.size(); i++) {
         const scored_line &l = lines[i];
         step_keys k = keys_of(*l.op, t, { l.a, l.b });

@@ -1,6 +1,7 @@
 // divvec: divider test vectors that reach every table entry a division can
 // reach, and the mutation score that measures what a vector file is worth.
 #include "cells.h"
+#include "srt_table.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -216,16 +217,6 @@ static void split_score_arg(const char *arg, const op_info *default_op, const op
     }
 }
 
-static void put_key(char *buf, int key)
-{
-    for (int b = 9, i = 0; b >= 0; b--) {
-        buf[i++] = (char)('0' + (key >> b & 1));
-        if (b == 7)
-            buf[i++] = '_';
-    }
-    buf[11] = 0;
-}
-
 static int score(char **files, int nfiles, const op_info *default_op, const div_table &t)
 {
     std::vector<scored_line> lines;
@@ -279,18 +270,15 @@ static int score(char **files, int nfiles, const op_info *default_op, const div_
     // Per mille, rounded down, so that 100.0% means every one.
     int permille = exposable ? (int)((int64_t)killed * 1000 / exposable) : 1000;
     printf("killed %d of %d exposable mutants (%d.%d%%)\n", killed, exposable, permille / 10, permille % 10);
-    char key[12];
+    const srt_model m; // the divider's: plagen's
     for (const mutant_fate &f : s.mutants) {
-        if (f.is != SURVIVES)
-            continue;
-        put_key(key, f.key);
-        printf("survivor: key %s digit %d (table %d)\n", key, f.digit, t.digit[f.key]);
+        if (f.is == SURVIVES)
+            printf("survivor: key %s digit %d (table %d)\n", key_name(m, f.key).c_str(), f.digit, t.digit[f.key]);
     }
     for (const mutant_fate &f : s.mutants) {
-        if (f.is != UNEXPOSABLE)
-            continue;
-        put_key(key, f.key);
-        printf("no division exposes: key %s digit %d (table %d)\n", key, f.digit, t.digit[f.key]);
+        if (f.is == UNEXPOSABLE)
+            printf("no division exposes: key %s digit %d (table %d)\n", key_name(m, f.key).c_str(), f.digit,
+                   t.digit[f.key]);
     }
     int err;
     if (!close_stream(stdout, &err))
