@@ -202,6 +202,29 @@ int reachable_keys_hit(const key_hits &c)
     return n;
 }
 
+static uint64_t splitmix(uint64_t &s)
+{
+    uint64_t z = s += 0x9e3779b97f4a7c15;
+    z = (z ^ z >> 30) * 0xbf58476d1ce4e5b9;
+    z = (z ^ z >> 27) * 0x94d049bb133111eb;
+    return z ^ z >> 31;
+}
+
+// 0..bits significant bits, each length equally likely.
+static uint64_t log_uniform(uint64_t &s, int bits)
+{
+    int n = (int)(splitmix(s) % (uint64_t)(bits + 1));
+    return n ? splitmix(s) >> (64 - n) | (uint64_t)1 << (n - 1) : 0;
+}
+
+uint64_t random_operand(uint64_t &state, bool is_signed)
+{
+    if (!is_signed)
+        return log_uniform(state, 64);
+    uint64_t x = log_uniform(state, 63);
+    return splitmix(state) & 1 ? -x : x;
+}
+
 void key_hits_step(const div_step &s, void *ctx)
 {
     static_cast<key_hits *>(ctx)->hit[s.key] = true;

@@ -61,6 +61,11 @@ struct div_vector { uint64_t dividend, divisor, result; };
 // nothing else (no newline). Returns nullptr and fills v, or what is wrong.
 const char *parse_vector(const char *line, size_t len, div_vector &v);
 
+// A pseudo-random operand from the state (splitmix64): 0..64 significant
+// bits, each length equally likely, when unsigned; 0..63 bits and a random
+// sign when signed.
+uint64_t random_operand(uint64_t &state, bool is_signed);
+
 // The keys that divisions reached; pass key_hits_step and the record to srt_divide.
 struct key_hits { bool hit[1024]; };
 void key_hits_step(const div_step &s, void *ctx);

@@ -180,34 +180,12 @@ static int check_file(const char *path, bool remainder, bool is_signed, const di
     return status ? status : mismatches ? 1 : 0;
 }
 
-static uint64_t splitmix(uint64_t &s)
-{
-    uint64_t z = s += 0x9e3779b97f4a7c15;
-    z = (z ^ z >> 30) * 0xbf58476d1ce4e5b9;
-    z = (z ^ z >> 27) * 0x94d049bb133111eb;
-    return z ^ z >> 31;
-}
-
-// A value of 0..64 significant bits, each length equally likely.
-static uint64_t log_uniform(uint64_t &s)
-{
-    uint64_t r = splitmix(s);
-    int bits = (int)(r % 65);
-    uint64_t x = splitmix(s);
-    return bits ? (x >> (64 - bits)) | (uint64_t)1 << (bits - 1) : 0;
-}
-
-// N pseudo-random pairs with random signs; the checksum ties the work to the output.
+// N pseudo-random pairs; the checksum ties the work to the output.
 static int bench(uint64_t n, bool is_signed, const div_table &t)
 {
     uint64_t seed = 1, sum = 0, steps = 0;
     for (uint64_t i = 0; i < n; i++) {
-        uint64_t a = log_uniform(seed), b = log_uniform(seed);
-        if (is_signed) {
-            uint64_t r = splitmix(seed);
-            a = r & 1 ? -a : a;
-            b = r & 2 ? -b : b;
-        }
+        uint64_t a = random_operand(seed, is_signed), b = random_operand(seed, is_signed);
         div_result r = srt_divide(a, b, is_signed, t);
         sum = sum * 31 + (r.quotient ^ r.remainder);
         steps += (uint64_t)srt_iterations(a, b, is_signed);

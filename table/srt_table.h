@@ -19,7 +19,7 @@ struct srt_model {
     bool signed_code = false; // case-form digit codes as two's complement even when one-hot applies
 };
 
-// Limits of the model: dbits in [1, MAX_DBITS], wbits in [1, MAX_WBITS],
+// Limits of the model: dbits in [0, MAX_DBITS], wbits in [1, MAX_WBITS],
 // fbits in [0, MAX_FBITS], and dbits + wbits <= MAX_KEY_BITS, so that a
 // table has at most 2^MAX_KEY_BITS keys and every product the check forms
 // fits in 128 bits.
@@ -57,7 +57,9 @@ bool digit_admissible(const srt_model &m, int key, int k, failure *f);
 // The least slack of digit k over the closed reachable part of the key's
 // region: the smallest distance in y from a point to the nearer bound
 // (k +- rho) d, negative where the digit fails (then minus the largest
-// excess). False, with *slack untouched, for an unreachable key.
+// excess). The bounds (a + rho) d and (-a - rho) d are the reach itself,
+// which every reachable point keeps, so they do not count. False, with
+// *slack untouched, for an unreachable key.
 bool digit_slack(const srt_model &m, int key, int k, ratio *slack);
 
 // A table: one digit, -a..a, for every key.

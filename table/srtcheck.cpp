@@ -40,11 +40,11 @@ static int bad_usage(const std::string &what)
     return 2;
 }
 
-// A whole-number option value within [-999, 999], or false.
+// A whole-number option value of at most six digits, or false.
 static bool small_int(const char *s, int *x)
 {
     const char *p = s + (*s == '-');
-    if (*p == '\0' || strlen(p) > 3)
+    if (*p == '\0' || strlen(p) > 6)
         return false;
     for (const char *q = p; *q; q++)
         if (*q < '0' || *q > '9')
@@ -219,7 +219,7 @@ int main(int argc, char **argv)
                    : c == 'f' ? &m.fbits : nullptr;
         if (field) {
             if (!small_int(optarg, field))
-                return bad_usage(std::string("-") + (char)c + " " + optarg + ": not a whole number");
+                return bad_usage(std::string("-") + (char)c + " " + optarg + ": not a whole number of up to six digits");
             a_given |= c == 'a';
             continue;
         }
@@ -265,9 +265,9 @@ int main(int argc, char **argv)
     }
 
     const char *name = optind < argc ? argv[optind] : "-";
+    errno = 0;
     FILE *in = strcmp(name, "-") == 0 ? stdin : fopen(name, "r");
     std::string text;
-    errno = 0;
     if (!in || !slurp(in, &text)) {
         fprintf(stderr, "srtcheck: %s: %s\n", name, errno ? strerror(errno) : "read error");
         return 2;

@@ -68,7 +68,8 @@ TEST(Srtdiv, Results)
         { { "-v", "3", "5" }, // no iteration
           "quotient  0x0000000000000000 0\nremainder 0x0000000000000003 3\n", 0 },
         { { "--version" }, "srtdiv (SRT divider toolkit) 1.0\n", 0 },
-        { { "--bench", "1000" }, "1000 divisions, 5791 iterations, checksum d4d3ff658ed47f5f\n", 0 },
+        { { "--bench", "1000" }, "1000 divisions, 5376 iterations, checksum 5202e398685d90a7\n", 0 },
+        { { "-u", "--bench", "1000" }, "1000 divisions, 5779 iterations, checksum d4effeb312987d26\n", 0 },
     };
     expect_runs(cases, sizeof cases / sizeof cases[0]);
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-static const int random_pairs = 1000000; // each signed and unsigned
+static const int random_pairs = 1000000; // signed, and as many unsigned
 
 static div_result exact(uint64_t a, uint64_t b, bool is_signed)
 {
@@ -113,32 +113,17 @@ TEST(SrtDivide, EveryPairOfEdgeOperands)
     EXPECT_GT(c.steps, 1000000); // the long divisions ran to 33 steps
 }
 
-static uint64_t splitmix(uint64_t &s)
-{
-    uint64_t z = s += 0x9e3779b97f4a7c15;
-    z = (z ^ z >> 30) * 0xbf58476d1ce4e5b9;
-    z = (z ^ z >> 27) * 0x94d049bb133111eb;
-    return z ^ z >> 31;
-}
-
-// 0..64 significant bits, each length equally likely, then a random sign.
-static uint64_t log_uniform(uint64_t &s)
-{
-    int bits = (int)(splitmix(s) % 65);
-    uint64_t x = bits ? splitmix(s) >> (64 - bits) | (uint64_t)1 << (bits - 1) : 0;
-    return splitmix(s) & 1 ? -x : x;
-}
-
 TEST(SrtDivide, RandomLogUniformPairs)
 {
     uint64_t seed = 20261220;
     bound_check c;
     long long bad = 0;
-    for (int i = 0; i < random_pairs; i++) {
-        uint64_t a = log_uniform(seed), b = log_uniform(seed);
-        for (bool is_signed : { true, false })
+    for (bool is_signed : { true, false }) {
+        for (int i = 0; i < random_pairs; i++) {
+            uint64_t a = random_operand(seed, is_signed), b = random_operand(seed, is_signed);
             if (!same(a, b, is_signed, c) && ++bad <= 10)
                 ADD_FAILURE() << same(a, b, is_signed, c).message();
+        }
     }
     EXPECT_EQ(bad, 0);
     EXPECT_EQ(c.outside, 0) << "of " << c.steps << " steps";
@@ -201,7 +186,7 @@ TEST(SrtDivide, StepsOfHundredBySeven)
 }
 
 // The cases that take no iteration, and the step counts at the ends of the range.
-TEST(SrtDivide, SpecialCasesAndStepCounts)
+TEST(SrtDivide, DefinedCasesAndStepCounts)
 {
     static const struct { uint64_t a, b; bool is_signed; uint64_t q, r; int steps; } cases[] = {
         { 5,                     0,                     true,  ~0ull,                 5,       0 },

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # The divider's Verilog design (divider/rtl) in real HDL tools; CASE is plagen's
 # qsel_case.vh as the build generates it.
-#   rtl_test.sh lint      CASE                          verilator --lint-only -Wall, with and without TRACE
-#   rtl_test.sh synth     CASE                          yosys synthesis: no latch, check -assert
-#   rtl_test.sh vectors   CASE QUOTVEC REMVEC RTL_VECTORS   Icarus on quotvec's, remvec's and
-#                                                       rtl_vectors' files, signed and unsigned
-#   rtl_test.sh trace     CASE SRTDIV                   the TRACE lines equal srtdiv -v's, pair by pair
-#   rtl_test.sh broken    CASE SRTDIV BROKEN_CASE       a broken table entry gives the wrong
-#                                                       result, as in the model
-#   rtl_test.sh verilator CASE MODEL COUNT          COUNT random pairs, Verilated, against
-#                                                       the model cycle by cycle; MODEL is one
-#                                                       word: its archives and link flags
+#   rtl_test.sh lint CASE         verilator --lint-only -Wall, with and without TRACE
+#   rtl_test.sh synth CASE        yosys synthesis, check -assert and no latch
+#   rtl_test.sh vectors CASE QUOTVEC REMVEC RTL_VECTORS
+#                                 Icarus on the files of quotvec, remvec and
+#                                 rtl_vectors, signed and unsigned
+#   rtl_test.sh trace CASE SRTDIV the TRACE lines equal srtdiv -v's, pair by pair
+#   rtl_test.sh broken CASE SRTDIV BROKEN_CASE
+#                                 a broken table entry gives the wrong result,
+#                                 the model's on the same table
+#   rtl_test.sh verilator CASE MODEL COUNT
+#                                 COUNT random pairs, Verilated, against the
+#                                 model cycle by cycle; MODEL is one word: the
+#                                 model's archives and link flags
 # Exits 77 (skipped) when a tool is missing, except under CI=true, where that fails.
 set -euo pipefail
 rtl=$(cd "$(dirname "$0")/../divider/rtl" && pwd)
@@ -113,7 +116,8 @@ same_trace() {
     model=$(divide "$@")
     q=$(sed -n 's/^quotient  0x\([0-9a-f]*\) .*/\1/p' <<<"$model")
     echo "${a}_${b}_$q" >pair
-    vvp -n sim +file=pair "+signed=$([ "$flag" = s ] && echo 1 || echo 0)" >tool.out 2>&1
+    vvp -n sim +file=pair "+signed=$([ "$flag" = s ] && echo 1 || echo 0)" >tool.out 2>&1 ||
+        { cat tool.out; exit 1; }
     if [ "$(grep -v '^iter ' tool.out)" != "1 words, 0 mismatches" ] ||
         [ "$(grep '^iter ' tool.out)" != "$(grep '^iter ' <<<"$model")" ]; then
         echo "$flag $a / $b: design and srtdiv -v ${*:5} differ"

@@ -54,9 +54,10 @@ static bool write_file(const char *name, const std::vector<pair> &pairs, bool is
 
 int main(int argc, char **argv)
 {
+    // The bench holds 65536 lines: the 3216 fixed pairs and 60000 more at most.
     char *end;
     long count = argc == 2 ? strtol(argv[1], &end, 10) : -1;
-    if (argc != 2 || *end != '\0' || count < 0 || count > 60000) {
+    if (argc != 2 || end == argv[1] || *end != '\0' || count < 0 || count > 60000) {
         fputs("usage: rtl_vectors COUNT (0..60000)\n", stderr);
         return 2;
     }

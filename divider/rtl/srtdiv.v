@@ -27,17 +27,23 @@
 //
 //   One iteration: y = 4w is the pair shifted left by two. The estimate Wmsbs
 //   adds the two words truncated to 2^-4 (bits 67:61 before the shift) in a
-//   7-bit adder, so the true y lies in [Wmsbs / 16, Wmsbs / 16 + 2 / 16).
+//   7-bit adder; read as a signed number, the true y lies in
+//   [Wmsbs / 16, Wmsbs / 16 + 2 / 16).
 //   plagen's table maps {B[62:60], Wmsbs} to a digit q in -2..+2, and a 3:2
 //   compressor adds -q d to the shifted pair (d = B << 3, 2d = B << 4; for a
 //   positive q the inverted multiple and a carry-in of one). The table keeps
 //   |w| <= (2/3) d after every step: 3 |S + C| <= 2 (B << 3) as integers.
+//   So 4w stays within (8/3) d < 4 and never wraps the 70-bit words.
 //
 //   Quotient: on-the-fly conversion into Q and QM = Q - 1 (mod 2^64), each
 //   digit appended to one of the two, so no carry ever propagates.
 //
 //   Finish: w = S + C; if negative, w + d is the remainder and QM the
 //   quotient. The remainder's magnitude is w >> (3 + sb), exactly.
+//
+// Registers: the operands as given (64 bits each), the normalised divisor B
+// (64), S and C (70 each), Q and QM (64 each), sb and the iteration count and
+// number (6 bits each), the results (64 each).
 //
 // Timing: start is taken in idle; one cycle prepares the operands (a special
 // case ends there), n cycles iterate and one finishes, so done rises n + 2
@@ -96,11 +102,12 @@ module srtdiv (
     wire [6:0] Wmsbs = S[67:61] + C[67:61];
     reg  [3:0] q;
     always @* begin
-        q = 4'b0000;
+        q = 4'b0000; // no latch, should a table leave a key out
 `include "qsel_case.vh"
     end
 
-    // The digit from its code: one bit each for +2, +1, -1, -2, none for 0.
+    // The digit from its code: one bit each for +2, +1, -1, -2, none for 0;
+    // a code of two bits counts as 0.
     reg signed [2:0] digit;
     always @* begin
         case (q)
@@ -148,9 +155,9 @@ module srtdiv (
     wire [69:0] w = S + C;
     wire [69:0] w_c = w[69] ? w + {3'b0, B, 3'b0} : w;
     wire [63:0] q_mag = w[69] ? QM : Q;
-    /* verilator lint_off UNUSEDSIGNAL */
+    /* verilator lint_off UNUSED */
     wire [69:0] r_mag = w_c >> (7'd3 + {1'b0, sb});
-    /* verilator lint_on UNUSEDSIGNAL */
+    /* verilator lint_on UNUSED */
 
     always @(posedge clk) begin
         done <= 1'b0;

@@ -36,13 +36,20 @@ static void tick(Vsrtdiv *top)
     top->eval();
 }
 
-static void put_word(const char *name, u128 x)
+// One step in the form of the design's TRACE line.
+static void put_step(const char *who, const div_step &s)
 {
-    printf(" %s %02" PRIx64 "%016" PRIx64, name, (uint64_t)(x >> 64), (uint64_t)x);
+    printf("  %s iter %d: sum %02" PRIx64 "%016" PRIx64 " carry %02" PRIx64 "%016" PRIx64 " key ", who,
+           s.iter, (uint64_t)(s.sum >> 64), (uint64_t)s.sum, (uint64_t)(s.carry >> 64), (uint64_t)s.carry);
+    for (int bit = 9; bit >= 0; bit--)
+        printf(bit == 7 ? "%d_" : "%d", s.key >> bit & 1);
+    printf(" q %d Q %016" PRIx64 " QM %016" PRIx64 "\n", s.digit, s.q, s.qm);
 }
 
-// Runs one division on the design beside the model's steps; "" when all agree.
-static const char *run(Vsrtdiv *top, const std::vector<div_step> &steps, int *at)
+// Runs one division on the design beside the model's steps. Returns "" when
+// all agree, or what differs; for a step, *at is its number (0 for none) and
+// got holds the design's.
+static const char *run(Vsrtdiv *top, const std::vector<div_step> &steps, div_step *got, size_t *at)
 {
     Vsrtdiv___024root *r = top->rootp;
     size_t k = 0;
@@ -59,24 +66,21 @@ static const char *run(Vsrtdiv *top, const std::vector<div_step> &steps, int *at
         }
         if (k == steps.size())
             return "more iterations than the model";
-        const div_step &s = steps[k];
-        *at = s.iter;
-        int digit = (r->srtdiv__DOT__digit & 7) ^ 4; // 3-bit two's complement
-        digit -= 4;
-        if (r->srtdiv__DOT__j != s.iter)
-            return "iteration number";
-        if (word70(r->srtdiv__DOT__S) != s.sum || word70(r->srtdiv__DOT__C) != s.carry)
-            return "residual words";
-        if ((r->srtdiv__DOT__D << 7 | r->srtdiv__DOT__Wmsbs) != s.key)
-            return "table key";
-        if (digit != s.digit)
-            return "digit";
+        got->iter = r->srtdiv__DOT__j;
+        got->sum = word70(r->srtdiv__DOT__S);
+        got->carry = word70(r->srtdiv__DOT__C);
+        got->key = r->srtdiv__DOT__D << 7 | r->srtdiv__DOT__Wmsbs;
+        got->digit = ((r->srtdiv__DOT__digit & 7) ^ 4) - 4; // 3-bit two's complement
         tick(top);
-        if (r->srtdiv__DOT__Q != s.q || r->srtdiv__DOT__QM != s.qm)
-            return "quotient registers";
-        k++;
+        got->q = r->srtdiv__DOT__Q;
+        got->qm = r->srtdiv__DOT__QM;
+        const div_step &s = steps[k++];
+        if (got->iter != s.iter || got->sum != s.sum || got->carry != s.carry || got->key != s.key ||
+            got->digit != s.digit || got->q != s.q || got->qm != s.qm) {
+            *at = k;
+            return "step";
+        }
     }
-    *at = 0;
     if (k != steps.size())
         return "fewer iterations than the model";
     if (cycles != (steps.empty() ? 1 : (int)steps.size() + 2))
@@ -88,7 +92,7 @@ int main(int argc, char **argv)
 {
     char *end;
     long count = argc == 2 ? strtol(argv[1], &end, 10) : -1;
-    if (argc != 2 || *end != '\0' || count < 0) {
+    if (argc != 2 || end == argv[1] || *end != '\0' || count < 0) {
         fputs("usage: srtdiv_sim COUNT\n", stderr);
         return 2;
     }
@@ -112,27 +116,28 @@ int main(int argc, char **argv)
         top->b = b;
         top->sign = is_signed;
         top->start = 1;
-        int at;
-        const char *what = run(top, steps, &at);
+        div_step got{};
+        size_t at;
+        const char *what = run(top, steps, &got, &at);
         if (!*what && (top->quotient != want.quotient || top->remainder != want.remainder))
             what = "result";
-        if (!*what && (want.quotient != exact_divide(a, b, is_signed, false) ||
-                       want.remainder != exact_divide(a, b, is_signed, true)))
+        uint64_t quotient = exact_divide(a, b, is_signed, false);
+        uint64_t remainder = exact_divide(a, b, is_signed, true);
+        if (!*what && (want.quotient != quotient || want.remainder != remainder))
             what = "model's result";
         if (!*what)
             continue;
         if (++errors <= 10) {
-            printf("pair %ld: %016" PRIx64 " / %016" PRIx64 " %s: %s differs", i + 1, a, b,
+            printf("pair %ld: %016" PRIx64 " / %016" PRIx64 " %s: %s differs\n", i + 1, a, b,
                    is_signed ? "signed" : "unsigned", what);
             if (at > 0) {
-                const div_step &s = steps[at - 1];
-                printf(" at iteration %d; model", at);
-                put_word("sum", s.sum);
-                put_word("carry", s.carry);
-                printf(" key %d q %d Q %016" PRIx64 " QM %016" PRIx64, s.key, s.digit, s.q, s.qm);
+                put_step("model: ", steps[at - 1]);
+                put_step("design:", got);
+            } else {
+                printf("  exact:  Q %016" PRIx64 " R %016" PRIx64 "\n", quotient, remainder);
+                printf("  model:  Q %016" PRIx64 " R %016" PRIx64 "\n", want.quotient, want.remainder);
+                printf("  design: Q %016" PRIx64 " R %016" PRIx64 "\n", top->quotient, top->remainder);
             }
-            printf("; design Q %016" PRIx64 " R %016" PRIx64 ", model Q %016" PRIx64 " R %016" PRIx64 "\n",
-                   top->quotient, top->remainder, want.quotient, want.remainder);
         }
         // Back to idle for the next pair, however this one ended.
         top->rst = 1;

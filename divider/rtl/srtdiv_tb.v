@@ -14,7 +14,7 @@ module srtdiv_tb;
     wire        busy, done;
     wire [63:0] quotient, remainder;
     reg  [63:0] got;
-    reg  [1023:0] file;
+    reg  [8191:0] file;              // a name of up to 1024 bytes
     reg  [1023:0] line;              // 128 bytes: a 52-byte line is read whole
     integer fd, lines, loaded, errors, i, cycles, signed_ops, rem;
 
