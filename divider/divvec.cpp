@@ -264,7 +264,8 @@ static int score(char **files, int nfiles, const op_info *default_op, const div_
         survivors += f.is == SURVIVES;
     int exposable = (int)s.mutants.size() - s.unexposable;
     int killed = exposable - survivors;
-    printf("%zu lines reach %d of %d reachable keys\n", lines.size(), s.keys_reached, s.reachable);
+    printf("%zu %s %d of %d reachable keys\n", lines.size(), lines.size() == 1 ? "line reaches" : "lines reach",
+           s.keys_reached, s.reachable);
     printf("%zu mutants: %d exposable, %d that no division exposes\n", s.mutants.size(), exposable,
            s.unexposable);
     // Per mille, rounded down, so that 100.0% means every one.
