@@ -1,0 +1,437 @@
+// divvec: every line against exact arithmetic computed here, the kinds of
+// corner cases, the seed, the keys that cells reaches, the mutation score
+// and the failure rules.
+#include "divider.h"
+#include "run.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+static const std::string divvec = DIVVEC_PATH;
+static const std::string fixtures = FIXTURE_DIR;
+
+__extension__ typedef __int128 i128;
+
+struct line {
+    uint64_t a, b, r;
+};
+
+// The lines of a vector file; a line of another shape fails the test.
+static std::vector<line> parse(const std::string &text)
+{
+    std::vector<line> v;
+    std::istringstream in(text);
+    for (std::string s; std::getline(in, s);) {
+        unsigned long long a, b, r;
+        char tail;
+        EXPECT_EQ(s.size(), 50u) << s;
+        EXPECT_EQ(sscanf(s.c_str(), "%16llx_%16llx_%16llx%c", &a, &b, &r, &tail), 3) << s;
+        for (char c : s)
+            EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '_') << s;
+        v.push_back({ a, b, r });
+    }
+    EXPECT_TRUE(text.empty() || text.back() == '\n');
+    return v;
+}
+
+struct op_case {
+    const char *name;
+    int width;
+    bool is_signed, remainder;
+};
+
+static const op_case ops[] = {
+    { "div",   64, true,  false },
+    { "divu",  64, false, false },
+    { "rem",   64, true,  true  },
+    { "remu",  64, false, true  },
+    { "divw",  32, true,  false },
+    { "divuw", 32, false, false },
+    { "remw",  32, true,  true  },
+    { "remuw", 32, false, true  },
+};
+
+static void PrintTo(const op_case &op, std::ostream *os)
+{
+    *os << op.name;
+}
+
+// The operand as the op reads it: the value of its low width bits.
+static i128 value(const op_case &op, uint64_t x)
+{
+    if (op.width == 32)
+        return op.is_signed ? (i128)(int32_t)(uint32_t)x : (i128)(uint32_t)x;
+    return op.is_signed ? (i128)(int64_t)x : (i128)x;
+}
+
+// The low width bits of v, sign-extended from 32 bits for the w forms.
+static uint64_t result(const op_case &op, i128 v)
+{
+    uint64_t low = (uint64_t)v;
+    return op.width == 32 ? (uint64_t)(int64_t)(int32_t)(uint32_t)low : low;
+}
+
+// The RISC-V M extension's result, in 128-bit arithmetic, where MIN / -1 is
+// a plain division whose quotient 2^(width-1) wraps to MIN in the width.
+static uint64_t riscv(const op_case &op, uint64_t a, uint64_t b)
+{
+    i128 x = value(op, a), y = value(op, b);
+    if (y == 0)
+        return result(op, op.remainder ? x : -1);
+    return result(op, op.remainder ? x % y : x / y);
+}
+
+// A register holds a 32-bit value sign-extended.
+static bool canonical(const op_case &op, uint64_t x)
+{
+    return op.width == 64 || x == (uint64_t)(int64_t)(int32_t)(uint32_t)x;
+}
+
+static run_result divvec_run(std::vector<std::string> args, run_options opt = {})
+{
+    args.insert(args.begin(), divvec);
+    return run(args, opt);
+}
+
+static std::string temp_dir()
+{
+    char tmpl[] = "/tmp/divvec-XXXXXX";
+    EXPECT_NE(mkdtemp(tmpl), nullptr);
+    return tmpl;
+}
+
+class EveryOp : public testing::TestWithParam<op_case> {};
+
+// All three sets, every line against exact arithmetic; the summary counts them.
+TEST_P(EveryOp, EveryLineIsExact)
+{
+    const op_case &op = GetParam();
+    run_result r = divvec_run({ "--op", op.name });
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<line> v = parse(r.out);
+    for (const line &l : v) {
+        ASSERT_TRUE(canonical(op, l.a) && canonical(op, l.b)) << std::hex << l.a << " " << l.b;
+        ASSERT_EQ(l.r, riscv(op, l.a, l.b)) << std::hex << l.a << " " << l.b;
+    }
+    char want[100];
+    snprintf(want, sizeof want, "divvec: %zu lines; cells cover ", v.size());
+    EXPECT_EQ(r.err.substr(0, strlen(want)), want);
+    EXPECT_NE(r.err.find(" of 546 reachable keys\n"), std::string::npos) << r.err;
+}
+
+// The kinds of case that the corner set must hold, looked for by their shape.
+TEST_P(EveryOp, CornerKinds)
+{
+    const op_case &op = GetParam();
+    run_result r = divvec_run({ "--op", op.name, "--set", "corner" });
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<line> v = parse(r.out);
+    const i128 min = -((i128)1 << (op.width - 1));
+    bool by_zero = false, overflow = false, signs[2][2] = {}, zero_rem_neg = false, larger_divisor = false,
+         zero_by_zero = false, min_dividend = false, max_dividend = false;
+    for (const line &l : v) {
+        EXPECT_EQ(l.r, riscv(op, l.a, l.b));
+        i128 a = value(op, l.a), b = value(op, l.b);
+        by_zero |= b == 0 && a != 0;
+        zero_by_zero |= a == 0 && b == 0;
+        overflow |= op.is_signed && a == min && b == -1;
+        if (a != 0 && b != 0)
+            signs[a < 0 || (!op.is_signed && l.a >> 63)][b < 0 || (!op.is_signed && l.b >> 63)] = true;
+        zero_rem_neg |= op.is_signed && a < 0 && b != 0 && a % b == 0 && a / b != 1 && a / b != -1;
+        larger_divisor |= a != 0 && (a < 0 ? -a : a) < (b < 0 ? -b : b);
+        min_dividend |= op.is_signed ? a == min : a == ((i128)1 << op.width) - 1;
+        max_dividend |= op.is_signed ? a == -min - 1 : a == ((i128)1 << (op.width - 1));
+    }
+    EXPECT_TRUE(by_zero);
+    EXPECT_TRUE(zero_by_zero);
+    EXPECT_EQ(overflow, op.is_signed);
+    EXPECT_TRUE(larger_divisor);
+    EXPECT_TRUE(min_dividend && max_dividend);
+    if (op.is_signed) {
+        EXPECT_TRUE(zero_rem_neg);
+        EXPECT_TRUE(signs[0][0] && signs[0][1] && signs[1][0] && signs[1][1]);
+    }
+}
+
+// The defined results, line for line where the corner set must hold them.
+TEST_P(EveryOp, DefinedResultsOfTheEdges)
+{
+    const op_case &op = GetParam();
+    run_result r = divvec_run({ "--op", op.name, "--set", "corner" });
+    ASSERT_EQ(r.status, 0);
+    static const struct { const char *op, *text; } want[] = {
+        { "div",   "8000000000000000_ffffffffffffffff_8000000000000000" },
+        { "div",   "0000000000000005_0000000000000000_ffffffffffffffff" },
+        { "rem",   "8000000000000000_ffffffffffffffff_0000000000000000" },
+        { "rem",   "fffffffffffffffd_0000000000000000_fffffffffffffffd" },
+        { "rem",   "fffffffffffffffd_0000000000000002_ffffffffffffffff" },
+        { "divu",  "ffffffffffffffff_0000000000000000_ffffffffffffffff" },
+        { "divu",  "8000000000000000_ffffffffffffffff_0000000000000000" },
+        { "remu",  "fffffffffffffffd_0000000000000000_fffffffffffffffd" },
+        { "divw",  "ffffffff80000000_ffffffffffffffff_ffffffff80000000" },
+        { "divw",  "0000000000000003_0000000000000000_ffffffffffffffff" },
+        { "remw",  "ffffffff80000000_ffffffffffffffff_0000000000000000" },
+        { "remw",  "fffffffffffffffd_0000000000000000_fffffffffffffffd" },
+        { "divuw", "ffffffffffffffff_0000000000000001_ffffffffffffffff" },
+        { "divuw", "ffffffffffffffff_0000000000000000_ffffffffffffffff" },
+        { "divuw", "ffffffff80000000_0000000000000002_0000000040000000" },
+        { "remuw", "fffffffffffffffd_0000000000000000_fffffffffffffffd" },
+        { "remuw", "ffffffffffffffff_ffffffff80000000_000000007fffffff" },
+    };
+    for (const auto &w : want) {
+        if (std::string(w.op) != op.name)
+            continue;
+        EXPECT_NE(r.out.find(std::string(w.text) + "\n"), std::string::npos) << w.text;
+    }
+}
+
+// The divider runs the w forms on their extended operands: over the corner
+// set, zero divisors and overflow included, it gives every file result.
+// (div stands for the 64-bit forms, which are srtdiv's own.)
+class DividerOnCorners : public testing::TestWithParam<op_case> {};
+
+TEST_P(DividerOnCorners, GivesEveryResult)
+{
+    const op_case &op = GetParam();
+    std::string dir = temp_dir();
+    ASSERT_EQ(divvec_run({ "--op", op.name, "--set", "corner", "-o", dir + "/c" }).status, 0);
+    run_result r = divvec_run({ "--op", op.name, "--score", dir + "/c" });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.substr(0, 5), op.width == 64 ? "4900 " : "4096 ");
+    EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+static std::string op_name(const testing::TestParamInfo<op_case> &p)
+{
+    return p.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, EveryOp, testing::ValuesIn(ops), op_name);
+INSTANTIATE_TEST_SUITE_P(, DividerOnCorners, testing::Values(ops[0], ops[4], ops[5], ops[6], ops[7]), op_name);
+
+// mt19937_64's sequence is the standard's: these bytes hold on every machine.
+TEST(Divvec, RandomSetBySeed)
+{
+    run_result one = divvec_run({ "--set", "random", "-n", "3" });
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(one.err, "divvec: 3 lines\n");
+    EXPECT_EQ(one.out, "00000000000000a2_ffffffffffffffff_ffffffffffffff5e\n"
+                       "ffffffffdb3c9ec2_ffffff69199872c7_0000000000000000\n"
+                       "0002e2f3f015f9d1_ffffffffffff9aa5_fffffff8b5945199\n");
+    EXPECT_EQ(divvec_run({ "--set", "random", "-n", "3", "-s", "1" }).out, one.out);
+    run_result big = divvec_run({ "--set", "random", "-n", "5000", "-s", "77" });
+    EXPECT_EQ(divvec_run({ "--set", "random", "-n", "5000", "-s", "77" }).out, big.out);
+    EXPECT_NE(divvec_run({ "--set", "random", "-n", "5000", "-s", "78" }).out, big.out);
+    EXPECT_EQ(big.out.size(), 5000u * 51);
+    EXPECT_EQ(divvec_run({ "--set", "random", "-n", "0" }).out, "");
+    // Log-uniform magnitudes: every bit length turns up, and both signs.
+    std::set<int> lengths;
+    int negative = 0;
+    for (const line &l : parse(big.out)) {
+        int64_t a = (int64_t)l.a;
+        uint64_t m = a < 0 ? -(uint64_t)a : (uint64_t)a;
+        lengths.insert(m ? 64 - __builtin_clzll(m) : 0);
+        negative += a < 0;
+    }
+    EXPECT_EQ(lengths.size(), 64u);
+    EXPECT_GT(negative, 2000);
+    EXPECT_LT(negative, 3000);
+}
+
+// The keys of a file's lines in the reference divider, for a 64-bit op.
+static key_hits keys(const std::vector<line> &v, bool is_signed)
+{
+    key_hits k{};
+    for (const line &l : v)
+        srt_divide(l.a, l.b, is_signed, builtin_table(), key_hits_step, &k);
+    return k;
+}
+
+static int count(const key_hits &k)
+{
+    int n = 0;
+    for (bool h : k.hit)
+        n += h;
+    return n;
+}
+
+// cells reaches every key that a long random run reaches, and more.
+TEST(Divvec, CellsCoverWhatRandomReaches)
+{
+    for (const op_case &op : { ops[0], ops[1] }) {
+        run_result cells = divvec_run({ "--op", op.name, "--set", "cells" });
+        ASSERT_EQ(cells.status, 0);
+        run_result random = divvec_run({ "--op", op.name, "--set", "random", "-n", "200000", "-s", "5" });
+        ASSERT_EQ(random.status, 0);
+        key_hits kc = keys(parse(cells.out), op.is_signed), kr = keys(parse(random.out), op.is_signed);
+        for (int key = 0; key < 1024; key++)
+            EXPECT_TRUE(kc.hit[key] || !kr.hit[key]) << op.name << " key " << key;
+        EXPECT_GT(count(kc), count(kr)) << op.name;
+        EXPECT_EQ(count(kc), reachable_keys_hit(kc));
+        char want[100];
+        snprintf(want, sizeof want, "; cells cover %d of %d reachable keys\n", count(kc), reachable_keys());
+        EXPECT_NE(cells.err.find(want), std::string::npos) << cells.err;
+    }
+}
+
+static void write_file(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+static bool has_line(const std::string &text, const std::string &l)
+{
+    return ("\n" + text).find("\n" + l + "\n") != std::string::npos;
+}
+
+// A fixture of two lines that reach three keys: a mutant of one of them is
+// killed, one of a key the lines never reach survives, and one that only
+// some of its key's region exposes survives too.
+TEST(Score, SmallFixture)
+{
+    run_result r = divvec_run({ "--score", fixtures + "/divvec_two.vec" });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.substr(0, r.out.find("survivor")),
+              "2 lines reach 3 of 546 reachable keys\n"
+              "2140 mutants: 1916 exposable, 224 that no division exposes\n"
+              "killed 10 of 1916 exposable mutants (0.5%)\n");
+    EXPECT_TRUE(has_line(r.out, "survivor: key 000_0000010 digit 2 (table 0)"));
+    EXPECT_TRUE(has_line(r.out, "survivor: key 110_1100111 digit -1 (table -2)"));
+    for (const char *digit : { "0 (table -2)", "1 (table -2)", "2 (table -2)" }) {
+        EXPECT_FALSE(has_line(r.out, std::string("survivor: key 110_1100111 digit ") + digit));
+        EXPECT_FALSE(has_line(r.out, std::string("no division exposes: key 110_1100111 digit ") + digit));
+    }
+    EXPECT_TRUE(has_line(r.out, "no division exposes: key 001_0010111 digit -2 (table 2)"));
+}
+
+// Its own output kills every mutant that a division can expose; quotvec's
+// and remvec's files far fewer. The op prefix reads each file as its own.
+TEST(Score, OwnOutputAndTheOldFiles)
+{
+    std::string dir = temp_dir();
+    run_result g = divvec_run({ "--op", "rem", "-o", dir + "/rem.vec" });
+    ASSERT_EQ(g.status, 0) << g.err;
+    run_result r = divvec_run({ "--op", "rem", "--score", dir + "/rem.vec" });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\nkilled 1916 of 1916 exposable mutants (100.0%)\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("survivor"), std::string::npos);
+
+    run_options in_dir;
+    in_dir.dir = dir.c_str();
+    run({ QUOTVEC_PATH }, in_dir);
+    run({ REMVEC_PATH }, in_dir);
+    r = divvec_run({ "--score", "div:" + dir + "/inttestvectors", "rem:" + dir + "/modtestvectors" });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.substr(0, r.out.find("survivor")),
+              "200 lines reach 85 of 546 reachable keys\n"
+              "2140 mutants: 1916 exposable, 224 that no division exposes\n"
+              "killed 284 of 1916 exposable mutants (14.8%)\n");
+    // Read as quotients, the remainders are wrong: bad input.
+    r = divvec_run({ "--score", dir + "/modtestvectors" });
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "divvec: " + dir + "/modtestvectors:1: div gives 0000000000000001, not 0000000000000000\n");
+    EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+// A table that is itself broken where the file reaches fails the file.
+TEST(Score, BrokenTable)
+{
+    run_result r = divvec_run({ "-t", fixtures + "/fixtures/broken_qsel.vh", "--score", fixtures + "/divvec_two.vec" });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "divvec: " + fixtures + "/divvec_two.vec:1: the divider with this table gives 0000000000000005, not 000000000000000e\n");
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(Divvec, FailedWrites)
+{
+    static const std::vector<std::string> args[] = {
+        { "--set", "corner" },
+        { "--set", "random", "-n", "1" },
+        { "--score", fixtures + "/divvec_two.vec" },
+        { "--help" },
+        { "--version" },
+    };
+    for (const auto &a : args) {
+        for (out_to o : { out_to::dev_full, out_to::closed }) {
+            if (a[0] == "--score" && o == out_to::closed)
+                continue; // the same write as to a full disk, after a search that takes a while
+            run_options opt;
+            opt.out = o;
+            run_result r = divvec_run(a, opt);
+            EXPECT_EQ(r.status, 1) << a[0];
+            EXPECT_EQ(r.err, o == out_to::dev_full ? "divvec: write error: No space left on device\n"
+                                                   : "divvec: write error: Bad file descriptor\n")
+                << a[0];
+        }
+    }
+    run_result r = divvec_run({ "--set", "corner", "-o", "/dev/full" });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "divvec: write error: No space left on device\n");
+    r = divvec_run({ "--set", "corner", "-o", "/nonexistent/dir/vectors" });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "divvec: /nonexistent/dir/vectors: No such file or directory\n");
+
+    std::string dir = temp_dir();
+    r = divvec_run({ "--set", "corner", "-o", dir + "/v" });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    std::ifstream in(dir + "/v", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), divvec_run({ "--set", "corner" }).out);
+    EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+TEST(Divvec, BadInput)
+{
+    std::string dir = temp_dir();
+    write_file(dir + "/short.vec", "0000000000000064_0000000000000007_000000000000000e\n0064_0007_000e\n");
+    write_file(dir + "/bad.vh", "\tcase({D[5:3],Wmsbs})\n\t\tjunk\n");
+    const struct { std::vector<std::string> args; std::string first_line; } cases[] = {
+        { { "--op", "mul" }, "divvec: unknown operation mul" },
+        { { "--set", "corner,edges" }, "divvec: unknown set in corner,edges" },
+        { { "--set", "" }, "divvec: unknown set in " },
+        { { "-n", "-1" }, "divvec: -n takes a whole number, not -1" },
+        { { "-n", "12x" }, "divvec: -n takes a whole number, not 12x" },
+        { { "-s", "18446744073709551616" }, "divvec: -s takes a whole number below 2^64, not 18446744073709551616" },
+        { { "-n" }, "divvec: missing argument to -n" },
+        { { "--bogus" }, "divvec: unknown option --bogus" },
+        { { "file" }, "divvec: no operands without --score: file" },
+        { { "--score" }, "divvec: --score needs a vector file" },
+        { { "--score", "--set", "all", "f" }, "divvec: --score takes none of --set, -n, -s and -o" },
+        { { "--score", "/nonexistent/f" }, "divvec: /nonexistent/f: No such file or directory" },
+        { { "--score", dir + "/short.vec" },
+          "divvec: " + dir + "/short.vec:2: not DIVIDEND_DIVISOR_RESULT, 16 hex digits each" },
+        { { "-t", "/nonexistent/t.vh" }, "divvec: /nonexistent/t.vh: No such file or directory" },
+    };
+    for (const auto &c : cases) {
+        run_result r = divvec_run(c.args);
+        EXPECT_EQ(r.status, 2) << c.first_line;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
+        EXPECT_EQ(r.out, "");
+    }
+    run_result r = divvec_run({ "-t", dir + "/bad.vh", "--set", "corner" });
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, 8 + dir.size() + 10), "divvec: " + dir + "/bad.vh:2:");
+    EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+TEST(Divvec, HelpAndVersion)
+{
+    run_result r = divvec_run({ "--version" });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "divvec (SRT divider toolkit) 1.0\n");
+    r = divvec_run({ "-h" });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, 13), "Usage: divvec");
+    EXPECT_EQ(r.err, "");
+}
