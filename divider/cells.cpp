@@ -169,7 +169,7 @@ static void table_mutants(const div_table &t, std::vector<int> *reachable, std::
         reachable->push_back(key);
         for (int k = -model.a; k <= model.a; k++) {
             failure f;
-            if (k == t.digit[key] || digit_admissible(model, key, k, &f))
+            if (k == t.digit[key] || !digit_worst(model, key, k, &f))
                 continue;
             mutants->push_back({ key, k, false, { 0, 0 }, 0 });
             if (where)

@@ -325,6 +325,22 @@ static void failure_point(const srt_model &m, int key, int k, failure *f)
     f->excess = reduced(best_by, best.z * s.p * s.sd);
 }
 
+bool digit_worst(const srt_model &m, int key, int k, failure *f)
+{
+    tightest t;
+    if (!tightest_of(m, key, k, &t) || (t.room_above >= 0 && t.room_below >= 0))
+        return false;
+    scale s = scale_of(m);
+    // the larger excess; above on a tie
+    bool above = !less(t.room_below, t.below.z, t.room_above, t.above.z);
+    const vertex &x = above ? t.above : t.below;
+    f->above = above;
+    f->d = reduced(x.u, x.z * s.du);
+    f->y = reduced(x.v, x.z * s.p);
+    f->excess = reduced(-(above ? t.room_above : t.room_below), x.z * s.p * s.sd);
+    return true;
+}
+
 bool digit_admissible(const srt_model &m, int key, int k, failure *f)
 {
     tightest t;

@@ -51,8 +51,13 @@ struct failure {
 bool key_reachable(const srt_model &m, int key);
 // Whether digit k keeps the next residual bounded, (k - rho) d <= y <= (k + rho) d,
 // over the whole reachable part of the key's region (true for an unreachable key);
-// when not, and f is given, *f says where.
+// when not, and f is given, *f says where: at a point of the region itself.
 bool digit_admissible(const srt_model &m, int key, int k, failure *f);
+// Where digit k breaks a bound most: a corner of the closed reachable part,
+// which may lie on the region's open edge, as a limit of its points. The
+// place to aim at for a division that shows the fault. False when k is
+// admissible there.
+bool digit_worst(const srt_model &m, int key, int k, failure *f);
 
 // The least slack of digit k over the closed reachable part of the key's
 // region: the smallest distance in y from a point to the nearer bound

@@ -157,6 +157,30 @@ TEST(Check, ExactFailurePointsAndSlack)
     }
 }
 
+// The worst corners, limits of the region on its open edges: the places to
+// aim a division at.
+TEST(Check, WorstCornersOfFailingDigits)
+{
+    static const struct { int row, estimate, k; const char *d, *y, *excess; bool above; } cases[] = {
+        { 0,  11,  2, "9/16", "11/16",  "1/16", false },
+        { 0,  23,  1, "9/16", "3/2",    "9/16", true },
+        { 0, -13, -2, "9/16", "-11/16", "1/16", true },
+        { 7,  42,  0, "1/1",  "8/3",    "2/1",  true },
+    };
+    srt_model m;
+    for (const auto &c : cases) {
+        failure f{};
+        ASSERT_TRUE(digit_worst(m, make_key(m, c.row, c.estimate), c.k, &f)) << c.estimate;
+        EXPECT_EQ(text(f.d), c.d);
+        EXPECT_EQ(text(f.y), c.y);
+        EXPECT_EQ(text(f.excess), c.excess);
+        EXPECT_EQ(f.above, c.above);
+    }
+    failure f{};
+    EXPECT_FALSE(digit_worst(m, make_key(m, 0, 12), 2, &f));
+    EXPECT_FALSE(digit_worst(m, make_key(m, 0, 24), -2, &f)); // out of reach
+}
+
 // Every failure point lies in its key's region (d in the half-open row, y in
 // [e, e + 2/16), within the reach) and breaks its bound by the excess given:
 // every reachable key of plagen's model with every digit that fails there.
