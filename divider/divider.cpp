@@ -4,7 +4,9 @@
 #include "divider.h"
 #include "srt_table.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 // The default estimate model is the divider's: keys {D[5:3], Wmsbs}, row << 7 | Wmsbs.
@@ -151,6 +153,26 @@ std::string parse_table(const std::string &text, const std::string &name, div_ta
     for (int k = 0; k < 1024; k++)
         t.digit[k] = (signed char)st.digit[k];
     return "";
+}
+
+std::string read_file(const char *path, std::string &text)
+{
+    FILE *f = fopen(path, "rb");
+    if (!f)
+        return std::string(path) + ": " + strerror(errno);
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
+    int err = ferror(f) ? errno : 0;
+    fclose(f);
+    return err ? std::string(path) + ": " + strerror(err) : "";
+}
+
+std::string load_table(const char *path, div_table &t)
+{
+    std::string text, err = read_file(path, text);
+    return err.empty() ? parse_table(text, path, t) : err;
 }
 
 extern const char builtin_table_text[]; // plagen's output, embedded by the build

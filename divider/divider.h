@@ -39,6 +39,12 @@ const div_table &builtin_table();
 // error messages call it. Returns "" and fills t, or "NAME:LINE: what is wrong".
 std::string parse_table(const std::string &text, const std::string &name, div_table &t);
 
+// The whole file into text. Returns "" or "PATH: why it cannot be read".
+std::string read_file(const char *path, std::string &text);
+
+// A table in the case form from a file: "" or what read_file or parse_table says.
+std::string load_table(const char *path, div_table &t);
+
 // Divides a by b (signed 64-bit when is_signed), b = 0 and overflow as RISC-V defines.
 // on_step, when given, sees every iteration in order.
 div_result srt_divide(uint64_t a, uint64_t b, bool is_signed, const div_table &t,

@@ -58,23 +58,6 @@ static int write_error(int err)
     return 1;
 }
 
-// The whole of a file, or false with errno set.
-static bool read_file(const char *path, std::string &text)
-{
-    FILE *f = fopen(path, "rb");
-    if (!f)
-        return false;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
-    bool failed = ferror(f);
-    int err = errno;
-    fclose(f);
-    errno = err;
-    return !failed;
-}
-
 // A whole decimal number of at most 64 bits, nothing else (no sign, no space).
 static bool parse_count(const char *s, uint64_t *v)
 {
@@ -227,8 +210,9 @@ static int score(char **files, int nfiles, const op_info *default_op, const div_
         split_score_arg(files[i], default_op, &op, &path);
         ops.push_back(op);
         std::string text;
-        if (!read_file(path, text)) {
-            fprintf(stderr, "divvec: %s: %s\n", path, strerror(errno));
+        std::string err = read_file(path, text);
+        if (!err.empty()) {
+            fprintf(stderr, "divvec: %s\n", err.c_str());
             return 2;
         }
         size_t pos = 0;
@@ -357,12 +341,7 @@ int main(int argc, char **argv)
     div_table own;
     const div_table *t = &builtin_table();
     if (table_file) {
-        std::string text;
-        if (!read_file(table_file, text)) {
-            fprintf(stderr, "divvec: %s: %s\n", table_file, strerror(errno));
-            return 2;
-        }
-        std::string err = parse_table(text, table_file, own);
+        std::string err = load_table(table_file, own);
         if (!err.empty()) {
             fprintf(stderr, "divvec: %s\n", err.c_str());
             return 2;

@@ -87,23 +87,6 @@ static bool parse_operand(const char *s, bool is_signed, uint64_t &v)
     return true;
 }
 
-// The whole of a file, or false with errno set.
-static bool read_file(const char *path, std::string &text)
-{
-    FILE *f = fopen(path, "rb");
-    if (!f)
-        return false;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
-    bool failed = ferror(f);
-    int err = errno;
-    fclose(f);
-    errno = err;
-    return !failed;
-}
-
 static void put_word(u128 w)
 {
     printf("%02x%016" PRIx64, (unsigned)(w >> 64), (uint64_t)w);
@@ -143,8 +126,9 @@ static int mode_from_name(const char *path)
 static int check_file(const char *path, bool remainder, bool is_signed, const div_table &t)
 {
     std::string text;
-    if (!read_file(path, text)) {
-        fprintf(stderr, "srtdiv: %s: %s\n", path, strerror(errno));
+    std::string err = read_file(path, text);
+    if (!err.empty()) {
+        fprintf(stderr, "srtdiv: %s\n", err.c_str());
         return 2;
     }
     // All lines first, so that a bad file reports nothing but the bad line.
@@ -288,12 +272,7 @@ int main(int argc, char **argv)
     div_table own;
     const div_table *t = &builtin_table();
     if (table_file) {
-        std::string text;
-        if (!read_file(table_file, text)) {
-            fprintf(stderr, "srtdiv: %s: %s\n", table_file, strerror(errno));
-            return 2;
-        }
-        std::string err = parse_table(text, table_file, own);
+        std::string err = load_table(table_file, own);
         if (!err.empty()) {
             fprintf(stderr, "srtdiv: %s\n", err.c_str());
             return 2;
