@@ -79,8 +79,8 @@ std::string model_error(const srt_model &m)
     long long half = 1LL << (m.wbits - 1);
     long long wraps = top >= half ? top : bottom < -half ? bottom : 0;
     if (wraps != 0)
-        return "the reachable estimate " + std::to_string(wraps) + " (y = " + std::to_string(wraps) + "/" +
-               std::to_string(s.p) + ") does not fit in " + std::to_string(m.wbits) +
+        return "the reachable estimate " + std::to_string(wraps) + " (y = " + std::to_string(wraps) +
+               (s.p > 1 ? "/" + std::to_string(s.p) : "") + ") does not fit in " + std::to_string(m.wbits) +
                " bits: it would wrap around";
     return "";
 }
@@ -235,7 +235,9 @@ bool digit_slack(const srt_model &m, int key, int k, ratio *slack)
         return false;
     scale s = scale_of(m);
     i128 unit = (i128)s.p * s.sd;
-    if (less(t.room_above, t.above.z, t.room_below, t.below.z))
+    // (a + rho)d and (-a - rho)d are the reach itself: no room to measure there
+    bool use_above = k != m.a && (k == -m.a || less(t.room_above, t.above.z, t.room_below, t.below.z));
+    if (use_above)
         *slack = reduced(t.room_above, t.above.z * unit);
     else
         *slack = reduced(t.room_below, t.below.z * unit);

@@ -102,6 +102,8 @@ static bool literal_bits(const token &t, const char *role, std::string *bits, re
         return fail(e, t.line, std::string(role) + " '" + t.text + "' is not a sized literal such as 4'b0100");
     long width = 0;
     for (size_t i = 0; i < q; i++) {
+        if (t.text[i] == '_' && i > 0)
+            continue;
         if (!isdigit((unsigned char)t.text[i]))
             return fail(e, t.line, std::string(role) + " '" + t.text + "' has no decimal width");
         width = width * 10 + (t.text[i] - '0');
@@ -256,7 +258,7 @@ static bool read_case(const std::string &text, const srt_model &m, srt_table *t,
             return fail(e, label.line, "key " + key_name(m, key) + " listed again with digit " + signed_digit(k) +
                                            " (line " + std::to_string(line_of[key]) + " gives " +
                                            signed_digit(t->digit[key]) + ")");
-        } else {
+        } else if (!line_of[key]) {
             line_of[key] = label.line;
             t->digit[key] = k;
         }

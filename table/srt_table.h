@@ -57,7 +57,9 @@ bool digit_admissible(const srt_model &m, int key, int k, failure *f);
 // The least slack of digit k over the closed reachable part of the key's
 // region: the smallest distance in y from a point to the nearer bound
 // (k +- rho) d, negative where the digit fails (then minus the largest
-// excess). False, with *slack untouched, for an unreachable key.
+// excess). The bounds (a + rho) d and (-a - rho) d are the reach itself,
+// which every reachable point keeps, so they do not count. False, with
+// *slack untouched, for an unreachable key.
 bool digit_slack(const srt_model &m, int key, int k, ratio *slack);
 
 // A table: one digit, -a..a, for every key.

@@ -1,5 +1,6 @@
 // The table library: the estimate model, the exact check, the readers.
 #include "run.h"
+#include "margins.h"
 #include "srt_table.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,9 @@ TEST(Model, ErrorsNameTheOptionOrTheWrappingEstimate)
         // |y| < 8/3: 42/16 is the largest estimate, -44/16 the smallest (carry-save)
         { 4, 2, 3,  6, 4, true,  "the reachable estimate 42 (y = 42/16) does not fit in 6 bits: it would wrap around" },
         { 4, 2, 3,  7, 5, true,  "the reachable estimate 85 (y = 85/32) does not fit in 7 bits: it would wrap around" },
+        // 8/3 < 3 and 32/7 < 5: the largest estimate is 2^(wbits-1) exactly
+        { 4, 2, 3,  2, 0, false, "the reachable estimate 2 (y = 2) does not fit in 2 bits: it would wrap around" },
+        { 8, 4, 3,  3, 0, false, "the reachable estimate 4 (y = 4) does not fit in 3 bits: it would wrap around" },
         // rho = 1: |y| < 4, so 63 is the largest estimate, but carry-save reaches -65
         { 4, 3, 3,  7, 4, true,  "the reachable estimate -65 (y = -65/16) does not fit in 7 bits: it would wrap around" },
         { 4, 3, 3,  7, 4, false, "" },
@@ -116,8 +120,9 @@ TEST(Check, ExactFailurePointsAndSlack)
         { 0, 11,  1, true,  "", "", false, "", "1/48" },
         // the triangle (69/8, 23), (9, 23), (9, 24) in u, v; y - (5/3)d is largest at (9, 24)
         { 0, 23,  1, false, "9/16", "3/2", true, "9/16", "-9/16" },
-        // it lies on the reach, (2 + 2/3)d, which +2 keeps exactly
-        { 0, 23,  2, true,  "", "", false, "", "0/1" },
+        // it touches the reach, (2 + 2/3)d, which does not count; (2 - 2/3)d is 11/16 below (9, 23)
+        { 0, 23,  2, true,  "", "", false, "", "11/16" },
+        { 0, -25, -2, true, "", "", false, "", "11/16" },
         // plagen's bound 12 is tight: y = 3/4 = (2 - 2/3)d at d = 9/16
         { 0, 12,  2, true,  "", "", false, "", "0/1" },
         { 0, -13, -1, true, "", "", false, "", "1/48" },
@@ -204,4 +209,68 @@ TEST(Check, QuadtraceThresholdsAreAdmissible)
     EXPECT_EQ(t.digit[make_key(m, 0, -6)], -1);
     EXPECT_EQ(t.digit[make_key(m, 0, -7)], -2);
     EXPECT_EQ(t.digit[make_key(m, 7, 11)], 1);
+}
+
+// plagen's bounds, row by row: m_2, m_1, m_0, m_-1.
+static const std::vector<int> plagen_bounds = {
+    12, 4, -4, -13,
+    14, 4, -6, -15,
+    15, 4, -6, -16,
+    16, 4, -6, -18,
+    18, 6, -8, -20,
+    20, 6, -8, -20,
+    20, 8, -8, -22,
+    24, 8, -8, -24,
+};
+
+TEST(Margins, PlagensThresholdsAreItsTable)
+{
+    srt_model m;
+    srt_table t = read_ok(run({ plagen }).out, m);
+    EXPECT_EQ(table_from_thresholds(m, plagen_bounds).digit, t.digit);
+    for (int row = 0; row < 8; row++) {
+        std::vector<int> th;
+        ASSERT_TRUE(row_thresholds(t, row, &th));
+        EXPECT_EQ(th, std::vector<int>(plagen_bounds.begin() + 4 * row, plagen_bounds.begin() + 4 * row + 4));
+    }
+    // a digit that falls as the estimate rises has no thresholds
+    t.digit[make_key(m, 2, 3)] = -1;
+    std::vector<int> th;
+    EXPECT_FALSE(row_thresholds(t, 2, &th));
+    EXPECT_TRUE(row_thresholds(t, 3, &th));
+}
+
+// Each range is exactly the set of values of its threshold that keep the
+// table admissible, the others held at plagen's (or quadtrace's) bounds:
+// its ends pass and the values just beyond them fail.
+TEST(Margins, RangesAreExactlyTheAdmissibleThresholds)
+{
+    static const std::vector<int> qslc_bounds = {
+        6, 2, -2, -6,  7, 2, -2, -7,  8, 2, -2, -8,  8, 2, -2, -8,
+        10, 4, -4, -10, 10, 4, -4, -10, 10, 4, -4, -10, 12, 4, -4, -12,
+    };
+    srt_model plagen_model, qslc_model = model(4, 2, 3, 7, 3, false);
+    for (const auto &c : { std::make_pair(plagen_model, plagen_bounds), std::make_pair(qslc_model, qslc_bounds) }) {
+        const srt_model &m = c.first;
+        std::vector<row_margins> rm = table_margins(m);
+        EXPECT_EQ(rm[0].th_lo, c.second == plagen_bounds ? std::vector<int>({ 12, 3, -5, -13 })
+                                                          : std::vector<int>({ 6, 2, -2, -6 }));
+        for (int row = 0; row < 8; row++) {
+            for (int i = 0; i < 4; i++) {
+                int lo = rm[row].th_lo[i], hi = rm[row].th_hi[i];
+                ASSERT_LE(lo, hi);
+                for (int v : { lo - 1, lo, hi, hi + 1 }) {
+                    std::vector<int> th = c.second;
+                    th[4 * row + i] = v;
+                    srt_table t = table_from_thresholds(m, th);
+                    bool ok = true;
+                    for (int e = -64; e < 64; e++) {
+                        int key = make_key(m, row, e);
+                        ok = ok && digit_admissible(m, key, t.digit[key], nullptr);
+                    }
+                    EXPECT_EQ(ok, v >= lo && v <= hi) << "row " << row << " m_" << 2 - i << " = " << v;
+                }
+            }
+        }
+    }
 }

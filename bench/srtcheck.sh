@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# srtcheck's speed: plagen's 1024-key table, and a radix-8 table of 2^16 keys
+# in both forms (median of 5 runs each).
+#   bench/srtcheck.sh [BUILD_DIR]      (default: build)
+set -euo pipefail
+build=${1:-build}
+here=$(cd "$(dirname "$0")" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+now() { date +%s%N; }
+
+median() { sort -n | sed -n 3p; }
+
+# time NAME CMD...: the median wall time of CMD, which must exit 0
+time_it() {
+    local name=$1
+    shift
+    : >"$tmp/t"
+    for _ in 1 2 3 4 5; do
+        t0=$(now)
+        "$@" >/dev/null
+        t1=$(now)
+        echo $((t1 - t0)) >>"$tmp/t"
+    done
+    awk -v n="$name" -v t="$(median <"$tmp/t")" 'BEGIN { printf "%-44s %8.1f ms\n", n, t / 1e6 }'
+}
+
+check=$build/table/srtcheck
+radix8=(-r 8 -a 4 -d 5 -w 11 -f 7)
+"$build/plagen/plagen" >"$tmp/plagen.v"
+
+# The radix-8 thresholds as a case statement with two's-complement codes,
+# 65536 arms in key order.
+awk 'BEGIN { rows = 0 }
+     !/^#/ && NF { for (i = 1; i <= NF; i++) th[rows, i] = $i + 0; rows++ }
+     function bits(x, n,   s) { s = ""; if (x < 0) x += 2 ^ n
+                                for (; n > 0; n--) { s = (x % 2) s; x = int(x / 2) } return s }
+     END { print "case (key)"
+           for (r = 0; r < rows; r++)
+               for (u = 0; u < 2048; u++) {
+                   e = u < 1024 ? u : u - 2048
+                   k = 4; while (k > -4 && e < th[r, 5 - k]) k--
+                   printf "  16\047b%s_%s: q = 4\047b%s;\n", bits(r, 5), bits(u, 11), bits(k, 4)
+               }
+           print "endcase" }' "$here/srtcheck_radix8.txt" >"$tmp/radix8.v"
+
+# both forms of the radix-8 table must be the same admissible table
+"$check" "${radix8[@]}" "$tmp/radix8.v" >"$tmp/case.out" || { echo "radix-8 case statement: not admissible"; exit 1; }
+head -1 "$tmp/case.out" | cmp -s - <("$check" "${radix8[@]}" "$here/srtcheck_radix8.txt" | head -1) ||
+    { echo "radix-8 forms disagree"; exit 1; }
+
+time_it "plagen's table (1024 keys)" "$check" "$tmp/plagen.v"
+time_it "plagen's table with --margins --svg" "$check" --margins --svg "$tmp/p.svg" "$tmp/plagen.v"
+time_it "radix 8, 2^16 keys, thresholds" "$check" "${radix8[@]}" "$here/srtcheck_radix8.txt"
+time_it "radix 8, 2^16 keys, case statement" "$check" "${radix8[@]}" "$tmp/radix8.v"
+time_it "radix 8, 2^16 keys, --margins --svg" "$check" "${radix8[@]}" --margins --svg "$tmp/r.svg" "$tmp/radix8.v"

@@ -1,0 +1,211 @@
+// The P-D diagram of a selection table: entries, digit bounds, failures, axes and legend in SVG.
+#include "diagram.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+// Paul Tol's muted scheme, ordered so that neighbouring digits contrast,
+// and its pale grey for entries that do not count.
+static const char *const palette[] = {
+    "#332288", // indigo
+    "#88ccee", // cyan
+    "#117733", // green
+    "#ddcc77", // sand
+    "#cc6677", // rose
+    "#aa4499", // purple
+    "#44aa99", // teal
+    "#999933", // olive
+    "#882255", // wine
+};
+const char DIAGRAM_DONT_CARE[] = "#dddddd";
+const char DIAGRAM_FAIL[] = "#ff0000";
+
+const char *digit_colour(const srt_model &m, int k)
+{
+    return palette[(k + m.a) % (sizeof palette / sizeof palette[0])];
+}
+
+// The plot's frame in the image.
+static const double plot_left = 80, plot_right = 700, plot_top = 60, plot_bottom = 580;
+
+static double reach(const srt_model &m)
+{
+    return (double)m.radix * m.a / (m.radix - 1);
+}
+
+void diagram_xy(const srt_model &m, double d, double y, double *x, double *py)
+{
+    double c = reach(m);
+    *x = plot_left + (d - 0.5) * 2 * (plot_right - plot_left);
+    *py = plot_bottom - (y + c) / (2 * c) * (plot_bottom - plot_top);
+}
+
+// printf onto the end of s; the pieces here are short.
+static void put(std::string *s, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+static void put(std::string *s, const char *format, ...)
+{
+    char buf[512];
+    va_list ap;
+    va_start(ap, format);
+    int n = vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    s->append(buf, n < 0 ? 0 : (size_t)n < sizeof buf ? (size_t)n : sizeof buf - 1);
+}
+
+static double to_double(ratio r)
+{
+    return (double)r.num / (double)r.den;
+}
+
+static std::string signed_digit(int k)
+{
+    return (k > 0 ? "+" : "") + std::to_string(k);
+}
+
+// A rectangle between the points (d0, y0) and (d1, y1).
+static void box(std::string *s, const srt_model &m, double d0, double d1, double y0, double y1, const char *attrs)
+{
+    double x0, x1, py0, py1;
+    diagram_xy(m, d0, y0, &x0, &py0);
+    diagram_xy(m, d1, y1, &x1, &py1);
+    put(s, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" %s/>\n", x0, py1, x1 - x0, py0 - py1, attrs);
+}
+
+std::string svg_diagram(const srt_table &t)
+{
+    const srt_model &m = t.m;
+    int rows = 1 << m.dbits, half = 1 << (m.wbits - 1);
+    double c = reach(m), ulp = 1.0 / (1 << m.fbits), width = 0.5 / rows;
+    std::string s;
+    put(&s, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    put(&s, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\" "
+            "font-family=\"DejaVu Sans, Verdana, sans-serif\" font-size=\"13\">\n",
+        DIAGRAM_WIDTH, DIAGRAM_HEIGHT, DIAGRAM_WIDTH, DIAGRAM_HEIGHT);
+    put(&s, "<rect width=\"%d\" height=\"%d\" fill=\"#ffffff\"/>\n", DIAGRAM_WIDTH, DIAGRAM_HEIGHT);
+    put(&s, "<clipPath id=\"plot\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/></clipPath>\n",
+        plot_left, plot_top, plot_right - plot_left, plot_bottom - plot_top);
+
+    // The entries, a run of equal neighbours in a row as one rectangle.
+    int failing = 0;
+    s += "<g clip-path=\"url(#plot)\" shape-rendering=\"crispEdges\">\n";
+    for (int row = 0; row < rows; row++) {
+        double d0 = 0.5 + row * width;
+        for (int e = -half; e < half;) {
+            int key = make_key(m, row, e);
+            bool reachable = key_reachable(m, key);
+            int k = t.digit[key];
+            int end = e + 1;
+            while (end < half && key_reachable(m, make_key(m, row, end)) == reachable &&
+                   (!reachable || t.digit[make_key(m, row, end)] == k))
+                end++;
+            if (end * ulp > -c && e * ulp < c) {
+                std::string fill = std::string("fill=\"") + (reachable ? digit_colour(m, k) : DIAGRAM_DONT_CARE) + "\"";
+                box(&s, m, d0, d0 + width, e * ulp, end * ulp, fill.c_str());
+            }
+            e = end;
+        }
+    }
+    s += "</g>\n";
+
+    // The bounds of every digit's region.
+    s += "<g clip-path=\"url(#plot)\" stroke=\"#000000\" stroke-width=\"1\" fill=\"none\">\n";
+    for (int k = -m.a; k <= m.a; k++) {
+        for (int side = -1; side <= 1; side += 2) {
+            double slope = k + side * (double)m.a / (m.radix - 1), x0, y0, x1, y1;
+            diagram_xy(m, 0.5, slope * 0.5, &x0, &y0);
+            diagram_xy(m, 1, slope, &x1, &y1);
+            put(&s, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"%s/>\n", x0, y0, x1, y1,
+                side < 0 ? " stroke-dasharray=\"6 4\"" : "");
+        }
+    }
+    s += "</g>\n";
+
+    // The failing entries over their whole regions, and where each fails.
+    std::string marks;
+    for (int key = 0; key < key_count(m); key++) {
+        failure f;
+        if (digit_admissible(m, key, t.digit[key], &f))
+            continue;
+        failing++;
+        double d0 = 0.5 + key_row(m, key) * width, y0 = key_estimate(m, key) * ulp;
+        std::string attrs = std::string("fill=\"none\" stroke=\"") + DIAGRAM_FAIL + "\" stroke-width=\"2.5\"";
+        box(&s, m, d0, d0 + width, y0, y0 + (m.carry_save ? 2 : 1) * ulp, attrs.c_str());
+        double x, y;
+        diagram_xy(m, to_double(f.d), to_double(f.y), &x, &y);
+        put(&marks, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"4\" fill=\"%s\" stroke=\"#000000\" stroke-width=\"1\"/>\n",
+            x, y, DIAGRAM_FAIL);
+    }
+    s += marks;
+
+    // The frame, the ticks and their labels.
+    put(&s, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"none\" stroke=\"#000000\"/>\n",
+        plot_left, plot_top, plot_right - plot_left, plot_bottom - plot_top);
+    int label_every = rows > 8 ? rows / 8 : 1;
+    for (int i = 0; i <= rows; i++) {
+        double x, y;
+        diagram_xy(m, 0.5 + i * width, -c, &x, &y);
+        put(&s, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#000000\"/>\n", x, y, x, y + 6);
+        if (i % label_every != 0)
+            continue;
+        long long num = rows + i, den = 2LL * rows;
+        while (num % 2 == 0 && den > 1) {
+            num /= 2;
+            den /= 2;
+        }
+        if (den == 1)
+            put(&s, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">%lld</text>\n", x, y + 20, num);
+        else
+            put(&s, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">%lld/%lld</text>\n", x, y + 20, num, den);
+    }
+    double step = c <= 2 ? 0.5 : 1;
+    for (int i = -(int)(c / step); i <= (int)(c / step); i++) {
+        double x, y;
+        diagram_xy(m, 0.5, i * step, &x, &y);
+        put(&s, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#000000\"/>\n", x - 6, y, x, y);
+        put(&s, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"end\">%g</text>\n", x - 9, y + 4, i * step);
+    }
+    put(&s, "<text x=\"%.2f\" y=\"%d\" text-anchor=\"middle\">divisor d</text>\n",
+        (plot_left + plot_right) / 2, DIAGRAM_HEIGHT - 18);
+    put(&s, "<text transform=\"translate(24 %.2f) rotate(-90)\" text-anchor=\"middle\">"
+            "shifted residual y = %dw</text>\n", (plot_top + plot_bottom) / 2, m.radix);
+
+    // The title with the model, and the verdict.
+    put(&s, "<text x=\"%d\" y=\"26\" text-anchor=\"middle\" font-size=\"15\" font-weight=\"bold\">"
+            "Radix %d, digits %d..+%d, \xcf\x81 = %d/%d: %d divisor bits, %d-bit %s estimate, %d fraction bits</text>\n",
+        DIAGRAM_WIDTH / 2, m.radix, -m.a, m.a, m.a, m.radix - 1, m.dbits, m.wbits,
+        m.carry_save ? "carry-save" : "non-redundant", m.fbits);
+    if (failing)
+        put(&s, "<text x=\"%d\" y=\"46\" text-anchor=\"middle\" fill=\"%s\">not admissible: %d %s</text>\n",
+            DIAGRAM_WIDTH / 2, DIAGRAM_FAIL, failing, failing == 1 ? "entry fails" : "entries fail");
+    else
+        put(&s, "<text x=\"%d\" y=\"46\" text-anchor=\"middle\">admissible</text>\n", DIAGRAM_WIDTH / 2);
+
+    // The legend.
+    double lx = plot_right + 24, ly = plot_top + 4;
+    put(&s, "<text x=\"%.2f\" y=\"%.2f\" font-weight=\"bold\">digit</text>\n", lx, ly + 10);
+    ly += 22;
+    for (int k = m.a; k >= -m.a; k--, ly += 20) {
+        put(&s, "<rect x=\"%.2f\" y=\"%.2f\" width=\"22\" height=\"14\" fill=\"%s\" stroke=\"#000000\" "
+                "stroke-width=\"0.5\"/>\n", lx, ly, digit_colour(m, k));
+        put(&s, "<text x=\"%.2f\" y=\"%.2f\">%s</text>\n", lx + 30, ly + 12, signed_digit(k).c_str());
+    }
+    ly += 6;
+    put(&s, "<rect x=\"%.2f\" y=\"%.2f\" width=\"22\" height=\"14\" fill=\"%s\" stroke=\"#000000\" "
+            "stroke-width=\"0.5\"/>\n", lx, ly, DIAGRAM_DONT_CARE);
+    put(&s, "<text x=\"%.2f\" y=\"%.2f\">don't care</text>\n", lx + 30, ly + 12);
+    ly += 20;
+    put(&s, "<rect x=\"%.2f\" y=\"%.2f\" width=\"22\" height=\"14\" fill=\"none\" stroke=\"%s\" "
+            "stroke-width=\"2.5\"/>\n", lx, ly, DIAGRAM_FAIL);
+    put(&s, "<text x=\"%.2f\" y=\"%.2f\">fails</text>\n", lx + 30, ly + 12);
+    ly += 28;
+    put(&s, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#000000\"/>\n", lx, ly, lx + 22, ly);
+    put(&s, "<text x=\"%.2f\" y=\"%.2f\">y = (k + \xcf\x81)d</text>\n", lx + 30, ly + 4);
+    ly += 20;
+    put(&s, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#000000\" stroke-dasharray=\"6 4\"/>\n",
+        lx, ly, lx + 22, ly);
+    put(&s, "<text x=\"%.2f\" y=\"%.2f\">y = (k \xe2\x88\x92 \xcf\x81)d</text>\n", lx + 30, ly + 4);
+    s += "</svg>\n";
+    return s;
+}

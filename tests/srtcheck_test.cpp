@@ -1,0 +1,489 @@
+// srtcheck end to end: its reports, exit statuses and messages, byte for byte, and its diagram.
+#include "diagram.h"
+#include "margins.h"
+#include "png.h"
+#include "run.h"
+#include "srt_table.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+static const std::string srtcheck = SRTCHECK_PATH;
+static const std::string plagen = PLAGEN_PATH;
+
+// A directory of the test's own for fixtures and outputs, gone at exit.
+struct scratch_dir {
+    std::string path;
+    scratch_dir()
+    {
+        char name[] = "/tmp/srtcheck_test.XXXXXX";
+        path = mkdtemp(name) ? name : "";
+    }
+    ~scratch_dir()
+    {
+        if (!path.empty())
+            std::filesystem::remove_all(path);
+    }
+};
+
+static const std::string &scratch()
+{
+    static scratch_dir dir;
+    return dir.path;
+}
+
+static void put_file(const std::string &name, const std::string &text)
+{
+    std::ofstream(scratch() + "/" + name, std::ios::binary) << text;
+}
+
+static std::string file_text(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// srtcheck ARGS... table.v, with text as table.v, in the scratch directory.
+static run_result check(std::vector<std::string> args, const std::string &text)
+{
+    put_file("table.v", text);
+    args.insert(args.begin(), srtcheck);
+    args.push_back("table.v");
+    run_options o;
+    o.dir = scratch().c_str();
+    return run(args, o);
+}
+
+static const std::string &plagen_table()
+{
+    static const std::string text = run({ plagen }).out;
+    return text;
+}
+
+// plagen's table with the arms of some keys given other codes.
+static std::string with_codes(const std::vector<std::pair<const char *, const char *>> &edits)
+{
+    std::string t = plagen_table();
+    for (const auto &e : edits) {
+        std::string arm = std::string("10'b") + e.first + ": q = 4'b";
+        size_t at = t.find(arm);
+        EXPECT_NE(at, std::string::npos) << e.first;
+        if (at != std::string::npos)
+            t.replace(at + arm.size(), 4, e.second);
+    }
+    return t;
+}
+
+// The keys of the failure lines of a report, in order.
+static std::vector<std::string> failing_keys(const std::string &out)
+{
+    std::vector<std::string> keys;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(": digit ") != std::string::npos)
+            keys.push_back(line.substr(0, line.find(':')));
+    return keys;
+}
+
+TEST(Srtcheck, PlagenPipedIn)
+{
+    run_result r = run({ "/bin/sh", "-c", plagen + " | " + srtcheck });
+    EXPECT_EQ(r.out, "keys: 1024, reachable: 546, don't-care: 478\n"
+                     "smallest margin: 0 at 000_0001100 (digit +2)\n"
+                     "admissible\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(Srtcheck, QuadtraceThresholds)
+{
+    run_result r = check({ "-n", "-f", "3" }, "# qslc of quadtrace, in eighths of 4W\n"
+                                              " 6 2 -2  -6\n 7 2 -2  -7\n 8 2 -2  -8\n 8 2 -2  -8\n"
+                                              "10 4 -4 -10\n10 4 -4 -10\n10 4 -4 -10\n12 4 -4 -12\n");
+    EXPECT_EQ(r.out, "keys: 1024, reachable: 272, don't-care: 752\n"
+                     "smallest margin: 0 at row 0, estimate 6 (digit +2)\n"
+                     "admissible\n");
+    EXPECT_EQ(r.status, 0);
+    // the same thresholds for a carry-save estimate, which is twice as uncertain
+    r = check({ "-f", "3" }, " 6 2 -2  -6\n 7 2 -2  -7\n 8 2 -2  -8\n 8 2 -2  -8\n"
+                             "10 4 -4 -10\n10 4 -4 -10\n10 4 -4 -10\n12 4 -4 -12\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
+              "row 0, estimate 1: digit 0 at d = 1/2, y = 3/8 is above (k + rho)d = 1/3 by 1/24\n");
+    EXPECT_EQ(r.out.substr(r.out.size() - 29), "not admissible: 20 keys fail\n");
+}
+
+// Edits of plagen's table: each fails with exactly the reachable keys it changes.
+TEST(Srtcheck, MutationsOfPlagensTable)
+{
+    static const struct {
+        const char *what;
+        std::vector<std::pair<const char *, const char *>> edits;
+        std::vector<std::string> failing;
+    } cases[] = {
+        { "row 0's +2 bound 12 -> 11", { { "000_0001011", "1000" } }, { "000_0001011" } },
+        { "row 0's +2 bound 12 -> 13", { { "000_0001100", "0100" } }, { "000_0001100" } },
+        { "row 0's -1 bound -13 -> -12", { { "000_1110011", "0001" } }, { "000_1110011" } },
+        { "five entries at the top of the reach set to 0",
+          { { "001_0011010", "0000" }, { "010_0011101", "0000" }, { "100_0100010", "0000" },
+            { "101_0100101", "0000" }, { "111_0101010", "0000" } },
+          { "001_0011010", "010_0011101", "100_0100010", "101_0100101", "111_0101010" } },
+        { "don't-cares: beyond the reach, and touching it only along an open edge",
+          { { "000_0011000", "0000" }, { "000_1100110", "0100" }, { "111_0101011", "0010" } },
+          {} },
+    };
+    srt_model m;
+    for (const auto &c : cases) {
+        run_result r = check({}, with_codes(c.edits));
+        EXPECT_EQ(failing_keys(r.out), c.failing) << c.what;
+        EXPECT_EQ(r.status, c.failing.empty() ? 0 : 1) << c.what;
+        EXPECT_EQ(r.err, "") << c.what;
+        // the failing keys are exactly the reachable ones edited
+        std::vector<std::string> reachable;
+        for (const auto &e : c.edits)
+            if (key_reachable(m, std::stoi(std::string(e.first).erase(3, 1), nullptr, 2)))
+                reachable.push_back(e.first);
+        EXPECT_EQ(reachable, c.failing) << c.what;
+    }
+    run_result r = check({}, with_codes({ { "000_0001011", "1000" } }));
+    EXPECT_EQ(r.out, "000_0001011: digit +2 at d = 9/16, y = 11/16 is below (k - rho)d = 3/4 by 1/16\n"
+                     "keys: 1024, reachable: 546, don't-care: 478\n"
+                     "smallest margin: -1/16 at 000_0001011 (digit +2)\n"
+                     "not admissible: 1 key fails\n");
+    r = check({}, with_codes({ { "001_0011010", "0000" }, { "111_0101010", "0000" } }));
+    EXPECT_EQ(r.out, "001_0011010: digit 0 at d = 5/8, y = 5/3 is above (k + rho)d = 5/12 by 5/4\n"
+                     "111_0101010: digit 0 at d = 1, y = 8/3 is above (k + rho)d = 2/3 by 2\n"
+                     "keys: 1024, reachable: 546, don't-care: 478\n"
+                     "smallest margin: -2 at 111_0101010 (digit 0)\n"
+                     "not admissible: 2 keys fail\n");
+}
+
+// Thresholds from the margins, each the middle of its range, kept off
+// the open ends.
+static std::vector<int> middle_thresholds(const srt_model &m)
+{
+    std::vector<int> th;
+    int half = 1 << (m.wbits - 1);
+    for (const row_margins &r : table_margins(m)) {
+        for (size_t i = 0; i < r.th_lo.size(); i++) {
+            int lo = r.th_lo[i] == -half ? r.th_hi[i] : r.th_lo[i];
+            int hi = r.th_hi[i] == half ? r.th_lo[i] : r.th_hi[i];
+            th.push_back(lo + (hi - lo) / 2);
+        }
+    }
+    return th;
+}
+
+static std::string constants_text(const srt_model &m, const std::vector<int> &th)
+{
+    std::string s = "# built from srtcheck's margins\n";
+    for (size_t i = 0; i < th.size(); i++)
+        s += std::to_string(th[i]) + ((i + 1) % (2 * m.a) == 0 ? "\n" : " ");
+    return s;
+}
+
+static std::string case_text(const srt_table &t)
+{
+    std::string s = "case (key)\n";
+    int n = t.m.dbits + t.m.wbits;
+    for (int key = 0; key < key_count(t.m); key++) {
+        s += "  " + std::to_string(n) + "'b" + key_name(t.m, key) + ": q = " + std::to_string(code_width(t.m)) +
+             "'b" + digit_code(t.m, t.digit[key]) + ";\n";
+    }
+    return s + "endcase\n";
+}
+
+// A radix-2 and a radix-8 table built from the margins pass, in both forms;
+// a wrong entry or a threshold moved out of its range fails.
+TEST(Srtcheck, TablesBuiltFromTheMargins)
+{
+    static const struct { std::vector<std::string> args; int radix, a, dbits, wbits, fbits; bool cs; } cases[] = {
+        { { "-r", "2", "-d", "3", "-w", "6", "-f", "3" }, 2, 1, 3, 6, 3, true },
+        { { "-r", "8", "-a", "4", "-d", "5", "-w", "11", "-f", "7" }, 8, 4, 5, 11, 7, true },
+        { { "-r", "8", "-a", "6", "-d", "4", "-w", "10", "-f", "6", "-n" }, 8, 6, 4, 10, 6, false },
+    };
+    for (const auto &c : cases) {
+        srt_model m;
+        m.radix = c.radix;
+        m.a = c.a;
+        m.dbits = c.dbits;
+        m.wbits = c.wbits;
+        m.fbits = c.fbits;
+        m.carry_save = c.cs;
+        ASSERT_EQ(model_error(m), "");
+        std::vector<int> th = middle_thresholds(m);
+        run_result r = check(c.args, constants_text(m, th));
+        EXPECT_EQ(r.status, 0) << c.radix << r.out << r.err;
+        EXPECT_EQ(r.out.substr(r.out.size() - 11), "admissible\n") << c.radix;
+
+        // the same table as a case statement with two's-complement codes
+        srt_table t = table_from_thresholds(m, th);
+        run_result rc = check(c.args, case_text(t));
+        EXPECT_EQ(rc.status, 0) << c.radix << rc.err;
+        EXPECT_EQ(rc.out.substr(0, rc.out.find('\n')), r.out.substr(0, r.out.find('\n'))) << c.radix;
+
+        // row 1's estimate at its threshold m_1 takes -1 instead of +1
+        int key = make_key(m, 1, th[2 * m.a + m.a - 1]);
+        ASSERT_TRUE(key_reachable(m, key));
+        ASSERT_EQ(t.digit[key], 1);
+        t.digit[key] = -1;
+        rc = check(c.args, case_text(t));
+        EXPECT_EQ(failing_keys(rc.out), std::vector<std::string>{ key_name(m, key) }) << c.radix;
+        EXPECT_EQ(rc.status, 1);
+
+        // row 0's top threshold one above its range: its highest estimate
+        // there that the +a digit needs now takes a - 1
+        std::vector<row_margins> rm = table_margins(m);
+        std::vector<int> moved = th;
+        moved[0] = rm[0].th_hi[0] + 1;
+        r = check(c.args, constants_text(m, moved));
+        EXPECT_EQ(r.status, 1) << c.radix;
+        std::string fails = "row 0, estimate " + std::to_string(rm[0].th_hi[0]) + ": digit " +
+                            (c.a > 1 ? "+" : "") + std::to_string(c.a - 1) + " at";
+        EXPECT_EQ(r.out.substr(0, fails.size()), fails) << c.radix;
+    }
+}
+
+TEST(Srtcheck, AcceptsWhatPlagenMightHaveWritten)
+{
+    const std::string &p = plagen_table();
+    size_t line2 = p.find('\n') + 1, line9 = line2;
+    for (int i = 2; i < 9; i++)
+        line9 = p.find('\n', line9) + 1;
+    const struct { const char *what; std::string text; int status; } cases[] = {
+        { "a key listed twice with the same digit", "case(k)\n10'b000_0000000: q = 4'b0000;\n" + p.substr(line2), 0 },
+        { "comments, blank lines, no indentation, underscores anywhere",
+          "// the table\n/* of\n   plagen */\n\n" + p.substr(0, line9) + "default: q = 4'b_0_0_0_0_;\n" +
+              "1_0'b_000_0000111_ :q=4'b01_00;/**/\n\n" + p.substr(line9), 0 },
+        { "no case line, a default and no endcase", "10'b000_0001100: q = 4'b1000; // kept\n"
+                                                    "default: q = 4'b0000;\n", 1 },
+    };
+    for (const auto &c : cases) {
+        run_result r = check({}, c.text);
+        EXPECT_EQ(r.err, "") << c.what;
+        EXPECT_NE(r.out.find("keys: 1024, reachable: 546, don't-care: 478\n"), std::string::npos) << c.what;
+        EXPECT_EQ(r.status, c.status) << c.what;
+    }
+}
+
+// Bad input: exit 2, nothing on standard output, the line on standard error.
+TEST(Srtcheck, BadInputNamesTheLine)
+{
+    std::string p = plagen_table();
+    auto arm = [&](int line) { // 1-based
+        size_t at = 0;
+        for (int i = 1; i < line; i++)
+            at = p.find('\n', at) + 1;
+        return at;
+    };
+    auto replaced = [&](int line, const std::string &text) {
+        size_t at = arm(line);
+        return p.substr(0, at) + text + p.substr(p.find('\n', at));
+    };
+    static const std::string one_row = "12 4 -4 -13\n";
+    std::string rows;
+    for (int i = 0; i < 8; i++)
+        rows += one_row;
+    const struct { const char *what; std::vector<std::string> args; std::string text, err; } cases[] = {
+        { "a key twice with two digits", {}, replaced(9, "\t\t10'b000_0000110: q = 4'b0100;\n\t\t10'b000_0000110: q = 4'b1000;"),
+          "table.v:10: key 000_0000110 listed again with digit +2 (line 8 gives +1)" },
+        { "a key missing", {}, replaced(9, "// gone"), "table.v:1026: key 000_0000111 is missing and there is no default" },
+        { "a key too short", {}, replaced(9, "\t\t9'b00_0000111: q = 4'b0100;"),
+          "table.v:9: key '9'b00_0000111' has 9 bits; the table's keys have 10" },
+        { "a key wider than it says", {}, replaced(9, "\t\t10'b000_00001110: q = 4'b0100;"),
+          "table.v:9: key '10'b000_00001110' has 11 bits but says 10" },
+        { "a code too wide", {}, replaced(9, "\t\t10'b000_0000111: q = 5'b00100;"),
+          "table.v:9: code '5'b00100' has 5 bits; the digit codes have 4" },
+        { "no digit's code", {}, replaced(9, "\t\t10'b000_0000111: q = 4'b0110;"),
+          "table.v:9: code '4'b0110' is no digit of -2..+2 in the one-hot code" },
+        { "a signed code out of the set", { "--code", "signed" }, "default: q = 3'b011;\n",
+          "table.v:1: code '3'b011' is no digit of -2..+2" },
+        { "a don't-care bit", {}, replaced(9, "\t\t10'b000_000011x: q = 4'b0100;"),
+          "table.v:9: key '10'b000_000011x' is not a binary literal: 'x'" },
+        { "a hexadecimal code", {}, replaced(9, "\t\t10'b000_0000111: q = 4'h4;"),
+          "table.v:9: code '4'h4' is not a binary literal" },
+        { "a missing semicolon", {}, replaced(9, "\t\t10'b000_0000111: q = 4'b0100"),
+          "table.v:9: expected ';', found '10'b000_0001000'" },
+        { "another name", {}, replaced(9, "\t\t10'b000_0000111: r = 4'b0100;"),
+          "table.v:9: the arm assigns 'r', the others 'q'" },
+        { "text after endcase", {}, p + "endmodule\n", "table.v:1027: 'endmodule' after 'endcase'" },
+        { "no endcase", {}, p.substr(0, arm(1026)), "table.v:1025: no 'endcase' after the arms" },
+        { "two defaults", {}, "default: q = 4'b0000;\n\ndefault: q = 4'b0000;\n",
+          "table.v:3: a second default (the first is on line 1)" },
+        { "an open comment", {}, replaced(9, "/* "), "table.v:9: unterminated /* comment" },
+        { "a stray byte", {}, replaced(9, std::string("\t\t\x01")), "table.v:9: unexpected byte 0x01" },
+        { "a row too short", {}, rows.substr(0, 24) + "12 4 -4\n", "table.v:3: 3 thresholds; a row holds 4, m_2 down to m_-1" },
+        { "a row too long", {}, "12 4 -4 -13 -20\n", "table.v:1: 5 thresholds; a row holds 4, m_2 down to m_-1" },
+        { "thresholds that rise", {}, "# 8 rows\n12 4 -4 -13\n12 -4 4 -13\n",
+          "table.v:3: the thresholds do not fall: m_0 = 4 is not below m_1 = -4" },
+        { "thresholds that stay", {}, "12 4 4 -13\n", "table.v:1: the thresholds do not fall: m_0 = 4 is not below m_1 = 4" },
+        { "too few rows", {}, rows.substr(0, 36) + "# end\n", "table.v:3: 3 rows; the table has 8 divisor entries" },
+        { "too many rows", {}, rows + "\n" + one_row, "table.v:10: more rows than the 8 divisor entries" },
+        { "a word among the thresholds", {}, "12 4 -4 -1e3\n", "table.v:1: '-1e3' is not a whole number" },
+        { "a threshold beyond the estimate", {}, "12 4 -4 -65\n",
+          "table.v:1: threshold -65 lies outside the 7-bit estimate's range -64..64" },
+        { "a huge threshold", {}, "99999999999999999999 4 -4 -13\n",
+          "table.v:1: threshold 99999999999999999999 lies outside the 7-bit estimate's range -64..64" },
+        { "empty", {}, "", "table.v: empty input" },
+        { "only comments", {}, "# nothing\n// here\n/* at all */\n", "table.v: empty input" },
+    };
+    for (const auto &c : cases) {
+        run_result r = check(c.args, c.text);
+        EXPECT_EQ(r.err, "srtcheck: " + c.err + "\n") << c.what;
+        EXPECT_EQ(r.out, "") << c.what;
+        EXPECT_EQ(r.status, 2) << c.what;
+    }
+}
+
+TEST(Srtcheck, BadOptionsAndFiles)
+{
+    static const struct { std::vector<std::string> args; const char *err; } cases[] = {
+        { { "-r", "3" }, "radix 3: must be 2, 4 or 8" },
+        { { "-r", "8" }, "" },  // A = 4 by default there; then the 7-bit estimate wraps
+        { { "-a", "1" }, "largest digit 1: rho = 1/3 is not in (1/2, 1]" },
+        { { "-r", "2", "-a", "2" }, "largest digit 2: rho = 2/1 is not in (1/2, 1]" },
+        { { "-d", "0" }, "divisor bits 0: must be 1 to 12" },
+        { { "-w", "21" }, "estimate width 21: must be 1 to 20" },
+        { { "-f", "-1" }, "fraction bits -1: must be 0 to 20" },
+        { { "-f", "x" }, "-f x: not a whole number of up to six digits" },
+        { { "-d", "1000" }, "divisor bits 1000: must be 1 to 12" },
+        { { "-d", "-1234567" }, "-d -1234567: not a whole number of up to six digits" },
+        { { "-w", "6" }, "the reachable estimate 42 (y = 42/16) does not fit in 6 bits: it would wrap around" },
+        { { "-d", "10", "-w", "12" }, "10 divisor bits and a 12-bit estimate make more than 2^20 keys" },
+        { { "--code", "gray" }, "--code gray: onehot or signed" },
+        { { "-r", "8", "-w", "9", "--code", "onehot" }, "--code onehot: the one-hot code is radix 4's, with digits -2..+2" },
+        { { "-x" }, "unknown option -x" },
+        { { "--colour" }, "unknown option --colour" },
+        { { "-r" }, "option -r needs a value" },
+        { { "--svg" }, "option --svg needs a value" },
+        { { "a", "b" }, "one table at a time: b" },
+        { { "no-such-file" }, "no-such-file: No such file or directory" },
+        { { "." }, ".: Is a directory" },
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> argv = c.args;
+        argv.insert(argv.begin(), srtcheck);
+        run_result r = run(argv);
+        std::string err = *c.err ? c.err : "the reachable estimate 73 (y = 73/16) does not fit in 7 bits: it would wrap around";
+        EXPECT_EQ(r.err, "srtcheck: " + err + "\n") << c.args[0];
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 2) << c.args[0];
+    }
+}
+
+TEST(Srtcheck, HelpAndVersion)
+{
+    run_result r = run({ srtcheck, "--help" });
+    EXPECT_EQ(r.out.substr(0, 34), "usage: srtcheck [options] [FILE]\nC");
+    EXPECT_NE(r.out.find("  --svg FILE    draw the table's P-D diagram into FILE\n"), std::string::npos);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(run({ srtcheck, "-h" }).out, r.out);
+    r = run({ srtcheck, "--version" });
+    EXPECT_EQ(r.out, "srtcheck (SRT divider toolkit) 1.0\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(Srtcheck, FailedWritesAreReported)
+{
+    put_file("plagen.v", plagen_table());
+    std::string table = scratch() + "/plagen.v";
+    static const struct { out_to out; std::vector<std::string> args; const char *err; } cases[] = {
+        { out_to::dev_full, {}, "srtcheck: write error: No space left on device\n" },
+        { out_to::closed, {}, "srtcheck: write error: Bad file descriptor\n" },
+        { out_to::dev_full, { "--help" }, "srtcheck: write error: No space left on device\n" },
+        { out_to::dev_full, { "--version" }, "srtcheck: write error: No space left on device\n" },
+        { out_to::pipe, { "--svg", "/dev/full" }, "srtcheck: write error: /dev/full: No space left on device\n" },
+        { out_to::pipe, { "--svg", "/no/such/dir/p.svg" },
+          "srtcheck: write error: /no/such/dir/p.svg: No such file or directory\n" },
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> argv = c.args;
+        argv.insert(argv.begin(), srtcheck);
+        argv.push_back(table);
+        run_options o;
+        o.out = c.out;
+        run_result r = run(argv, o);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+// The diagram as a browser would show it: well-formed XML, and the pixels
+// that a real renderer draws.
+static bool have(const char *tool)
+{
+    return system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+TEST(Srtcheck, DiagramRendersTheTable)
+{
+    for (const char *tool : { "xmllint", "rsvg-convert" }) {
+        if (!have(tool)) {
+            const char *ci = getenv("CI");
+            if (ci && std::string(ci) == "true")
+                FAIL() << tool << " is not installed";
+            GTEST_SKIP() << tool << " is not installed";
+        }
+    }
+    put_file("bad.v", with_codes({ { "000_0001011", "1000" }, { "101_0100101", "0000" } }));
+    std::string dir = scratch();
+    run_result r = run({ srtcheck, "--svg", dir + "/bad.svg", dir + "/bad.v" });
+    ASSERT_EQ(r.status, 1) << r.err;
+    std::string svg = file_text(dir + "/bad.svg");
+    srt_model m;
+    srt_table t;
+    read_error e{};
+    ASSERT_TRUE(read_table(file_text(dir + "/bad.v"), m, &t, &e));
+    EXPECT_EQ(svg, svg_diagram(t));
+    ASSERT_EQ(system(("xmllint --noout " + dir + "/bad.svg").c_str()), 0);
+    ASSERT_EQ(system(("rsvg-convert -o " + dir + "/bad.png " + dir + "/bad.svg").c_str()), 0);
+    png_image img;
+    ASSERT_TRUE(read_png(file_text(dir + "/bad.png"), &img));
+    ASSERT_EQ(img.width, DIAGRAM_WIDTH);
+    ASSERT_EQ(img.height, DIAGRAM_HEIGHT);
+
+    // The centre of an entry's own step: row, estimate, and the colour it must have.
+    static const struct { int row, estimate; const char *colour; } centres[] = {
+        { 3, 20, nullptr },  // +2
+        { 2, 10, nullptr },  // +1
+        { 4, 0, nullptr },   // 0
+        { 6, -14, nullptr }, // -1
+        { 7, -30, nullptr }, // -2
+        { 0, 30, DIAGRAM_DONT_CARE },
+        { 0, -30, DIAGRAM_DONT_CARE },
+    };
+    for (const auto &c : centres) {
+        double x, y;
+        diagram_xy(m, 0.5 + (c.row + 0.5) / 16, (c.estimate + 0.5) / 16, &x, &y);
+        int key = make_key(m, c.row, c.estimate);
+        std::string want = c.colour ? c.colour : digit_colour(m, t.digit[key]);
+        EXPECT_EQ(img.at((int)x, (int)y), want) << c.row << " " << c.estimate;
+    }
+    for (int k = -2; k < 2; k++)
+        EXPECT_STRNE(digit_colour(m, k), digit_colour(m, k + 1));
+
+    // The outline of each failing entry is red halfway along its top edge
+    // and, away from the failing point's mark, along its right edge.
+    for (int key : { make_key(m, 0, 11), make_key(m, 5, 37) }) {
+        double x0, x1, ytop, ybottom;
+        int row = key_row(m, key), est = key_estimate(m, key);
+        diagram_xy(m, 0.5 + row / 16.0, (est + 2) / 16.0, &x0, &ytop);
+        diagram_xy(m, 0.5 + (row + 1) / 16.0, est / 16.0, &x1, &ybottom);
+        EXPECT_EQ(img.at((int)((x0 + x1) / 2), (int)ytop), DIAGRAM_FAIL) << key_name(m, key);
+        if (row == 0) {
+            EXPECT_EQ(img.at((int)x1, (int)((ytop + ybottom) / 2)), DIAGRAM_FAIL) << key_name(m, key);
+        }
+    }
+    // a passing entry beside them is not outlined
+    double x, y;
+    diagram_xy(m, 0.5 + 1.5 / 16, 13 / 16.0, &x, &y);
+    EXPECT_NE(img.at((int)x, (int)y), DIAGRAM_FAIL);
+}
