@@ -1,5 +1,6 @@
 // The least-logic search over proven threshold tables, and its logic proxy.
 #include "cost.h"
+#include "margins.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,44 +8,20 @@
 
 bool threshold_ranges(const srt_model &m, std::vector<threshold_range> *r)
 {
-    int rows = 1 << m.dbits, per_row = 2 * m.a, half = 1 << (m.wbits - 1);
-    r->assign((size_t)rows * per_row, { -half, half });
+    int per_row = 2 * m.a, half = 1 << (m.wbits - 1);
+    r->clear();
     bool possible = true;
-    for (int row = 0; row < rows; row++) {
-        threshold_range *t = &(*r)[(size_t)row * per_row];
-        for (int e = -half; e < half; e++) {
-            int key = make_key(m, row, e);
-            if (!key_reachable(m, key))
-                continue;
-            // The admissible digits of a region form an interval: each of
-            // its points admits the k in [y/d - rho, y/d + rho].
-            int kmin = m.a + 1, kmax = -m.a - 1;
-            for (int k = -m.a; k <= m.a; k++) {
-                if (digit_admissible(m, key, k, nullptr)) {
-                    kmin = std::min(kmin, k);
-                    kmax = std::max(kmax, k);
-                }
-            }
-            if (kmin > kmax)
-                return false;
-            // m_k must lie above every estimate whose digits stay below k
-            // and at or below every estimate that needs k or more.
-            for (int j = 0; j < per_row; j++) {
-                int k = m.a - j;
-                if (kmax < k)
-                    t[j].lo = std::max(t[j].lo, e + 1);
-                if (kmin >= k)
-                    t[j].hi = std::min(t[j].hi, e);
-            }
-        }
+    for (const row_margins &rm : table_margins(m)) {
         // The thresholds must fall strictly: the lowest first, each above
         // the one below it.
         int below = -half - 1;
         for (int j = per_row - 1; j >= 0; j--) {
-            below = std::max(t[j].lo, below + 1);
-            if (below > t[j].hi)
+            below = std::max(rm.th_lo[j], below + 1);
+            if (below > rm.th_hi[j])
                 possible = false;
         }
+        for (int j = 0; j < per_row; j++)
+            r->push_back({ rm.th_lo[j], rm.th_hi[j] });
     }
     return possible;
 }
@@ -335,5 +312,10 @@ bool least_logic_thresholds(const srt_model &m, std::vector<int> *th)
             }
         }
     }
+    // The ranges stand for the check; the check has the last word.
+    srt_table t = table_from_thresholds(m, *th);
+    for (int key = 0; key < key_count(m); key++)
+        if (!digit_admissible(m, key, t.digit[key], nullptr))
+            return false;
     return true;
 }

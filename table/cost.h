@@ -5,22 +5,15 @@
 
 #include "srt_table.h"
 
-// Per row and per digit boundary k = a, a-1, ..., -a+1 (th's order), the
-// whole thresholds m_k that keep every reachable key of the row on an
-// admissible digit: lo <= m_k <= hi. Relies on admissible digits forming
-// an interval that climbs with the estimate; the result is checked anyway.
+// The margins' threshold ranges, row by row in th's layout: lo <= m_k <= hi
+// keeps every reachable key of the row on an admissible digit.
 struct threshold_range {
     int lo, hi;
 };
 
-// False when some reachable key admits no digit at all (then no table
-// exists). Otherwise fills r (2a entries per row) and returns whether every
-// range is non-empty and each row can fall strictly, so that a threshold
-// table exists.
+// Fills r and returns whether a threshold table exists: every range is
+// non-empty and each row's thresholds can fall strictly.
 bool threshold_ranges(const srt_model &m, std::vector<threshold_range> *r);
-
-// Whether a table exists for m: every reachable key admits a digit and the
-// thresholds can fall strictly in every row.
 bool table_exists(const srt_model &m);
 
 // The size the proxy gives a table's logic: the nodes of the shared reduced

@@ -1,5 +1,6 @@
 // srtgen: print a selection table that the exact check proves, with the least logic the search finds.
 #include "cost.h"
+#include "diagram.h"
 #include "print.h"
 #include "srt_table.h"
 
@@ -155,6 +156,20 @@ static int first_failure(const srt_table &t)
     return -1;
 }
 
+static bool write_svg(const char *path, const std::string &svg)
+{
+    errno = 0;
+    FILE *out = fopen(path, "w");
+    if (out) {
+        bool ok = fwrite(svg.data(), 1, svg.size(), out) == svg.size();
+        ok = fflush(out) == 0 && ok && !ferror(out);
+        if (fclose(out) == 0 && ok)
+            return true;
+    }
+    fprintf(stderr, "srtgen: write error: %s: %s\n", path, errno ? strerror(errno) : "short write");
+    return false;
+}
+
 static bool write_out(const std::string &s)
 {
     errno = 0;
@@ -277,6 +292,7 @@ int main(int argc, char **argv)
         return 1;
     }
     bool written = write_out(constants ? constants_form(m, th) : case_form(t));
-    (void)svg;
+    if (svg)
+        written = write_svg(svg, svg_diagram(t)) && written;
     return written ? 0 : 1;
 }
