@@ -38,7 +38,7 @@ bool table_exists(const srt_model &m)
 // interleaving of the divisor bits and the estimate bits, each most
 // significant first; when there are more than fit in a budget of
 // ORDER_BUDGET key-bits per evaluation (at most MAX_ORDERS), an even spread.
-enum { MAX_ORDERS = 128, ORDER_BUDGET = 1 << 19 };
+enum { MAX_ORDERS = 128, ORDER_BUDGET = 1 << 17 };
 
 static std::vector<std::vector<int>> orders_of(const srt_model &m)
 {

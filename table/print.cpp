@@ -48,11 +48,11 @@ std::string constants_form(const srt_model &m, const std::vector<int> &th)
     }
     auto cell = [](const std::string &x, size_t width) { return std::string(width - x.size(), ' ') + x; };
 
-    std::string field = divisor_field(m);
-    std::string s = "#";
+    std::string s = "# the least estimate of each digit, in units of 2^-" + std::to_string(m.fbits) +
+                    ", one row per " + divisor_field(m) + "\n#";
     for (int j = 0; j < per_row; j++)
         s += (j ? "  " : " ") + cell(head[j], w[j]);
-    s += "  # " + field + ", thresholds in units of 2^-" + std::to_string(m.fbits) + "\n";
+    s += "\n";
     for (size_t r = 0; r * per_row < th.size(); r++) {
         s += ' ';
         for (int j = 0; j < per_row; j++)

@@ -17,10 +17,10 @@ std::string divisor_field(const srt_model &m);
 // model and digits the bytes are plagen's.
 std::string case_form(const srt_table &t);
 
-// The constants form: a comment line naming the columns, then one row per
-// divisor entry, m_a down to m_(-a+1) in units of 2^-fbits, right-aligned,
-// with the row's divisor bits in a trailing comment. th as in
-// table_from_thresholds; every row must fall strictly.
+// The constants form: two comment lines, the second naming the columns,
+// then one row per divisor entry, m_a down to m_(-a+1) in units of
+// 2^-fbits, right-aligned, with the row's divisor bits in a trailing
+// comment. th as in table_from_thresholds; every row must fall strictly.
 std::string constants_form(const srt_model &m, const std::vector<int> &th);
 
 #endif

@@ -74,7 +74,20 @@ static bool exists_with(srt_model m, int dbits, int fbits, int *wbits)
     m.fbits = fbits;
     m.wbits = narrowest_estimate(m);
     *wbits = m.wbits;
-    return m.wbits != 0 && table_exists(m);
+    if (m.wbits == 0)
+        return false;
+    // Most widths fail on a key that admits no digit, and soon: row 0 has
+    // the narrowest overlaps. Only then are the whole margins worth forming.
+    for (int key = 0; key < key_count(m); key++) {
+        if (!key_reachable(m, key))
+            continue;
+        int k = -m.a;
+        while (k <= m.a && !digit_admissible(m, key, k, nullptr))
+            k++;
+        if (k > m.a)
+            return false;
+    }
+    return table_exists(m);
 }
 
 // A point of the front: a table exists, and neither width can be cut alone.
