@@ -105,12 +105,12 @@ struct level_table {
 
 // The shared diagram's node count for one order: bottom level first, each
 // level pairs the nodes of the two values of its variable.
-static long diagram_nodes(const std::vector<std::vector<uint8_t>> &bits, const std::vector<int> &order,
-                          level_table *u)
+// Where each key goes in an order: position p, the order's top variable
+// as p's most significant bit, holds key key_at[p].
+static std::vector<uint32_t> placement(const std::vector<int> &order)
 {
     int n = (int)order.size();
     size_t keys = (size_t)1 << n;
-    // position p (the order's top variable as its most significant bit) -> key
     std::vector<uint32_t> key_at(keys);
     for (size_t p = 0; p < keys; p++) {
         uint32_t key = 0;
@@ -119,6 +119,13 @@ static long diagram_nodes(const std::vector<std::vector<uint8_t>> &bits, const s
                 key |= 1u << order[j];
         key_at[p] = key;
     }
+    return key_at;
+}
+
+static long diagram_nodes(const std::vector<std::vector<uint8_t>> &bits, const std::vector<uint32_t> &key_at,
+                          level_table *u)
+{
+    size_t keys = key_at.size();
     std::vector<std::vector<int>> layer(bits.size(), std::vector<int>(keys));
     for (size_t b = 0; b < bits.size(); b++)
         for (size_t p = 0; p < keys; p++)
@@ -154,19 +161,27 @@ static std::vector<std::vector<uint8_t>> code_bits(const srt_table &t)
     return bits;
 }
 
-static long cost_with(const srt_table &t, const std::vector<std::vector<int>> &orders, level_table *u)
+static std::vector<std::vector<uint32_t>> placements_of(const srt_model &m)
+{
+    std::vector<std::vector<uint32_t>> out;
+    for (const auto &o : orders_of(m))
+        out.push_back(placement(o));
+    return out;
+}
+
+static long cost_with(const srt_table &t, const std::vector<std::vector<uint32_t>> &placements, level_table *u)
 {
     std::vector<std::vector<uint8_t>> bits = code_bits(t);
     long sum = 0;
-    for (const auto &o : orders)
-        sum += diagram_nodes(bits, o, u);
+    for (const auto &p : placements)
+        sum += diagram_nodes(bits, p, u);
     return sum;
 }
 
 long logic_cost(const srt_table &t)
 {
     level_table u;
-    return cost_with(t, orders_of(t.m), &u);
+    return cost_with(t, placements_of(t.m), &u);
 }
 
 // ---- the search
@@ -291,26 +306,27 @@ bool least_logic_thresholds(const srt_model &m, std::vector<int> *th)
     }
 
     // Coordinate descent on the proxy, one column at a time.
-    std::vector<std::vector<int>> orders = orders_of(m);
+    std::vector<std::vector<uint32_t>> orders = placements_of(m);
     level_table u;
     long best = cost_with(table_from_thresholds(m, *th), orders, &u);
-    for (bool better = true; better;) {
-        better = false;
-        for (int j = 0; j < per_row; j++) {
-            for (const auto &c : cand[j]) {
-                std::vector<int> t = *th;
-                for (int row = 0; row < rows; row++)
-                    t[(size_t)row * per_row + j] = c[row];
-                if (t == *th || !falls(t, per_row))
-                    continue;
-                long cost = cost_with(table_from_thresholds(m, t), orders, &u);
-                if (cost < best) {
-                    best = cost;
-                    *th = t;
-                    better = true;
-                }
+    // Columns in turn, round and round, until every column has been looked
+    // at since the last change: a column is settled once its best is taken.
+    for (int j = 0, quiet = 0; quiet < per_row; j = (j + 1) % per_row) {
+        bool changed = false;
+        for (const auto &c : cand[j]) {
+            std::vector<int> t = *th;
+            for (int row = 0; row < rows; row++)
+                t[(size_t)row * per_row + j] = c[row];
+            if (t == *th || !falls(t, per_row))
+                continue;
+            long cost = cost_with(table_from_thresholds(m, t), orders, &u);
+            if (cost < best) {
+                best = cost;
+                *th = t;
+                changed = true;
             }
         }
+        quiet = changed ? 1 : quiet + 1;
     }
     // The ranges stand for the check; the check has the last word.
     srt_table t = table_from_thresholds(m, *th);
