@@ -168,11 +168,11 @@ TEST(Srtgen, Printers)
     m = model(4, 2, 8, 4, 7, true);
     std::vector<int> wide(4 << 8, 0);
     for (size_t i = 0; i < wide.size(); i += 4)
-        wide[i] = 64, wide[i + 1] = 10, wide[i + 2] = -10, wide[i + 3] = -64;
+        wide[i] = 64, wide[i + 1] = 10, wide[i + 2] = -100, wide[i + 3] = -640;
     std::string text = constants_form(m, wide);
-    EXPECT_EQ(text.substr(0, text.find("# 00000001") - 23), "# the least estimate of each digit, in units of 2^-4, one row per D[5:-2]\n"
-                                                      "# m_2  m_1  m_0  m_-1\n"
-                                                      "   64   10  -10   -64  # 00000000\n");
+    EXPECT_EQ(text.substr(0, text.find("# 00000001") - 24), "# the least estimate of each digit, in units of 2^-4, one row per D[5:-2]\n"
+                                                      "# m_2  m_1   m_0  m_-1\n"
+                                                      "   64   10  -100  -640  # 00000000\n");
     EXPECT_EQ(divisor_field(model(4, 2, 12, 4, 7, true)), "D[5:-6]");
 }
 
