@@ -103,8 +103,6 @@ struct level_table {
     }
 };
 
-// The shared diagram's node count for one order: bottom level first, each
-// level pairs the nodes of the two values of its variable.
 // Where each key goes in an order: position p, the order's top variable
 // as p's most significant bit, holds key key_at[p].
 static std::vector<uint32_t> placement(const std::vector<int> &order)
@@ -122,6 +120,8 @@ static std::vector<uint32_t> placement(const std::vector<int> &order)
     return key_at;
 }
 
+// The shared diagram's node count for one placement: bottom level first,
+// each level pairs the nodes of the two values of its variable.
 static long diagram_nodes(const std::vector<std::vector<uint8_t>> &bits, const std::vector<uint32_t> &key_at,
                           level_table *u)
 {
@@ -186,8 +186,8 @@ long logic_cost(const srt_table &t)
 
 // ---- the search
 
-// The trailing zero bits of a threshold, capped: a comparison with a round
-// value looks at fewer bits.
+// The trailing zero bits of a threshold, zero counting as the roundest: a
+// comparison with a round value looks at fewer bits.
 static int roundness(int x)
 {
     return x == 0 ? 31 : __builtin_ctz((unsigned)x);
@@ -305,12 +305,12 @@ bool least_logic_thresholds(const srt_model &m, std::vector<int> *th)
         }
     }
 
-    // Coordinate descent on the proxy, one column at a time.
+    // Coordinate descent on the proxy: columns in turn, round and round,
+    // until every column has been looked at since the last change (a column
+    // is settled once its best is taken).
     std::vector<std::vector<uint32_t>> orders = placements_of(m);
     level_table u;
     long best = cost_with(table_from_thresholds(m, *th), orders, &u);
-    // Columns in turn, round and round, until every column has been looked
-    // at since the last change: a column is settled once its best is taken.
     for (int j = 0, quiet = 0; quiet < per_row; j = (j + 1) % per_row) {
         bool changed = false;
         for (const auto &c : cand[j]) {

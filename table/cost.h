@@ -19,8 +19,8 @@ bool table_exists(const srt_model &m);
 // The size the proxy gives a table's logic: the nodes of the shared reduced
 // ordered decision diagram of the case form's code bits, summed over a fixed
 // set of variable orders (the estimate bits and the divisor bits each most
-// significant first, interleaved). Grows with the logic that synthesis
-// keeps; exact for a given table.
+// significant first, interleaved; an even spread of them for large
+// tables). It follows, roughly, the cells that synthesis keeps.
 long logic_cost(const srt_table &t);
 
 // Thresholds (th's layout) for m with the least logic the search finds:

@@ -136,7 +136,7 @@ static void fill_safe(srt_table *t)
     const srt_model &m = t->m;
     int rows = 1 << m.dbits, n = 1 << m.wbits, half = n / 2;
     for (int row = 0; row < rows; row++) {
-        std::vector<int> reach;  // index e + half
+        std::vector<int> reach;  // the row's reachable estimates, rising
         for (int e = -half; e < half; e++)
             if (key_reachable(m, make_key(m, row, e)))
                 reach.push_back(e);
