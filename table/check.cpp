@@ -60,8 +60,8 @@ std::string model_error(const srt_model &m)
     if (m.a < 1 || 2 * m.a <= m.radix - 1 || m.a > m.radix - 1)
         return "largest digit " + std::to_string(m.a) + ": rho = " + std::to_string(m.a) + "/" +
                std::to_string(m.radix - 1) + " is not in (1/2, 1]";
-    if (m.dbits < 1 || m.dbits > MAX_DBITS)
-        return "divisor bits " + std::to_string(m.dbits) + ": must be 1 to " + std::to_string(MAX_DBITS);
+    if (m.dbits < 0 || m.dbits > MAX_DBITS)
+        return "divisor bits " + std::to_string(m.dbits) + ": must be 0 to " + std::to_string(MAX_DBITS);
     if (m.wbits < 1 || m.wbits > MAX_WBITS)
         return "estimate width " + std::to_string(m.wbits) + ": must be 1 to " + std::to_string(MAX_WBITS);
     if (m.fbits < 0 || m.fbits > MAX_FBITS)
@@ -244,21 +244,94 @@ bool digit_slack(const srt_model &m, int key, int k, ratio *slack)
     return true;
 }
 
+// How far a point lies beyond the bound on the given side, times its Z * p * sd.
+static i128 beyond(const scale &s, int a, int k, bool above, const vertex &x)
+{
+    return -(above ? room_above(s, a, k, x) : room_below(s, a, k, x));
+}
+
+// x/zx > y/zy for zx, zy > 0, through less().
+static bool more(i128 x, i128 zx, i128 y, i128 zy)
+{
+    return less(y, zy, x, zx);
+}
+
+// x in lowest terms.
+static vertex lowest(vertex x)
+{
+    i128 g = gcd(gcd(x.u, x.v), x.z);
+    return { x.u / g, x.v / g, x.z / g };
+}
+
+// The point (1 - 2^-n) x + 2^-n c.
+static vertex toward(const vertex &x, const vertex &c, int n)
+{
+    i128 z = x.z * c.z << n;
+    return lowest({ x.u * c.z * ((i128)1 << n) + (c.u * x.z - x.u * c.z), x.v * c.z * ((i128)1 << n) + (c.v * x.z - x.v * c.z), z });
+}
+
+// Where the digit fails, as a point of the region itself: the vertex that
+// fails most among those in the half-open box (the lower and left edges and
+// the reach's own edges are in it), or else a point on the way from the
+// worst vertex to the vertices' mean, which is inside the polygon; the bound
+// is linear, so some such point fails as the vertex does.
+static void failure_point(const srt_model &m, int key, int k, failure *f)
+{
+    scale s = scale_of(m);
+    box b = key_box(m, key);
+    vertex v[MAX_VERTICES];
+    int n = vertices(s, b, v);
+    bool found = false, above = false;
+    vertex worst{}, best{};
+    i128 worst_by = 0, best_by = 0;
+    for (int side = 0; side < 2; side++) {
+        for (int i = 0; i < n; i++) {
+            i128 by = beyond(s, m.a, k, side == 0, v[i]);
+            if (by <= 0)
+                continue;
+            if (worst_by == 0 || more(by, v[i].z, worst_by, worst.z)) {
+                worst = v[i];
+                worst_by = by;
+                above = side == 0;
+            }
+            bool inside = v[i].u < b.uhi * v[i].z && v[i].v < b.vhi * v[i].z;
+            if (inside && (!found || more(by, v[i].z, best_by, best.z))) {
+                best = v[i];
+                best_by = by;
+                found = true;
+                f->above = side == 0;
+            }
+        }
+    }
+    if (!found) {
+        vertex c{ 0, 0, 1 };
+        for (int i = 0; i < n; i++)
+            c = lowest({ c.u * v[i].z + v[i].u * c.z, c.v * v[i].z + v[i].v * c.z, c.z * v[i].z });
+        c.z *= n;
+        // the point's bound shrinks by half each time, so a few steps do
+        best = worst;
+        for (int t = 1; t < 64; t++) {
+            vertex p = toward(worst, c, t);
+            if (beyond(s, m.a, k, above, p) > 0) {
+                best = p;
+                break;
+            }
+        }
+        f->above = above;
+    }
+    best_by = beyond(s, m.a, k, f->above, best);
+    f->d = reduced(best.u, best.z * s.du);
+    f->y = reduced(best.v, best.z * s.p);
+    f->excess = reduced(best_by, best.z * s.p * s.sd);
+}
+
 bool digit_admissible(const srt_model &m, int key, int k, failure *f)
 {
     tightest t;
     if (!tightest_of(m, key, k, &t) || (t.room_above >= 0 && t.room_below >= 0))
         return true;
-    if (f) {
-        scale s = scale_of(m);
-        // the larger excess; above on a tie
-        bool above = !less(t.room_below, t.below.z, t.room_above, t.above.z);
-        const vertex &x = above ? t.above : t.below;
-        f->above = above;
-        f->d = reduced(x.u, x.z * s.du);
-        f->y = reduced(x.v, x.z * s.p);
-        f->excess = reduced(-(above ? t.room_above : t.room_below), x.z * s.p * s.sd);
-    }
+    if (f)
+        failure_point(m, key, k, f);
     return false;
 }
 

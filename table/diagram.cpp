@@ -172,9 +172,16 @@ std::string svg_diagram(const srt_table &t)
             "shifted residual y = %dw</text>\n", (plot_top + plot_bottom) / 2, m.radix);
 
     // The title with the model, and the verdict.
+    int g = m.a;
+    for (int h = m.radix - 1; h != 0;) {
+        int r = g % h;
+        g = h;
+        h = r;
+    }
+    std::string rho = m.a == m.radix - 1 ? "1" : std::to_string(m.a / g) + "/" + std::to_string((m.radix - 1) / g);
     put(&s, "<text x=\"%d\" y=\"26\" text-anchor=\"middle\" font-size=\"15\" font-weight=\"bold\">"
-            "Radix %d, digits %d..+%d, \xcf\x81 = %d/%d: %d divisor bits, %d-bit %s estimate, %d fraction bits</text>\n",
-        DIAGRAM_WIDTH / 2, m.radix, -m.a, m.a, m.a, m.radix - 1, m.dbits, m.wbits,
+            "Radix %d, digits %d..+%d, \xcf\x81 = %s: %d divisor bits, %d-bit %s estimate, %d fraction bits</text>\n",
+        DIAGRAM_WIDTH / 2, m.radix, -m.a, m.a, rho.c_str(), m.dbits, m.wbits,
         m.carry_save ? "carry-save" : "non-redundant", m.fbits);
     if (failing)
         put(&s, "<text x=\"%d\" y=\"46\" text-anchor=\"middle\" fill=\"%s\">not admissible: %d %s</text>\n",

@@ -26,15 +26,13 @@ std::vector<row_margins> table_margins(const srt_model &m)
             }
         }
         // m_k: the estimates from m_k up take k, so m_k >= span_lo(k); those
-        // below take k - 1, so m_k - 1 <= span_hi(k - 1).
+        // below take k - 1, so m_k - 1 <= span_hi(k - 1). Neither end is
+        // ever the row's last reachable estimate: the lowest reachable box
+        // reaches y = -radix*rho*d at its right edge, which only -a keeps,
+        // and the highest y = radix*rho*d, which only a keeps.
         for (int k = m.a; k > -m.a; k--) {
-            int lo = r.span_lo[k + m.a], hi = r.span_hi[k - 1 + m.a] + 1;
-            if (lo == r.reach_lo)
-                lo = -half;
-            if (hi == r.reach_hi + 1)
-                hi = half;
-            r.th_lo.push_back(lo);
-            r.th_hi.push_back(hi);
+            r.th_lo.push_back(r.span_lo[k + m.a]);
+            r.th_hi.push_back(r.span_hi[k - 1 + m.a] + 1);
         }
     }
     return out;

@@ -16,8 +16,7 @@ struct row_margins {
     // Index a - k, k = a..-a+1: the thresholds m_k (the least estimate that
     // selects k rather than k - 1) that keep every reachable estimate between
     // the neighbouring thresholds admissible, while those lie in their own
-    // ranges; lo > hi when none does. A range that reaches past the row's
-    // reachable estimates runs on to the end of the estimate's range.
+    // ranges; lo > hi when none does.
     std::vector<int> th_lo, th_hi;
 };
 

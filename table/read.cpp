@@ -22,7 +22,7 @@ static std::string shown(char c)
     return std::string("byte 0x") + hex[u >> 4] + hex[u & 15];
 }
 
-// Skips blanks and the comments of either form; counts lines.
+// A position in the text, and its line.
 struct cursor {
     const std::string &s;
     size_t i = 0;

@@ -19,7 +19,7 @@ struct srt_model {
     bool signed_code = false; // case-form digit codes as two's complement even when one-hot applies
 };
 
-// Limits of the model: dbits in [1, MAX_DBITS], wbits in [1, MAX_WBITS],
+// Limits of the model: dbits in [0, MAX_DBITS], wbits in [1, MAX_WBITS],
 // fbits in [0, MAX_FBITS], and dbits + wbits <= MAX_KEY_BITS, so that a
 // table has at most 2^MAX_KEY_BITS keys and every product the check forms
 // fits in 128 bits.

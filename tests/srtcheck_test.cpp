@@ -101,6 +101,10 @@ TEST(Srtcheck, PlagenPipedIn)
                      "admissible\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(run({ "/bin/sh", "-c", plagen + " | " + srtcheck + " -" }).out, r.out);
+    r = run({ "/bin/sh", "-c", plagen + " | sed 5d | " + srtcheck + " -" });
+    EXPECT_EQ(r.err, "srtcheck: -:1025: key 000_0000011 is missing and there is no default\n");
+    EXPECT_EQ(r.status, 2);
 }
 
 TEST(Srtcheck, QuadtraceThresholds)
@@ -117,7 +121,7 @@ TEST(Srtcheck, QuadtraceThresholds)
                              "10 4 -4 -10\n10 4 -4 -10\n10 4 -4 -10\n12 4 -4 -12\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
-              "row 0, estimate 1: digit 0 at d = 1/2, y = 3/8 is above (k + rho)d = 1/3 by 1/24\n");
+              "row 0, estimate 1: digit 0 at d = 65/128, y = 11/32 is above (k + rho)d = 65/192 by 1/192\n");
     EXPECT_EQ(r.out.substr(r.out.size() - 29), "not admissible: 20 keys fail\n");
 }
 
@@ -154,31 +158,25 @@ TEST(Srtcheck, MutationsOfPlagensTable)
         EXPECT_EQ(reachable, c.failing) << c.what;
     }
     run_result r = check({}, with_codes({ { "000_0001011", "1000" } }));
-    EXPECT_EQ(r.out, "000_0001011: digit +2 at d = 9/16, y = 11/16 is below (k - rho)d = 3/4 by 1/16\n"
+    EXPECT_EQ(r.out, "000_0001011: digit +2 at d = 35/64, y = 23/32 is below (k - rho)d = 35/48 by 1/96\n"
                      "keys: 1024, reachable: 546, don't-care: 478\n"
                      "smallest margin: -1/16 at 000_0001011 (digit +2)\n"
                      "not admissible: 1 key fails\n");
     r = check({}, with_codes({ { "001_0011010", "0000" }, { "111_0101010", "0000" } }));
-    EXPECT_EQ(r.out, "001_0011010: digit 0 at d = 5/8, y = 5/3 is above (k + rho)d = 5/12 by 5/4\n"
-                     "111_0101010: digit 0 at d = 1, y = 8/3 is above (k + rho)d = 2/3 by 2\n"
+    EXPECT_EQ(r.out, "001_0011010: digit 0 at d = 39/64, y = 13/8 is above (k + rho)d = 13/32 by 39/32\n"
+                     "111_0101010: digit 0 at d = 63/64, y = 21/8 is above (k + rho)d = 21/32 by 63/32\n"
                      "keys: 1024, reachable: 546, don't-care: 478\n"
                      "smallest margin: -2 at 111_0101010 (digit 0)\n"
                      "not admissible: 2 keys fail\n");
 }
 
-// Thresholds from the margins, each the middle of its range, kept off
-// the open ends.
+// Thresholds from the margins, each the middle of its range.
 static std::vector<int> middle_thresholds(const srt_model &m)
 {
     std::vector<int> th;
-    int half = 1 << (m.wbits - 1);
-    for (const row_margins &r : table_margins(m)) {
-        for (size_t i = 0; i < r.th_lo.size(); i++) {
-            int lo = r.th_lo[i] == -half ? r.th_hi[i] : r.th_lo[i];
-            int hi = r.th_hi[i] == half ? r.th_lo[i] : r.th_hi[i];
-            th.push_back(lo + (hi - lo) / 2);
-        }
-    }
+    for (const row_margins &r : table_margins(m))
+        for (size_t i = 0; i < r.th_lo.size(); i++)
+            th.push_back(r.th_lo[i] + (r.th_hi[i] - r.th_lo[i]) / 2);
     return th;
 }
 
@@ -252,6 +250,21 @@ TEST(Srtcheck, TablesBuiltFromTheMargins)
     }
 }
 
+// Radix 2 with a carry-save residual needs no divisor bits: one row, the
+// digit +1 from y = 0 up and 0 from -1/2 up. Digit 0 at 0 breaks |y| <= d.
+TEST(Srtcheck, RadixTwoWithoutDivisorBits)
+{
+    const std::vector<std::string> args = { "-r", "2", "-a", "1", "-d", "0", "-w", "4", "-f", "1" };
+    run_result r = check(args, "0 -1\n");
+    EXPECT_EQ(r.out, "keys: 16, reachable: 9, don't-care: 7\n"
+                     "smallest margin: 0 at row 0, estimate 0 (digit +1)\n"
+                     "admissible\n");
+    EXPECT_EQ(r.status, 0);
+    r = check(args, "1 -1\n");
+    EXPECT_EQ(r.out.substr(0, r.out.find(':')), "row 0, estimate 0");
+    EXPECT_EQ(r.status, 1);
+}
+
 TEST(Srtcheck, AcceptsWhatPlagenMightHaveWritten)
 {
     const std::string &p = plagen_table();
@@ -302,6 +315,8 @@ TEST(Srtcheck, BadInputNamesTheLine)
           "table.v:9: key '10'b000_00001110' has 11 bits but says 10" },
         { "a code too wide", {}, replaced(9, "\t\t10'b000_0000111: q = 5'b00100;"),
           "table.v:9: code '5'b00100' has 5 bits; the digit codes have 4" },
+        { "a code too short", {}, replaced(9, "\t\t10'b000_0000111: q = 3'b100;"),
+          "table.v:9: code '3'b100' has 3 bits; the digit codes have 4" },
         { "no digit's code", {}, replaced(9, "\t\t10'b000_0000111: q = 4'b0110;"),
           "table.v:9: code '4'b0110' is no digit of -2..+2 in the one-hot code" },
         { "a signed code out of the set", { "--code", "signed" }, "default: q = 3'b011;\n",
@@ -350,11 +365,11 @@ TEST(Srtcheck, BadOptionsAndFiles)
         { { "-r", "8" }, "" },  // A = 4 by default there; then the 7-bit estimate wraps
         { { "-a", "1" }, "largest digit 1: rho = 1/3 is not in (1/2, 1]" },
         { { "-r", "2", "-a", "2" }, "largest digit 2: rho = 2/1 is not in (1/2, 1]" },
-        { { "-d", "0" }, "divisor bits 0: must be 1 to 12" },
+        { { "-d", "-1" }, "divisor bits -1: must be 0 to 12" },
         { { "-w", "21" }, "estimate width 21: must be 1 to 20" },
         { { "-f", "-1" }, "fraction bits -1: must be 0 to 20" },
         { { "-f", "x" }, "-f x: not a whole number of up to six digits" },
-        { { "-d", "1000" }, "divisor bits 1000: must be 1 to 12" },
+        { { "-d", "1000" }, "divisor bits 1000: must be 0 to 12" },
         { { "-d", "-1234567" }, "-d -1234567: not a whole number of up to six digits" },
         { { "-w", "6" }, "the reachable estimate 42 (y = 42/16) does not fit in 6 bits: it would wrap around" },
         { { "-d", "10", "-w", "12" }, "10 divisor bits and a 12-bit estimate make more than 2^20 keys" },
@@ -477,9 +492,9 @@ TEST(Srtcheck, DiagramRendersTheTable)
         int row = key_row(m, key), est = key_estimate(m, key);
         diagram_xy(m, 0.5 + row / 16.0, (est + 2) / 16.0, &x0, &ytop);
         diagram_xy(m, 0.5 + (row + 1) / 16.0, est / 16.0, &x1, &ybottom);
-        EXPECT_EQ(img.at((int)((x0 + x1) / 2), (int)ytop), DIAGRAM_FAIL) << key_name(m, key);
+        EXPECT_EQ(img.at((int)((x0 + x1) / 2), (int)ytop), "#ff0000") << key_name(m, key);
         if (row == 0) {
-            EXPECT_EQ(img.at((int)x1, (int)((ytop + ybottom) / 2)), DIAGRAM_FAIL) << key_name(m, key);
+            EXPECT_EQ(img.at((int)x1, (int)((ytop + ybottom) / 2)), "#ff0000") << key_name(m, key);
         }
     }
     // a passing entry beside them is not outlined

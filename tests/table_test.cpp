@@ -3,6 +3,7 @@
 #include "margins.h"
 #include "srt_table.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -39,8 +40,8 @@ TEST(Model, ErrorsNameTheOptionOrTheWrappingEstimate)
         { 4, 4, 3,  7, 4, true,  "largest digit 4: rho = 4/3 is not in (1/2, 1]" },
         { 8, 3, 3,  7, 4, true,  "largest digit 3: rho = 3/7 is not in (1/2, 1]" },
         { 2, 0, 3,  7, 4, true,  "largest digit 0: rho = 0/1 is not in (1/2, 1]" },
-        { 4, 2, 0,  7, 4, true,  "divisor bits 0: must be 1 to 12" },
-        { 4, 2, 13, 7, 4, true,  "divisor bits 13: must be 1 to 12" },
+        { 4, 2, -1, 7, 4, true,  "divisor bits -1: must be 0 to 12" },
+        { 4, 2, 13, 7, 4, true,  "divisor bits 13: must be 0 to 12" },
         { 4, 2, 3,  0, 4, true,  "estimate width 0: must be 1 to 20" },
         { 4, 2, 3, 21, 4, true,  "estimate width 21: must be 1 to 20" },
         { 4, 2, 3,  7, -1, true, "fraction bits -1: must be 0 to 20" },
@@ -115,18 +116,23 @@ TEST(Check, ExactFailurePointsAndSlack)
         bool above;
         const char *excess, *slack;
     } cases[] = {
-        // y >= 11/16 against (2 - 2/3)d <= 3/4 at d = 9/16
-        { 0, 11,  2, false, "9/16", "11/16", false, "1/16", "-1/16" },
+        // y >= 11/16 against (2 - 2/3)d, which reaches 3/4 only at d = 9/16, a
+        // corner of row 1: the point reported lies on the way into row 0
+        { 0, 11,  2, false, "35/64", "23/32", false, "1/96", "-1/16" },
         { 0, 11,  1, true,  "", "", false, "", "1/48" },
-        // the triangle (69/8, 23), (9, 23), (9, 24) in u, v; y - (5/3)d is largest at (9, 24)
-        { 0, 23,  1, false, "9/16", "3/2", true, "9/16", "-9/16" },
+        // the triangle (69/8, 23), (9, 23), (9, 24) in u, v; y - (5/3)d is
+        // largest at (9, 24), in row 1; the point reported is on the reach
+        { 0, 23,  1, false, "69/128", "23/16", true, "69/128", "-9/16" },
         // it touches the reach, (2 + 2/3)d, which does not count; (2 - 2/3)d is 11/16 below (9, 23)
         { 0, 23,  2, true,  "", "", false, "", "11/16" },
         { 0, -25, -2, true, "", "", false, "", "11/16" },
         // plagen's bound 12 is tight: y = 3/4 = (2 - 2/3)d at d = 9/16
         { 0, 12,  2, true,  "", "", false, "", "0/1" },
         { 0, -13, -1, true, "", "", false, "", "1/48" },
-        { 0, -13, -2, false, "9/16", "-11/16", true, "1/16", "-1/16" },
+        { 0, -13, -2, false, "35/64", "-23/32", true, "1/96", "-1/16" },
+        // the lower-left corner is in the region and fails, if by less than
+        // the region's worst, 1/8 at d = 9/16
+        { 0, 10,  2, false, "1/2", "5/8", false, "1/24", "-1/8" },
         // out of reach: nothing to fail
         { 0, 24,  -2, true, "", "", false, "", "" },
     };
@@ -148,6 +154,39 @@ TEST(Check, ExactFailurePointsAndSlack)
         if (reachable) {
             EXPECT_EQ(text(s), c.slack) << c.estimate << " " << c.k;
         }
+    }
+}
+
+// Every failure point lies in its key's region (d in the half-open row, y in
+// [e, e + 2/16), within the reach) and breaks its bound by the excess given:
+// every reachable key of plagen's model with every digit that fails there.
+TEST(Check, FailurePointsLieInTheirRegion)
+{
+    for (bool cs : { true, false }) {
+        srt_model m;
+        m.carry_save = cs;
+        int failures = 0;
+        for (int key = 0; key < key_count(m); key++) {
+            for (int k = -m.a; k <= m.a; k++) {
+                failure f{};
+                if (digit_admissible(m, key, k, &f))
+                    continue;
+                failures++;
+                // d = dn/dd, y = yn/yd; the row and the estimate in 1/16
+                long long dn = f.d.num, dd = f.d.den, yn = f.y.num, yd = f.y.den;
+                long long row = key_row(m, key), e = key_estimate(m, key), span = cs ? 2 : 1;
+                ASSERT_LE((8 + row) * dd, 16 * dn) << key_name(m, key) << " " << k;
+                ASSERT_LT(16 * dn, (9 + row) * dd) << key_name(m, key) << " " << k;
+                ASSERT_LE(e * yd, 16 * yn) << key_name(m, key) << " " << k;
+                ASSERT_LT(16 * yn, (e + span) * yd) << key_name(m, key) << " " << k;
+                ASSERT_LE(3 * std::abs(yn) * dd, 8 * dn * yd) << key_name(m, key) << " " << k;
+                // y - (k + rho)d or (k - rho)d - y, times 3 dd yd, is the excess
+                long long over = f.above ? 3 * yn * dd - (3 * k + 2) * dn * yd : (3 * k - 2) * dn * yd - 3 * yn * dd;
+                ASSERT_GT(over, 0);
+                ASSERT_EQ(over * f.excess.den, 3 * dd * yd * f.excess.num) << key_name(m, key) << " " << k;
+            }
+        }
+        EXPECT_GT(failures, 1000);
     }
 }
 
