@@ -11,7 +11,7 @@ trap 'rm -rf "$tmp"' EXIT
 
 "$build/plagen/plagen" >"$tmp/plagen.vh"
 printf '%-40s %5s cells\n' plagen "$(bash "${cells[@]}" "$tmp/plagen.vh")"
-for args in "" "-r 2 -d 1 -f 1 -w 4" "-r 2 -d 1 -f 1 -w 3 -n" "-r 8 -d 5 -f 7 -w 11" "-r 8 -d 7 -f 5 -w 9" "-r 8 -a 7 -d 3 -f 3 -w 8"; do
+for args in "" "-r 2 -d 0 -f 1 -w 4" "-r 2 -d 0 -f 1 -w 3 -n" "-r 8 -d 5 -f 7 -w 11" "-r 8 -d 7 -f 5 -w 9" "-r 8 -a 7 -d 3 -f 3 -w 8"; do
     t0=$(date +%s%N)
     # shellcheck disable=SC2086
     "$build/table/srtgen" $args >"$tmp/srtgen.vh"

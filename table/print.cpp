@@ -18,7 +18,7 @@ std::string case_form(const srt_table &t)
     for (int k = -m.a; k <= m.a; k++)
         codes.push_back(digit_code(m, k));
 
-    std::string s = "\tcase({" + divisor_field(m) + ",Wmsbs})\n";
+    std::string s = m.dbits ? "\tcase({" + divisor_field(m) + ",Wmsbs})\n" : "\tcase(Wmsbs)\n";
     int keys = key_count(m);
     for (int key = 0; key < keys; key++) {
         s += "\t\t";
@@ -49,7 +49,7 @@ std::string constants_form(const srt_model &m, const std::vector<int> &th)
     auto cell = [](const std::string &x, size_t width) { return std::string(width - x.size(), ' ') + x; };
 
     std::string s = "# the least estimate of each digit, in units of 2^-" + std::to_string(m.fbits) +
-                    ", one row per " + divisor_field(m) + "\n#";
+                    (m.dbits ? ", one row per " + divisor_field(m) : ", for every divisor") + "\n#";
     for (int j = 0; j < per_row; j++)
         s += (j ? "  " : " ") + cell(head[j], w[j]);
     s += "\n";
@@ -57,8 +57,9 @@ std::string constants_form(const srt_model &m, const std::vector<int> &th)
         s += ' ';
         for (int j = 0; j < per_row; j++)
             s += (j ? "  " : " ") + cell(std::to_string(th[r * per_row + j]), w[j]);
-        std::string bits = key_name(m, make_key(m, (int)r, 0));
-        s += "  # " + bits.substr(0, m.dbits) + "\n";
+        if (m.dbits)
+            s += "  # " + key_name(m, make_key(m, (int)r, 0)).substr(0, m.dbits);
+        s += "\n";
     }
     return s;
 }

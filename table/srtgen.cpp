@@ -103,7 +103,7 @@ static std::vector<widths> front(const srt_model &m)
 {
     std::vector<widths> out;
     int ceiling = MAX_FBITS;
-    for (int d = 1; d <= MAX_DBITS && ceiling >= 0; d++) {
+    for (int d = 0; d <= MAX_DBITS && ceiling >= 0; d++) {
         for (int f = 0; f <= ceiling; f++) {
             int w;
             if (exists_with(m, d, f, &w)) {

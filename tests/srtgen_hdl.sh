@@ -40,16 +40,22 @@ expect() {
 }
 
 # wrap TABLE MODULE: qsel around the case statement in TABLE, its port widths
-# read from the header (D[5:L]) and the first arm (key and code widths).
+# read from the header (D[5:L], or no divisor bits) and the first arm (key and
+# code widths).
 wrap() {
-    local d w c
-    d=$(sed -n '1s/.*case({D\[\([^]]*\)\],Wmsbs})$/\1/p' "$1")
-    w=$(sed -n "2s/.*'b[01]*_\([01]*\): .*/\1/p" "$1")
+    local head d w c
+    head=$(sed -n 1p "$1")
+    d=$(printf '%s\n' "$head" | sed -n 's/^\tcase({D\[\([^]]*\)\],Wmsbs})$/\1/p')
+    w=$(sed -n "2s/.*'b\([01]*_\)\{0,1\}\([01]*\): .*/\2/p" "$1")
     c=$(sed -n "2s/.*q = \([0-9]*\)'b.*/\1/p" "$1")
-    [ -n "$d" ] && [ -n "$w" ] && [ -n "$c" ] || { echo "$1: not a case statement as srtgen prints it"; exit 1; }
-    cat >"$2" <<VERILOG
-module qsel (
-    input  wire [$d] D,
+    if { [ -z "$d" ] && [ "$head" != "$(printf '\tcase(Wmsbs)')" ]; } || [ -z "$w" ] || [ -z "$c" ]; then
+        echo "$1: not a case statement as srtgen prints it"
+        exit 1
+    fi
+    {
+        echo "module qsel ("
+        [ -z "$d" ] || echo "    input  wire [$d] D,"
+        cat <<VERILOG
     input  wire [$((${#w} - 1)):0] Wmsbs,
     output reg  [$((c - 1)):0] q
 );
@@ -58,6 +64,7 @@ module qsel (
     end
 endmodule
 VERILOG
+    } >"$2"
 }
 
 # cells TABLE: Yosys's cell count of qsel around TABLE.
@@ -84,7 +91,7 @@ sim)
     ;;
 compile)
     n=0
-    for args in "-r 2 -d 1 -f 1 -w 4" "-r 2 -d 2 -f 1 -w 3 -n" "" "-d 4 -f 5 -w 8 --code signed" \
+    for args in "-r 2 -d 0 -f 1 -w 4" "-r 2 -d 2 -f 1 -w 3 -n" "" "-d 4 -f 5 -w 8 --code signed" \
         "-a 3 -d 2 -f 2 -w 6" "-r 8 -a 7 -d 3 -f 3 -w 8" "-r 8 -a 6 -d 5 -f 3 -w 7" "-d 4 -f 4 -w 7 --fill safe"; do
         # shellcheck disable=SC2086
         "$1" $args >table.vh

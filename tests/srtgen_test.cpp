@@ -59,8 +59,10 @@ static srt_model model(int radix, int a, int dbits, int fbits, int wbits, bool c
 
 // Every radix and residual form, at the front and one bit above it.
 static const grid_model grid[] = {
+    { "-r 2 -d 0 -f 1 -w 4", model(2, 1, 0, 1, 4, true) },
     { "-r 2 -d 1 -f 1 -w 4", model(2, 1, 1, 1, 4, true) },
     { "-r 2 -d 2 -f 2 -w 5", model(2, 1, 2, 2, 5, true) },
+    { "-r 2 -d 0 -f 1 -w 3 -n", model(2, 1, 0, 1, 3, false) },
     { "-r 2 -d 1 -f 1 -w 3 -n", model(2, 1, 1, 1, 3, false) },
     { "-r 2 -d 2 -f 1 -w 3 -n", model(2, 1, 2, 1, 3, false) },
     { "", model(4, 2, 3, 4, 7, true) },
@@ -174,6 +176,18 @@ TEST(Srtgen, Printers)
                                                       "# m_2  m_1   m_0  m_-1\n"
                                                       "   64   10  -100  -640  # 00000000\n");
     EXPECT_EQ(divisor_field(model(4, 2, 12, 4, 7, true)), "D[5:-6]");
+    // no divisor bits: the estimate alone is the key
+    m = model(2, 1, 0, 1, 2, false);
+    th = { 0, -1 };
+    EXPECT_EQ(case_form(table_from_thresholds(m, th)), "\tcase(Wmsbs)\n"
+                                                       "\t\t2'b00: q = 2'b01;\n"
+                                                       "\t\t2'b01: q = 2'b01;\n"
+                                                       "\t\t2'b10: q = 2'b11;\n"
+                                                       "\t\t2'b11: q = 2'b00;\n"
+                                                       "\tendcase\n");
+    EXPECT_EQ(constants_form(m, th), "# the least estimate of each digit, in units of 2^-1, for every divisor\n"
+                                     "# m_1  m_0\n"
+                                     "    0   -1\n");
 }
 
 TEST(Srtgen, Widths)
@@ -183,8 +197,8 @@ TEST(Srtgen, Widths)
     } cases[] = {
         { "-r 4", "           3              4              7\n" },
         { "-r 4 -n", "           3              3              6\n" },
-        { "-r 2", "           1              1              4\n" },
-        { "-r 2 -n", "           1              1              3\n" },
+        { "-r 2", "           0              1              4\n" },
+        { "-r 2 -n", "           0              1              3\n" },
         { "-r 4 -a 3", "           2              2              6\n" },
         { "-r 8 -a 7", "           3              3              8\n"
                        "           6              2              7\n" },
@@ -215,7 +229,7 @@ TEST(Srtgen, BelowTheFront)
                           "estimate with 2 fraction bits; the smallest widths that work: -d 3 -f 3 -w 6\n" },
         { "-r 2 -d 1 -f 0 -w 3", "srtgen: no table exists for radix 2, digits -1..1, 1 divisor bits, a 3-bit "
                                  "carry-save estimate with 0 fraction bits; the smallest widths that work: "
-                                 "-d 1 -f 1 -w 4\n" },
+                                 "-d 0 -f 1 -w 4\n" },
         { "-r 8 -a 7 -d 5 -f 2 -w 7 --constants",
           "srtgen: no table exists for radix 8, digits -7..7, 5 divisor bits, a 7-bit carry-save estimate with "
           "2 fraction bits; the smallest widths that work: -d 3 -f 3 -w 8, -d 6 -f 2 -w 7\n" },
@@ -233,6 +247,7 @@ TEST(Srtgen, BelowTheFront)
 // reachable key of its row (either, when two are as near).
 TEST(Srtgen, FillSafe)
 {
+    int dont_care = 0;
     for (const grid_model &g : grid) {
         SCOPED_TRACE(g.args);
         run_result r = gen(std::string(g.args) + " --fill safe");
@@ -242,7 +257,7 @@ TEST(Srtgen, FillSafe)
         ASSERT_TRUE(read_table(r.out, g.m, &t, &e)) << e.what;
         EXPECT_TRUE(proven(t));
         const srt_model &m = g.m;
-        int half = 1 << (m.wbits - 1), dont_care = 0;
+        int half = 1 << (m.wbits - 1);
         for (int key = 0; key < key_count(m); key++) {
             if (key_reachable(m, key))
                 continue;
@@ -259,8 +274,8 @@ TEST(Srtgen, FillSafe)
             }
             EXPECT_TRUE(matches) << key_name(m, key);
         }
-        EXPECT_GT(dont_care, 0);
     }
+    EXPECT_GT(dont_care, 1000);
 }
 
 // The search's table beats plagen's by the proxy, and the proxy tells them apart.
@@ -294,7 +309,7 @@ TEST(Srtgen, Usage)
         { "-r 3", "srtgen: radix 3: must be 2, 4 or 8\n" },
         { "-a 1", "srtgen: largest digit 1: rho = 1/3 is not in (1/2, 1]\n" },
         { "-r 8 --widths -a 3", "srtgen: largest digit 3: rho = 3/7 is not in (1/2, 1]\n" },
-        { "-d 0", "srtgen: divisor bits 0: must be 1 to 12\n" },
+        { "-d 13", "srtgen: divisor bits 13: must be 0 to 12\n" },
         { "-w 6", "srtgen: the reachable estimate 42 (y = 42/16) does not fit in 6 bits: it would wrap around\n" },
         { "--fill nearest", "srtgen: --fill nearest: least or safe\n" },
         { "--code gray", "srtgen: --code gray: onehot or signed\n" },
