@@ -120,25 +120,34 @@ static std::vector<uint32_t> placement(const std::vector<int> &order)
     return key_at;
 }
 
-// The shared diagram's node count for one placement: bottom level first,
-// each level pairs the nodes of the two values of its variable.
-static long diagram_nodes(const std::vector<std::vector<uint8_t>> &bits, const std::vector<uint32_t> &key_at,
-                          level_table *u)
+// What one evaluation of the proxy works in, kept from one to the next so
+// that a large table is not allocated afresh each time.
+struct proxy_scratch {
+    level_table u;
+    std::vector<std::vector<uint8_t>> bits;  // the code bits by key
+    std::vector<std::vector<int>> layer;     // the nodes of a level by position
+};
+
+// The shared diagram's node count of s->bits for one placement: bottom
+// level first, each level pairs the nodes of the two values of its variable.
+static long diagram_nodes(const std::vector<uint32_t> &key_at, proxy_scratch *s)
 {
     size_t keys = key_at.size();
-    std::vector<std::vector<int>> layer(bits.size(), std::vector<int>(keys));
-    for (size_t b = 0; b < bits.size(); b++)
+    s->layer.resize(s->bits.size());
+    for (size_t b = 0; b < s->bits.size(); b++) {
+        s->layer[b].resize(keys);
         for (size_t p = 0; p < keys; p++)
-            layer[b][p] = bits[b][key_at[p]];
+            s->layer[b][p] = s->bits[b][key_at[p]];
+    }
     long nodes = 0;
     int next = 2;  // 0 and 1 are the leaves
     for (size_t size = keys; size > 1; size /= 2) {
-        u->reset(size / 2 * bits.size());
+        s->u.reset(size / 2 * s->bits.size());
         int before = next;
-        for (auto &f : layer) {
+        for (auto &f : s->layer) {
             for (size_t i = 0; i < size / 2; i++) {
                 int lo = f[2 * i], hi = f[2 * i + 1];
-                f[i] = lo == hi ? lo : u->find(lo, hi, &next);
+                f[i] = lo == hi ? lo : s->u.find(lo, hi, &next);
             }
         }
         nodes += next - before;
@@ -146,19 +155,20 @@ static long diagram_nodes(const std::vector<std::vector<uint8_t>> &bits, const s
     return nodes;
 }
 
-// The case form's code bits, one array per bit, indexed by key.
-static std::vector<std::vector<uint8_t>> code_bits(const srt_table &t)
+// The case form's code bits into s->bits, one array per bit, indexed by key.
+static void code_bits(const srt_table &t, proxy_scratch *s)
 {
     const srt_model &m = t.m;
     int w = code_width(m);
     std::vector<std::string> codes;
     for (int k = -m.a; k <= m.a; k++)
         codes.push_back(digit_code(m, k));
-    std::vector<std::vector<uint8_t>> bits(w, std::vector<uint8_t>(t.digit.size()));
-    for (size_t key = 0; key < t.digit.size(); key++)
-        for (int b = 0; b < w; b++)
-            bits[b][key] = codes[t.digit[key] + m.a][b] == '1';
-    return bits;
+    s->bits.resize(w);
+    for (int b = 0; b < w; b++) {
+        s->bits[b].resize(t.digit.size());
+        for (size_t key = 0; key < t.digit.size(); key++)
+            s->bits[b][key] = codes[t.digit[key] + m.a][b] == '1';
+    }
 }
 
 static std::vector<std::vector<uint32_t>> placements_of(const srt_model &m)
@@ -169,19 +179,19 @@ static std::vector<std::vector<uint32_t>> placements_of(const srt_model &m)
     return out;
 }
 
-static long cost_with(const srt_table &t, const std::vector<std::vector<uint32_t>> &placements, level_table *u)
+static long cost_with(const srt_table &t, const std::vector<std::vector<uint32_t>> &placements, proxy_scratch *s)
 {
-    std::vector<std::vector<uint8_t>> bits = code_bits(t);
+    code_bits(t, s);
     long sum = 0;
     for (const auto &p : placements)
-        sum += diagram_nodes(bits, p, u);
+        sum += diagram_nodes(p, s);
     return sum;
 }
 
 long logic_cost(const srt_table &t)
 {
-    level_table u;
-    return cost_with(t, placements_of(t.m), &u);
+    proxy_scratch s;
+    return cost_with(t, placements_of(t.m), &s);
 }
 
 // ---- the search
@@ -309,8 +319,8 @@ bool least_logic_thresholds(const srt_model &m, std::vector<int> *th)
     // until every column has been looked at since the last change (a column
     // is settled once its best is taken).
     std::vector<std::vector<uint32_t>> orders = placements_of(m);
-    level_table u;
-    long best = cost_with(table_from_thresholds(m, *th), orders, &u);
+    proxy_scratch scratch;
+    long best = cost_with(table_from_thresholds(m, *th), orders, &scratch);
     for (int j = 0, quiet = 0; quiet < per_row; j = (j + 1) % per_row) {
         bool changed = false;
         for (const auto &c : cand[j]) {
@@ -319,7 +329,7 @@ bool least_logic_thresholds(const srt_model &m, std::vector<int> *th)
                 t[(size_t)row * per_row + j] = c[row];
             if (t == *th || !falls(t, per_row))
                 continue;
-            long cost = cost_with(table_from_thresholds(m, t), orders, &u);
+            long cost = cost_with(table_from_thresholds(m, t), orders, &scratch);
             if (cost < best) {
                 best = cost;
                 *th = t;
