@@ -1,0 +1,32 @@
+// The least-logic search: a proven threshold table whose selection logic is small.
+#ifndef TABLE_COST_H
+#define TABLE_COST_H
+#include <vector>
+
+#include "srt_table.h"
+
+// The margins' threshold ranges, row by row in th's layout: lo <= m_k <= hi
+// keeps every reachable key of the row on an admissible digit.
+struct threshold_range {
+    int lo, hi;
+};
+
+// Fills r and returns whether a threshold table exists: every range is
+// non-empty and each row's thresholds can fall strictly.
+bool threshold_ranges(const srt_model &m, std::vector<threshold_range> *r);
+bool table_exists(const srt_model &m);
+
+// The size the proxy gives a table's logic: the nodes of the shared reduced
+// ordered decision diagram of the case form's code bits, summed over a fixed
+// set of variable orders (the estimate bits and the divisor bits each most
+// significant first, interleaved; an even spread of them for large
+// tables). It follows, roughly, the cells that synthesis keeps.
+long logic_cost(const srt_table &t);
+
+// Thresholds (th's layout) for m with the least logic the search finds:
+// in every boundary column, as few distinct thresholds as the ranges allow
+// (rows sharing one comparison), the roundest values among equals, then
+// the column choices that minimise logic_cost. False when no table exists.
+bool least_logic_thresholds(const srt_model &m, std::vector<int> *th);
+
+#endif

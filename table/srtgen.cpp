@@ -1,0 +1,311 @@
+// srtgen: print a selection table that the exact check proves, with the least logic the search finds.
+#include "cost.h"
+#include "diagram.h"
+#include "print.h"
+#include "srt_table.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <getopt.h>
+#include <string>
+#include <vector>
+
+static const char usage[] =
+    "usage: srtgen [options]\n"
+    "Prints an SRT quotient-digit selection table that the exact check proves,\n"
+    "with the least logic the search finds, as a Verilog case statement in\n"
+    "plagen's form, or as rows of thresholds m_A .. m_(-A+1).\n"
+    "  -r RADIX      2, 4 or 8 (default 4)\n"
+    "  -a A          digits -A..+A, A/(RADIX-1) in (1/2, 1] (default RADIX/2)\n"
+    "  -d BITS       divisor bits after the leading one (default 3)\n"
+    "  -w BITS       width of the residual estimate (default 7)\n"
+    "  -f BITS       fraction bits of the estimate (default 4)\n"
+    "  -n            the estimate is truncated from a non-redundant residual\n"
+    "                (default: from a carry-save one)\n"
+    "  --code CODE   the case form's digit codes: onehot (radix 4, A 2 only, and\n"
+    "                the default there) or signed (two's complement)\n"
+    "  --constants   print the thresholds instead of the case statement\n"
+    "  --fill FILL   the digits of unreachable estimates: least (the least logic,\n"
+    "                default) or safe (the digit of the nearest reachable\n"
+    "                estimate of the row)\n"
+    "  --widths      list the (divisor bits, fraction bits) pairs that admit a\n"
+    "                table where neither can be cut, for RADIX, A and the residual\n"
+    "  --svg FILE    draw the table's P-D diagram into FILE\n"
+    "  -h, --help    print this help and exit\n"
+    "  --version     print the version and exit\n"
+    "Exit status: 0 success, 1 no table exists or a failed write, 2 bad usage.\n";
+
+static int bad_usage(const std::string &what)
+{
+    fprintf(stderr, "srtgen: %s\n", what.c_str());
+    return 2;
+}
+
+// A whole-number option value within [-999, 999], or false.
+static bool small_int(const char *s, int *x)
+{
+    const char *p = s + (*s == '-');
+    if (*p == '\0' || strlen(p) > 3)
+        return false;
+    for (const char *q = p; *q; q++)
+        if (*q < '0' || *q > '9')
+            return false;
+    *x = atoi(p) * (*s == '-' ? -1 : 1);
+    return true;
+}
+
+// The narrowest estimate that holds every reachable estimate of m's other
+// widths, or 0 when none within the model's limits does.
+static int narrowest_estimate(srt_model m)
+{
+    for (m.wbits = 1; m.wbits <= MAX_WBITS && m.dbits + m.wbits <= MAX_KEY_BITS; m.wbits++)
+        if (model_error(m).empty())
+            return m.wbits;
+    return 0;
+}
+
+// Whether a table exists with dbits and fbits (and the narrowest estimate
+// that holds them); *wbits gets that width.
+static bool exists_with(srt_model m, int dbits, int fbits, int *wbits)
+{
+    m.dbits = dbits;
+    m.fbits = fbits;
+    m.wbits = narrowest_estimate(m);
+    *wbits = m.wbits;
+    if (m.wbits == 0)
+        return false;
+    // Most widths fail on a key that admits no digit, and soon: row 0 has
+    // the narrowest overlaps. Only then are the whole margins worth forming.
+    for (int key = 0; key < key_count(m); key++) {
+        if (!key_reachable(m, key))
+            continue;
+        int k = -m.a;
+        while (k <= m.a && !digit_admissible(m, key, k, nullptr))
+            k++;
+        if (k > m.a)
+            return false;
+    }
+    return table_exists(m);
+}
+
+// A point of the front: a table exists, and neither width can be cut alone.
+struct widths {
+    int dbits, fbits, wbits;
+};
+
+// The front for m's radix, digits and residual form, fewest divisor bits
+// first. Each row of divisor bits tries the fraction bits from 0 up to one
+// below the previous row's least, so a point found is one that the row
+// before cannot reach with the same fraction bits.
+static std::vector<widths> front(const srt_model &m)
+{
+    std::vector<widths> out;
+    int ceiling = MAX_FBITS;
+    for (int d = 0; d <= MAX_DBITS && ceiling >= 0; d++) {
+        for (int f = 0; f <= ceiling; f++) {
+            int w;
+            if (exists_with(m, d, f, &w)) {
+                out.push_back({ d, f, w });
+                ceiling = f - 1;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+static std::string model_name(const srt_model &m)
+{
+    return "radix " + std::to_string(m.radix) + ", digits -" + std::to_string(m.a) + ".." + std::to_string(m.a) +
+           ", " + std::to_string(m.dbits) + " divisor bits, a " + std::to_string(m.wbits) + "-bit " +
+           (m.carry_save ? "carry-save" : "non-redundant") + " estimate with " + std::to_string(m.fbits) +
+           " fraction bits";
+}
+
+static std::string options_of(const widths &w)
+{
+    return "-d " + std::to_string(w.dbits) + " -f " + std::to_string(w.fbits) + " -w " + std::to_string(w.wbits);
+}
+
+// Every unreachable key takes the digit of the nearest reachable key of its
+// row (the lower one on a tie); a row with none keeps its digits.
+static void fill_safe(srt_table *t)
+{
+    const srt_model &m = t->m;
+    int rows = 1 << m.dbits, n = 1 << m.wbits, half = n / 2;
+    for (int row = 0; row < rows; row++) {
+        std::vector<int> reach;  // the row's reachable estimates, rising
+        for (int e = -half; e < half; e++)
+            if (key_reachable(m, make_key(m, row, e)))
+                reach.push_back(e);
+        if (reach.empty())
+            continue;
+        size_t next = 0;
+        for (int e = -half; e < half; e++) {
+            while (next < reach.size() && reach[next] < e)
+                next++;
+            if (next < reach.size() && reach[next] == e)
+                continue;
+            int near;
+            if (next == 0)
+                near = reach[0];
+            else if (next == reach.size())
+                near = reach.back();
+            else
+                near = e - reach[next - 1] <= reach[next] - e ? reach[next - 1] : reach[next];
+            t->digit[make_key(m, row, e)] = t->digit[make_key(m, row, near)];
+        }
+    }
+}
+
+// The first reachable key whose digit the exact check rejects, or -1.
+static int first_failure(const srt_table &t)
+{
+    for (int key = 0; key < key_count(t.m); key++)
+        if (!digit_admissible(t.m, key, t.digit[key], nullptr))
+            return key;
+    return -1;
+}
+
+static bool write_svg(const char *path, const std::string &svg)
+{
+    errno = 0;
+    FILE *out = fopen(path, "w");
+    if (out) {
+        bool ok = fwrite(svg.data(), 1, svg.size(), out) == svg.size();
+        ok = fflush(out) == 0 && ok && !ferror(out);
+        if (fclose(out) == 0 && ok)
+            return true;
+    }
+    fprintf(stderr, "srtgen: write error: %s: %s\n", path, errno ? strerror(errno) : "short write");
+    return false;
+}
+
+static bool write_out(const std::string &s)
+{
+    errno = 0;
+    bool ok = fwrite(s.data(), 1, s.size(), stdout) == s.size();
+    ok = fflush(stdout) == 0 && ok && !ferror(stdout);
+    if (!ok)
+        fprintf(stderr, "srtgen: write error: %s\n", errno ? strerror(errno) : "short write");
+    return ok;
+}
+
+int main(int argc, char **argv)
+{
+    enum { OPT_CODE = 256, OPT_CONSTANTS, OPT_FILL, OPT_WIDTHS, OPT_SVG, OPT_VERSION };
+    static const struct option longs[] = {
+        { "code", required_argument, nullptr, OPT_CODE },
+        { "constants", no_argument, nullptr, OPT_CONSTANTS },
+        { "fill", required_argument, nullptr, OPT_FILL },
+        { "widths", no_argument, nullptr, OPT_WIDTHS },
+        { "svg", required_argument, nullptr, OPT_SVG },
+        { "help", no_argument, nullptr, 'h' },
+        { "version", no_argument, nullptr, OPT_VERSION },
+        { nullptr, 0, nullptr, 0 },
+    };
+    srt_model m;
+    bool a_given = false, constants = false, safe = false, list_widths = false;
+    const char *code = nullptr, *svg = nullptr;
+    opterr = 0;
+    int c;
+    while ((c = getopt_long(argc, argv, ":r:a:d:w:f:nh", longs, nullptr)) != -1) {
+        int *field = c == 'r' ? &m.radix : c == 'a' ? &m.a : c == 'd' ? &m.dbits : c == 'w' ? &m.wbits
+                   : c == 'f' ? &m.fbits : nullptr;
+        if (field) {
+            if (!small_int(optarg, field))
+                return bad_usage(std::string("-") + (char)c + " " + optarg + ": not a whole number");
+            a_given |= c == 'a';
+            continue;
+        }
+        switch (c) {
+        case 'n':
+            m.carry_save = false;
+            break;
+        case OPT_CODE:
+            code = optarg;
+            break;
+        case OPT_CONSTANTS:
+            constants = true;
+            break;
+        case OPT_FILL:
+            if (strcmp(optarg, "safe") == 0)
+                safe = true;
+            else if (strcmp(optarg, "least") == 0)
+                safe = false;
+            else
+                return bad_usage(std::string("--fill ") + optarg + ": least or safe");
+            break;
+        case OPT_WIDTHS:
+            list_widths = true;
+            break;
+        case OPT_SVG:
+            svg = optarg;
+            break;
+        case 'h':
+            fputs(usage, stdout);
+            return fflush(stdout) == 0 && !ferror(stdout) ? 0 : (perror("srtgen: write error"), 1);
+        case OPT_VERSION:
+            puts("srtgen (SRT divider toolkit) 1.0");
+            return fflush(stdout) == 0 && !ferror(stdout) ? 0 : (perror("srtgen: write error"), 1);
+        case ':':
+            return bad_usage(std::string("option ") + argv[optind - 1] + " needs a value");
+        default:
+            return bad_usage(std::string("unknown option ") + argv[optind - 1]);
+        }
+    }
+    if (!a_given)
+        m.a = m.radix / 2;
+    if (optind < argc)
+        return bad_usage("no operands: " + std::string(argv[optind]));
+    // --widths chooses the widths itself: only the radix and the digits count.
+    srt_model shape = m;
+    shape.dbits = 1;
+    shape.fbits = 0;
+    shape.wbits = narrowest_estimate(shape);
+    std::string error = model_error(list_widths && shape.wbits ? shape : m);
+    if (!error.empty())
+        return bad_usage(error);
+    if (code) {
+        if (strcmp(code, "signed") == 0)
+            m.signed_code = true;
+        else if (strcmp(code, "onehot") != 0)
+            return bad_usage(std::string("--code ") + code + ": onehot or signed");
+        else if (!one_hot(m))
+            return bad_usage("--code onehot: the one-hot code is radix 4's, with digits -2..+2");
+    }
+
+    if (list_widths) {
+        std::string s = "divisor bits  fraction bits  estimate bits\n";
+        for (const widths &w : front(m)) {
+            char line[64];  // three numbers below 100 and the padding
+            snprintf(line, sizeof line, "%12d  %13d  %13d\n", w.dbits, w.fbits, w.wbits);
+            s += line;
+        }
+        return write_out(s) ? 0 : 1;
+    }
+
+    std::vector<int> th;
+    if (!least_logic_thresholds(m, &th)) {
+        std::string fix;
+        for (const widths &w : front(m))
+            fix += (fix.empty() ? "" : ", ") + options_of(w);
+        fprintf(stderr, "srtgen: no table exists for %s; the smallest widths that work: %s\n",
+                model_name(m).c_str(), fix.empty() ? "none within the limits" : fix.c_str());
+        return 1;
+    }
+    srt_table t = table_from_thresholds(m, th);
+    if (safe)
+        fill_safe(&t);
+    int bad = first_failure(t);
+    if (bad >= 0) {
+        fprintf(stderr, "srtgen: internal error: key %s fails the check\n", key_name(m, bad).c_str());
+        return 1;
+    }
+    bool written = write_out(constants ? constants_form(m, th) : case_form(t));
+    if (svg)
+        written = write_svg(svg, svg_diagram(t)) && written;
+    return written ? 0 : 1;
+}
