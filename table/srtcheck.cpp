@@ -1,11 +1,11 @@
 // srtcheck: prove an SRT quotient-digit selection table admissible, exactly, or show where it fails.
 #include "diagram.h"
 #include "margins.h"
+#include "options.h"
 #include "srt_table.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <getopt.h>
 #include <string>
@@ -13,21 +13,13 @@
 
 __extension__ typedef __int128 i128;
 
-static const char usage[] =
+static const char usage_head[] =
     "usage: srtcheck [options] [FILE]\n"
     "Checks exactly that the SRT quotient-digit selection table in FILE (standard\n"
     "input when FILE is - or absent) keeps every converging division bounded.\n"
     "The table is a Verilog case statement as plagen prints it, or rows of\n"
-    "thresholds m_A .. m_(-A+1), one row per divisor entry.\n"
-    "  -r RADIX      2, 4 or 8 (default 4)\n"
-    "  -a A          digits -A..+A, A/(RADIX-1) in (1/2, 1] (default RADIX/2)\n"
-    "  -d BITS       divisor bits after the leading one (default 3)\n"
-    "  -w BITS       width of the residual estimate (default 7)\n"
-    "  -f BITS       fraction bits of the estimate (default 4)\n"
-    "  -n            the estimate is truncated from a non-redundant residual\n"
-    "                (default: from a carry-save one)\n"
-    "  --code CODE   the case form's digit codes: onehot (radix 4, A 2 only, and\n"
-    "                the default there) or signed (two's complement)\n"
+    "thresholds m_A .. m_(-A+1), one row per divisor entry.\n";
+static const char usage_tail[] =
     "  --margins     also print the thresholds that keep the table admissible\n"
     "  --svg FILE    draw the table's P-D diagram into FILE\n"
     "  -h, --help    print this help and exit\n"
@@ -38,19 +30,6 @@ static int bad_usage(const std::string &what)
 {
     fprintf(stderr, "srtcheck: %s\n", what.c_str());
     return 2;
-}
-
-// A whole-number option value of at most six digits, or false.
-static bool small_int(const char *s, int *x)
-{
-    const char *p = s + (*s == '-');
-    if (*p == '\0' || strlen(p) > 6)
-        return false;
-    for (const char *q = p; *q; q++)
-        if (*q < '0' || *q > '9')
-            return false;
-    *x = atoi(p) * (*s == '-' ? -1 : 1);
-    return true;
 }
 
 // The whole input, or false with errno set.
@@ -185,22 +164,9 @@ static void print_margins(const srt_table &t)
     }
 }
 
-static bool write_svg(const char *path, const std::string &svg)
-{
-    FILE *out = fopen(path, "w");
-    if (out) {
-        bool ok = fwrite(svg.data(), 1, svg.size(), out) == svg.size();
-        ok = fflush(out) == 0 && ok && !ferror(out);
-        if (fclose(out) == 0 && ok)
-            return true;
-    }
-    fprintf(stderr, "srtcheck: write error: %s: %s\n", path, errno ? strerror(errno) : "short write");
-    return false;
-}
-
 int main(int argc, char **argv)
 {
-    enum { OPT_CODE = 256, OPT_MARGINS, OPT_SVG, OPT_VERSION };
+    enum { OPT_MARGINS = OPT_FIRST_OWN, OPT_SVG, OPT_VERSION };
     static const struct option longs[] = {
         { "code", required_argument, nullptr, OPT_CODE },
         { "margins", no_argument, nullptr, OPT_MARGINS },
@@ -209,27 +175,19 @@ int main(int argc, char **argv)
         { "version", no_argument, nullptr, OPT_VERSION },
         { nullptr, 0, nullptr, 0 },
     };
-    srt_model m;
-    bool a_given = false, margins = false;
-    const char *code = nullptr, *svg = nullptr;
+    model_options o;
+    bool margins = false;
+    const char *svg = nullptr;
     opterr = 0;
     int c;
     while ((c = getopt_long(argc, argv, ":r:a:d:w:f:nh", longs, nullptr)) != -1) {
-        int *field = c == 'r' ? &m.radix : c == 'a' ? &m.a : c == 'd' ? &m.dbits : c == 'w' ? &m.wbits
-                   : c == 'f' ? &m.fbits : nullptr;
-        if (field) {
-            if (!small_int(optarg, field))
-                return bad_usage(std::string("-") + (char)c + " " + optarg + ": not a whole number of up to six digits");
-            a_given |= c == 'a';
+        std::string why;
+        int taken = model_option(c, optarg, &o, &why);
+        if (taken < 0)
+            return bad_usage(why);
+        if (taken)
             continue;
-        }
         switch (c) {
-        case 'n':
-            m.carry_save = false;
-            break;
-        case OPT_CODE:
-            code = optarg;
-            break;
         case OPT_MARGINS:
             margins = true;
             break;
@@ -237,32 +195,24 @@ int main(int argc, char **argv)
             svg = optarg;
             break;
         case 'h':
-            fputs(usage, stdout);
-            return fflush(stdout) == 0 && !ferror(stdout) ? 0 : (perror("srtcheck: write error"), 1);
+            return write_checked("srtcheck", nullptr, std::string(usage_head) + model_usage + usage_tail) ? 0 : 1;
         case OPT_VERSION:
-            puts("srtcheck (SRT divider toolkit) 1.0");
-            return fflush(stdout) == 0 && !ferror(stdout) ? 0 : (perror("srtcheck: write error"), 1);
+            return write_checked("srtcheck", nullptr, "srtcheck (SRT divider toolkit) 1.0\n") ? 0 : 1;
         case ':':
             return bad_usage(std::string("option ") + argv[optind - 1] + " needs a value");
         default:
             return bad_usage(std::string("unknown option ") + argv[optind - 1]);
         }
     }
-    if (!a_given)
-        m.a = m.radix / 2;
+    model_defaults(&o);
     if (argc - optind > 1)
         return bad_usage("one table at a time: " + std::string(argv[optind + 1]));
-    std::string error = model_error(m);
+    std::string error = model_error(o.m);
+    if (error.empty())
+        error = code_error(&o);
     if (!error.empty())
         return bad_usage(error);
-    if (code) {
-        if (strcmp(code, "signed") == 0)
-            m.signed_code = true;
-        else if (strcmp(code, "onehot") != 0)
-            return bad_usage(std::string("--code ") + code + ": onehot or signed");
-        else if (!one_hot(m))
-            return bad_usage("--code onehot: the one-hot code is radix 4's, with digits -2..+2");
-    }
+    const srt_model &m = o.m;
 
     const char *name = optind < argc ? argv[optind] : "-";
     errno = 0;
@@ -292,6 +242,6 @@ int main(int argc, char **argv)
     if (!written)
         fprintf(stderr, "srtcheck: write error: %s\n", errno ? strerror(errno) : "short write");
     if (svg)
-        written = write_svg(svg, svg_diagram(t)) && written;
+        written = write_checked("srtcheck", svg, svg_diagram(t)) && written;
     return !written ? 1 : ok ? 0 : 1;
 }

@@ -1,31 +1,22 @@
 // srtgen: print a selection table that the exact check proves, with the least logic the search finds.
 #include "cost.h"
 #include "diagram.h"
+#include "options.h"
 #include "print.h"
 #include "srt_table.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <getopt.h>
 #include <string>
 #include <vector>
 
-static const char usage[] =
+static const char usage_head[] =
     "usage: srtgen [options]\n"
     "Prints an SRT quotient-digit selection table that the exact check proves,\n"
     "with the least logic the search finds, as a Verilog case statement in\n"
-    "plagen's form, or as rows of thresholds m_A .. m_(-A+1).\n"
-    "  -r RADIX      2, 4 or 8 (default 4)\n"
-    "  -a A          digits -A..+A, A/(RADIX-1) in (1/2, 1] (default RADIX/2)\n"
-    "  -d BITS       divisor bits after the leading one (default 3)\n"
-    "  -w BITS       width of the residual estimate (default 7)\n"
-    "  -f BITS       fraction bits of the estimate (default 4)\n"
-    "  -n            the estimate is truncated from a non-redundant residual\n"
-    "                (default: from a carry-save one)\n"
-    "  --code CODE   the case form's digit codes: onehot (radix 4, A 2 only, and\n"
-    "                the default there) or signed (two's complement)\n"
+    "plagen's form, or as rows of thresholds m_A .. m_(-A+1).\n";
+static const char usage_tail[] =
     "  --constants   print the thresholds instead of the case statement\n"
     "  --fill FILL   the digits of unreachable estimates: least (the least logic,\n"
     "                default) or safe (the digit of the nearest reachable\n"
@@ -41,19 +32,6 @@ static int bad_usage(const std::string &what)
 {
     fprintf(stderr, "srtgen: %s\n", what.c_str());
     return 2;
-}
-
-// A whole-number option value within [-999, 999], or false.
-static bool small_int(const char *s, int *x)
-{
-    const char *p = s + (*s == '-');
-    if (*p == '\0' || strlen(p) > 3)
-        return false;
-    for (const char *q = p; *q; q++)
-        if (*q < '0' || *q > '9')
-            return false;
-    *x = atoi(p) * (*s == '-' ? -1 : 1);
-    return true;
 }
 
 // The narrowest estimate that holds every reachable estimate of m's other
@@ -169,33 +147,9 @@ static int first_failure(const srt_table &t)
     return -1;
 }
 
-static bool write_svg(const char *path, const std::string &svg)
-{
-    errno = 0;
-    FILE *out = fopen(path, "w");
-    if (out) {
-        bool ok = fwrite(svg.data(), 1, svg.size(), out) == svg.size();
-        ok = fflush(out) == 0 && ok && !ferror(out);
-        if (fclose(out) == 0 && ok)
-            return true;
-    }
-    fprintf(stderr, "srtgen: write error: %s: %s\n", path, errno ? strerror(errno) : "short write");
-    return false;
-}
-
-static bool write_out(const std::string &s)
-{
-    errno = 0;
-    bool ok = fwrite(s.data(), 1, s.size(), stdout) == s.size();
-    ok = fflush(stdout) == 0 && ok && !ferror(stdout);
-    if (!ok)
-        fprintf(stderr, "srtgen: write error: %s\n", errno ? strerror(errno) : "short write");
-    return ok;
-}
-
 int main(int argc, char **argv)
 {
-    enum { OPT_CODE = 256, OPT_CONSTANTS, OPT_FILL, OPT_WIDTHS, OPT_SVG, OPT_VERSION };
+    enum { OPT_CONSTANTS = OPT_FIRST_OWN, OPT_FILL, OPT_WIDTHS, OPT_SVG, OPT_VERSION };
     static const struct option longs[] = {
         { "code", required_argument, nullptr, OPT_CODE },
         { "constants", no_argument, nullptr, OPT_CONSTANTS },
@@ -206,27 +160,19 @@ int main(int argc, char **argv)
         { "version", no_argument, nullptr, OPT_VERSION },
         { nullptr, 0, nullptr, 0 },
     };
-    srt_model m;
-    bool a_given = false, constants = false, safe = false, list_widths = false;
-    const char *code = nullptr, *svg = nullptr;
+    model_options o;
+    bool constants = false, safe = false, list_widths = false;
+    const char *svg = nullptr;
     opterr = 0;
     int c;
     while ((c = getopt_long(argc, argv, ":r:a:d:w:f:nh", longs, nullptr)) != -1) {
-        int *field = c == 'r' ? &m.radix : c == 'a' ? &m.a : c == 'd' ? &m.dbits : c == 'w' ? &m.wbits
-                   : c == 'f' ? &m.fbits : nullptr;
-        if (field) {
-            if (!small_int(optarg, field))
-                return bad_usage(std::string("-") + (char)c + " " + optarg + ": not a whole number");
-            a_given |= c == 'a';
+        std::string why;
+        int taken = model_option(c, optarg, &o, &why);
+        if (taken < 0)
+            return bad_usage(why);
+        if (taken)
             continue;
-        }
         switch (c) {
-        case 'n':
-            m.carry_save = false;
-            break;
-        case OPT_CODE:
-            code = optarg;
-            break;
         case OPT_CONSTANTS:
             constants = true;
             break;
@@ -245,19 +191,17 @@ int main(int argc, char **argv)
             svg = optarg;
             break;
         case 'h':
-            fputs(usage, stdout);
-            return fflush(stdout) == 0 && !ferror(stdout) ? 0 : (perror("srtgen: write error"), 1);
+            return write_checked("srtgen", nullptr, std::string(usage_head) + model_usage + usage_tail) ? 0 : 1;
         case OPT_VERSION:
-            puts("srtgen (SRT divider toolkit) 1.0");
-            return fflush(stdout) == 0 && !ferror(stdout) ? 0 : (perror("srtgen: write error"), 1);
+            return write_checked("srtgen", nullptr, "srtgen (SRT divider toolkit) 1.0\n") ? 0 : 1;
         case ':':
             return bad_usage(std::string("option ") + argv[optind - 1] + " needs a value");
         default:
             return bad_usage(std::string("unknown option ") + argv[optind - 1]);
         }
     }
-    if (!a_given)
-        m.a = m.radix / 2;
+    model_defaults(&o);
+    srt_model &m = o.m;
     if (optind < argc)
         return bad_usage("no operands: " + std::string(argv[optind]));
     // --widths chooses the widths itself: only the radix and the digits count.
@@ -266,16 +210,10 @@ int main(int argc, char **argv)
     shape.fbits = 0;
     shape.wbits = narrowest_estimate(shape);
     std::string error = model_error(list_widths && shape.wbits ? shape : m);
+    if (error.empty())
+        error = code_error(&o);
     if (!error.empty())
         return bad_usage(error);
-    if (code) {
-        if (strcmp(code, "signed") == 0)
-            m.signed_code = true;
-        else if (strcmp(code, "onehot") != 0)
-            return bad_usage(std::string("--code ") + code + ": onehot or signed");
-        else if (!one_hot(m))
-            return bad_usage("--code onehot: the one-hot code is radix 4's, with digits -2..+2");
-    }
 
     if (list_widths) {
         std::string s = "divisor bits  fraction bits  estimate bits\n";
@@ -284,7 +222,7 @@ int main(int argc, char **argv)
             snprintf(line, sizeof line, "%12d  %13d  %13d\n", w.dbits, w.fbits, w.wbits);
             s += line;
         }
-        return write_out(s) ? 0 : 1;
+        return write_checked("srtgen", nullptr, s) ? 0 : 1;
     }
 
     std::vector<int> th;
@@ -304,8 +242,8 @@ int main(int argc, char **argv)
         fprintf(stderr, "srtgen: internal error: key %s fails the check\n", key_name(m, bad).c_str());
         return 1;
     }
-    bool written = write_out(constants ? constants_form(m, th) : case_form(t));
+    bool written = write_checked("srtgen", nullptr, constants ? constants_form(m, th) : case_form(t));
     if (svg)
-        written = write_svg(svg, svg_diagram(t)) && written;
+        written = write_checked("srtgen", svg, svg_diagram(t)) && written;
     return written ? 0 : 1;
 }

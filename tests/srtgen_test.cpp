@@ -305,7 +305,7 @@ TEST(Srtgen, Usage)
     } cases[] = {
         { "-x", "srtgen: unknown option -x\n" },
         { "-d", "srtgen: option -d needs a value\n" },
-        { "-d x", "srtgen: -d x: not a whole number\n" },
+        { "-d x", "srtgen: -d x: not a whole number of up to six digits\n" },
         { "-r 3", "srtgen: radix 3: must be 2, 4 or 8\n" },
         { "-a 1", "srtgen: largest digit 1: rho = 1/3 is not in (1/2, 1]\n" },
         { "-r 8 --widths -a 3", "srtgen: largest digit 3: rho = 3/7 is not in (1/2, 1]\n" },

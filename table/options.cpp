@@ -1,0 +1,90 @@
+// The model options and output checks that srtcheck and srtgen share.
+#include "options.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+const char model_usage[] =
+    "  -r RADIX      2, 4 or 8 (default 4)\n"
+    "  -a A          digits -A..+A, A/(RADIX-1) in (1/2, 1] (default RADIX/2)\n"
+    "  -d BITS       divisor bits after the leading one (default 3)\n"
+    "  -w BITS       width of the residual estimate (default 7)\n"
+    "  -f BITS       fraction bits of the estimate (default 4)\n"
+    "  -n            the estimate is truncated from a non-redundant residual\n"
+    "                (default: from a carry-save one)\n"
+    "  --code CODE   the case form's digit codes: onehot (radix 4, A 2 only, and\n"
+    "                the default there) or signed (two's complement)\n";
+
+// At most six digits: no model needs more, and atoi cannot overflow.
+static bool small_int(const char *s, int *x)
+{
+    const char *p = s + (*s == '-');
+    if (*p == '\0' || strlen(p) > 6)
+        return false;
+    for (const char *q = p; *q; q++)
+        if (*q < '0' || *q > '9')
+            return false;
+    *x = atoi(p) * (*s == '-' ? -1 : 1);
+    return true;
+}
+
+int model_option(int c, const char *arg, model_options *o, std::string *why)
+{
+    srt_model &m = o->m;
+    int *field = c == 'r' ? &m.radix : c == 'a' ? &m.a : c == 'd' ? &m.dbits : c == 'w' ? &m.wbits
+               : c == 'f' ? &m.fbits : nullptr;
+    if (field) {
+        if (!small_int(arg, field)) {
+            *why = std::string("-") + (char)c + " " + arg + ": not a whole number of up to six digits";
+            return -1;
+        }
+        o->a_given |= c == 'a';
+        return 1;
+    }
+    if (c == 'n')
+        m.carry_save = false;
+    else if (c == OPT_CODE)
+        o->code = arg;
+    else
+        return 0;
+    return 1;
+}
+
+void model_defaults(model_options *o)
+{
+    if (!o->a_given)
+        o->m.a = o->m.radix / 2;
+}
+
+std::string code_error(model_options *o)
+{
+    srt_model &m = o->m;
+    if (!o->code)
+        return "";
+    if (strcmp(o->code, "signed") == 0)
+        m.signed_code = true;
+    else if (strcmp(o->code, "onehot") != 0)
+        return std::string("--code ") + o->code + ": onehot or signed";
+    else if (!one_hot(m))
+        return "--code onehot: the one-hot code is radix 4's, with digits -2..+2";
+    return "";
+}
+
+bool write_checked(const char *prog, const char *path, const std::string &text)
+{
+    errno = 0;
+    FILE *out = path ? fopen(path, "w") : stdout;
+    bool ok = out != nullptr;
+    if (ok) {
+        ok = fwrite(text.data(), 1, text.size(), out) == text.size();
+        ok = fflush(out) == 0 && ok && !ferror(out);
+        if (path)
+            ok = fclose(out) == 0 && ok;
+    }
+    if (!ok)
+        fprintf(stderr, "%s: write error: %s%s%s\n", prog, path ? path : "", path ? ": " : "",
+                errno ? strerror(errno) : "short write");
+    return ok;
+}

@@ -1,0 +1,36 @@
+// The model options and output checks that srtcheck and srtgen share.
+#ifndef TABLE_OPTIONS_H
+#define TABLE_OPTIONS_H
+#include <string>
+
+#include "srt_table.h"
+
+// The help lines of -r, -a, -d, -w, -f, -n and --code.
+extern const char model_usage[];
+
+// getopt_long's value for --code; a program's own long options come after it.
+enum { OPT_CODE = 256, OPT_FIRST_OWN };
+
+// The model as the options give it.
+struct model_options {
+    srt_model m;
+    bool a_given = false;
+    const char *code = nullptr;  // --code's value
+};
+
+// Takes option c (getopt's value) and its argument into *o: 1 when c is a
+// model option, 0 when it is none, -1 when its value is not a whole number
+// of up to six digits (then *why says so).
+int model_option(int c, const char *arg, model_options *o, std::string *why);
+
+// The default that follows another option: -a from the radix.
+void model_defaults(model_options *o);
+
+// --code on a model that model_error accepts: "" or what is wrong.
+std::string code_error(model_options *o);
+
+// Writes text to stdout, or to the file at path, checked to the end: false
+// after a message "prog: write error: [path: ]reason" on standard error.
+bool write_checked(const char *prog, const char *path, const std::string &text);
+
+#endif
