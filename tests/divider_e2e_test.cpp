@@ -8,7 +8,7 @@
 #include <vector>
 
 static const std::string srtdiv = SRTDIV_PATH;
-static const std::string broken = FIXTURES "/broken_qsel.vh";
+static const std::string broken = BROKEN_QSEL;
 
 static const char usage[] =
     "Usage: srtdiv [-u] [-v] [-t FILE] DIVIDEND DIVISOR\n"

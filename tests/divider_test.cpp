@@ -250,7 +250,7 @@ static std::string read_text(const std::string &path)
 TEST(Tables, BrokenFixtureGivesAWrongQuotient)
 {
     div_table broken;
-    ASSERT_EQ(parse_table(read_text(FIXTURES "/broken_qsel.vh"), "broken_qsel.vh", broken), "");
+    ASSERT_EQ(parse_table(read_text(BROKEN_QSEL), "broken_qsel.vh", broken), "");
     const div_table &good = builtin_table();
     std::vector<int> differ;
     for (int k = 0; k < 1024; k++)

@@ -3,18 +3,24 @@ list(APPEND pages ${PROJECT_SOURCE_DIR}/divider/srtdiv.1)
 list(APPEND programs srtdiv)
 list(APPEND bindirs $<TARGET_FILE_DIR:srtdiv>)
 
-# fixtures/broken_qsel.vh is plagen's table with the reachable key 110_0001100
-# turned from +1 to 0 (inadmissible there, srtcheck rejects it); srtdiv -t with
-# it divides 100 by 7 as 5 remainder 1 (correct: 14 remainder 2), and so must
-# the design with the same file.
+# broken_qsel.vh is plagen's table, as this build generates it, with the
+# reachable key 110_0001100 turned from +1 to 0 (inadmissible there, srtcheck
+# rejects it); srtdiv -t with it divides 100 by 7 as 5 remainder 1 (correct:
+# 14 remainder 2), and so must the design with the same file.
+set(broken_qsel ${CMAKE_CURRENT_BINARY_DIR}/broken_qsel.vh)
+add_custom_command(OUTPUT ${broken_qsel}
+    COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_BINARY_DIR}/divider/qsel_case.vh -DOUT=${broken_qsel}
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/broken_qsel.cmake
+    DEPENDS qsel_case ${PROJECT_BINARY_DIR}/divider/qsel_case.vh ${CMAKE_CURRENT_SOURCE_DIR}/broken_qsel.cmake)
+add_custom_target(broken_qsel ALL DEPENDS ${broken_qsel})
 srt_test(divider_test divider_test.cpp LIBS srt_divider srt_table)
 target_compile_definitions(divider_test PRIVATE
-    FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
+    BROKEN_QSEL="${broken_qsel}"
     QSEL_CASE="${PROJECT_BINARY_DIR}/divider/qsel_case.vh")
-add_dependencies(divider_test qsel_case)
+add_dependencies(divider_test qsel_case broken_qsel)
 
 srt_test(divider_e2e_test divider_e2e_test.cpp)
 target_compile_definitions(divider_e2e_test PRIVATE
     SRTDIV_PATH="$<TARGET_FILE:srtdiv>"
-    FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
-add_dependencies(divider_e2e_test srtdiv quotvec remvec)
+    BROKEN_QSEL="${broken_qsel}")
+add_dependencies(divider_e2e_test srtdiv quotvec remvec broken_qsel)

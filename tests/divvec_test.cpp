@@ -345,7 +345,7 @@ TEST(Score, OwnOutputAndTheOldFiles)
 // A table that is itself broken where the file reaches fails the file.
 TEST(Score, BrokenTable)
 {
-    run_result r = divvec_run({ "-t", fixtures + "/fixtures/broken_qsel.vh", "--score", fixtures + "/divvec_two.vec" });
+    run_result r = divvec_run({ "-t", BROKEN_QSEL, "--score", fixtures + "/divvec_two.vec" });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "divvec: " + fixtures + "/divvec_two.vec:1: the divider with this table gives 0000000000000005, not 000000000000000e\n");
     EXPECT_EQ(r.out, "");

@@ -2,8 +2,8 @@
 # rules, and the divider design under Icarus on its vectors.
 srt_test(divvec_test divvec_test.cpp LIBS srt_divider srt_table)
 target_compile_definitions(divvec_test PRIVATE DIVVEC_PATH="$<TARGET_FILE:divvec>"
-    FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-add_dependencies(divvec_test divvec quotvec remvec)
+    FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}" BROKEN_QSEL="${broken_qsel}")
+add_dependencies(divvec_test divvec quotvec remvec broken_qsel)
 
 add_test(NAME divvec_rtl COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/divvec_rtl.sh
     ${PROJECT_BINARY_DIR}/divider/qsel_case.vh $<TARGET_FILE:divvec>)
