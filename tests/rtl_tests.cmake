@@ -3,6 +3,7 @@
 # broken table against srtdiv, and the Verilated design against the model.
 add_executable(rtl_vectors rtl_vectors.cpp)
 target_include_directories(rtl_vectors PRIVATE ${PROJECT_SOURCE_DIR}/divider/rtl)
+target_link_libraries(rtl_vectors PRIVATE srt_divider)
 
 set(rtl_case ${PROJECT_BINARY_DIR}/divider/qsel_case.vh)
 # The model as the Verilated bench links it, in link order; the sanitizer

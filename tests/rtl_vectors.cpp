@@ -4,6 +4,7 @@
 // power of two and its neighbours against a few divisors and dividends, then
 // COUNT random pairs of random bit lengths. Division by zero and the signed
 // overflow give the results RISC-V defines.
+#include "divider.h"
 #include "pairs.h"
 
 #include <cstdint>
@@ -76,8 +77,9 @@ int main(int argc, char **argv)
     }
     uint64_t state = 12;
     for (long i = 0; i < count; i++) {
-        uint64_t a = random_operand(&state);
-        pairs.push_back({ a, random_operand(&state) });
+        // signed operands: their negatives are large unsigned ones as well
+        uint64_t a = random_operand(state, true);
+        pairs.push_back({ a, random_operand(state, true) });
     }
     bool ok = write_file("signed_quot", pairs, true, false) &&
               write_file("signed_rem", pairs, true, true) &&

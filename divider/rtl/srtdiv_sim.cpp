@@ -108,8 +108,8 @@ int main(int argc, char **argv)
     long errors = 0;
     std::vector<div_step> steps;
     for (long i = 0; i < count; i++) {
-        uint64_t a = random_operand(&state), b = random_operand(&state);
         bool is_signed = i & 1;
+        uint64_t a = random_operand(state, is_signed), b = random_operand(state, is_signed);
         steps.clear();
         div_result want = srt_divide(a, b, is_signed, builtin_table(), record, &steps);
         top->a = a;
