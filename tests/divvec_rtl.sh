@@ -4,25 +4,17 @@
 #   divvec_rtl.sh CASE DIVVEC      CASE: plagen's qsel_case.vh as the build makes it
 # Exits 77 (skipped) when Icarus is missing, except under CI=true, where that fails.
 set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 rtl=$(cd "$(dirname "$0")/../divider/rtl" && pwd)
 case_file=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 divvec=$2
 
-for t in iverilog vvp; do
-    if ! command -v "$t" >/dev/null 2>&1; then
-        echo "$t not installed"
-        [ "${CI:-}" = true ] && exit 1
-        exit 77
-    fi
-done
+need iverilog vvp
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-cd "$tmp"
+scratch
 mkdir table
 cp "$case_file" table/qsel_case.vh
-iverilog -Wall -g2005 -Itable -o sim "$rtl/srtdiv.v" "$rtl/srtdiv_tb.v" >tool.out 2>&1 || { cat tool.out; exit 1; }
-if [ -s tool.out ]; then cat tool.out; exit 1; fi
+quiet iverilog -Wall -g2005 -Itable -o sim "$rtl/srtdiv.v" "$rtl/srtdiv_tb.v"
 
 # op, +signed, +rem; the four simulations run side by side.
 ops='div 1 0

@@ -9,6 +9,7 @@
 #                                          under Icarus Verilog and runs silently beside the
 #                                          programs' real output (77 when iverilog is missing)
 set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 mode=$1
 shift
 tmp=$(mktemp -d)
@@ -43,11 +44,7 @@ install)
         fail "remvec: wrong line 40"
     ;;
 lint)
-    if ! command -v groff >/dev/null 2>&1; then
-        echo "groff not installed"
-        [ "${CI:-}" = true ] && exit 1
-        exit 77
-    fi
+    need groff
     for page in "$@"; do
         out=$(groff -man -t -ww -z "$page" 2>&1)
         [ -z "$out" ] || fail "$page: $out"
@@ -96,11 +93,7 @@ examples)
 hdl)
     bindir=$1
     shift
-    if ! command -v iverilog >/dev/null 2>&1; then
-        echo "iverilog not installed"
-        [ "${CI:-}" = true ] && exit 1
-        exit 77
-    fi
+    need iverilog
     pages=()
     for page in "$@"; do
         pages+=("$(cd "$(dirname "$page")" && pwd)/$(basename "$page")")

@@ -5,36 +5,16 @@
 #   hdl_test.sh vectors     PROGRAM FILE REM   PROGRAM's FILE read by a $readmemh test bench
 # Exits 77 (skipped) when the tool is missing, except under CI=true, where that fails.
 set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 here=$(cd "$(dirname "$0")/hdl" && pwd)
 what=$1
 prog=$2
 
 tools=(iverilog vvp)
 [ "$what" = plagen-lint ] && tools=(verilator)
-for t in "${tools[@]}"; do
-    if ! command -v "$t" >/dev/null 2>&1; then
-        echo "$t not installed"
-        [ "${CI:-}" = true ] && exit 1
-        exit 77
-    fi
-done
+need "${tools[@]}"
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-cd "$tmp"
-
-# Any warning from the tool fails the test as an error would.
-quiet() {
-    "$@" >tool.out 2>&1 || { cat tool.out; exit 1; }
-    if [ -s tool.out ]; then cat tool.out; exit 1; fi
-}
-
-expect() {
-    if [ "$1" != "$2" ]; then
-        printf 'got:  %s\nwant: %s\n' "$1" "$2"
-        exit 1
-    fi
-}
+scratch
 
 case $what in
 plagen-sim)

@@ -16,6 +16,7 @@
 #                                 model's archives and link flags
 # Exits 77 (skipped) when a tool is missing, except under CI=true, where that fails.
 set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 rtl=$(cd "$(dirname "$0")/../divider/rtl" && pwd)
 what=$1
 case_file=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
@@ -25,36 +26,15 @@ lint | verilator) tools=(verilator) ;;
 synth) tools=(yosys) ;;
 *) tools=(iverilog vvp) ;;
 esac
-for t in "${tools[@]}"; do
-    if ! command -v "$t" >/dev/null 2>&1; then
-        echo "$t not installed"
-        [ "${CI:-}" = true ] && exit 1
-        exit 77
-    fi
-done
+need "${tools[@]}"
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-cd "$tmp"
+scratch
 mkdir table
 cp "$case_file" table/qsel_case.vh
-
-# Any warning from the tool fails the test as an error would.
-quiet() {
-    "$@" >tool.out 2>&1 || { cat tool.out; exit 1; }
-    if [ -s tool.out ]; then cat tool.out; exit 1; fi
-}
 
 # A build's chatter is shown only when it fails.
 loud_on_failure() {
     "$@" >build.out 2>&1 || { cat build.out; exit 1; }
-}
-
-expect() {
-    if [ "$1" != "$2" ]; then
-        printf 'got:  %s\nwant: %s\n' "$1" "$2"
-        exit 1
-    fi
 }
 
 # sim [DEFINE...]: the design and its bench, on the case file in table/.

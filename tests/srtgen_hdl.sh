@@ -7,37 +7,17 @@
 #   srtgen_hdl.sh cells FILE                  the cell count of the case statement in FILE
 # Exits 77 (skipped) when the tool is missing, except under CI=true, where that fails.
 set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 here=$(cd "$(dirname "$0")/hdl" && pwd)
 what=$1
 shift
 
 tools=(iverilog vvp)
 case $what in smaller | cells) tools=(yosys) ;; esac
-for t in "${tools[@]}"; do
-    if ! command -v "$t" >/dev/null 2>&1; then
-        echo "$t not installed"
-        [ "${CI:-}" = true ] && exit 1
-        exit 77
-    fi
-done
+need "${tools[@]}"
 
 case $what in cells) file=$(cd "$(dirname "$1")" && pwd)/$(basename "$1") ;; esac
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-cd "$tmp"
-
-# Any warning from the tool fails the test as an error would.
-quiet() {
-    "$@" >tool.out 2>&1 || { cat tool.out; exit 1; }
-    if [ -s tool.out ]; then cat tool.out; exit 1; fi
-}
-
-expect() {
-    if [ "$1" != "$2" ]; then
-        printf 'got:  %s\nwant: %s\n' "$1" "$2"
-        exit 1
-    fi
-}
+scratch
 
 # wrap TABLE MODULE: qsel around the case statement in TABLE, its port widths
 # read from the header (D[5:L], or no divisor bits) and the first arm (key and
