@@ -5,9 +5,7 @@ target_compile_definitions(divvec_test PRIVATE DIVVEC_PATH="$<TARGET_FILE:divvec
     FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}" BROKEN_QSEL="${broken_qsel}")
 add_dependencies(divvec_test divvec quotvec remvec broken_qsel)
 
-add_test(NAME divvec_rtl COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/divvec_rtl.sh
-    ${PROJECT_BINARY_DIR}/divider/qsel_case.vh $<TARGET_FILE:divvec>)
-set_tests_properties(divvec_rtl PROPERTIES SKIP_RETURN_CODE 77)
+shell_test(divvec_rtl divvec_rtl.sh ${PROJECT_BINARY_DIR}/divider/qsel_case.vh $<TARGET_FILE:divvec>)
 
 list(APPEND pages ${PROJECT_SOURCE_DIR}/divider/divvec.1)
 list(APPEND programs divvec)

@@ -7,15 +7,9 @@ add_dependencies(srtgen_test srtgen srtcheck plagen)
 add_executable(srtgen_allowed srtgen_allowed.cpp)
 target_link_libraries(srtgen_allowed PRIVATE srt_table)
 
-# srtgen_hdl_test(name mode args...): skipped without the tool (failed instead under CI=true).
-function(srtgen_hdl_test name)
-    add_test(NAME ${name} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/srtgen_hdl.sh ${ARGN})
-    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
-endfunction()
-
-srtgen_hdl_test(srtgen_iverilog_bench sim $<TARGET_FILE:srtgen> $<TARGET_FILE:plagen> $<TARGET_FILE:srtgen_allowed>)
-srtgen_hdl_test(srtgen_iverilog_compile compile $<TARGET_FILE:srtgen>)
-srtgen_hdl_test(srtgen_yosys_smaller smaller $<TARGET_FILE:srtgen> $<TARGET_FILE:plagen>)
+shell_test(srtgen_iverilog_bench srtgen_hdl.sh sim $<TARGET_FILE:srtgen> $<TARGET_FILE:plagen> $<TARGET_FILE:srtgen_allowed>)
+shell_test(srtgen_iverilog_compile srtgen_hdl.sh compile $<TARGET_FILE:srtgen>)
+shell_test(srtgen_yosys_smaller srtgen_hdl.sh smaller $<TARGET_FILE:srtgen> $<TARGET_FILE:plagen>)
 
 list(APPEND pages ${PROJECT_SOURCE_DIR}/table/srtgen.1)
 list(APPEND programs srtgen)
