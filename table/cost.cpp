@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 bool threshold_ranges(const srt_model &m, std::vector<threshold_range> *r)
@@ -343,5 +344,88 @@ bool least_logic_thresholds(const srt_model &m, std::vector<int> *th)
     for (int key = 0; key < key_count(m); key++)
         if (!digit_admissible(m, key, t.digit[key], nullptr))
             return false;
+    return true;
+}
+
+// ---- the climb on a measure from outside
+
+// The proxy's cost of th when th is a falling table other than the current
+// and not yet measured, as a candidate; nothing otherwise.
+struct climb {
+    const srt_model &m;
+    int per_row;
+    std::vector<std::vector<uint32_t>> orders;
+    proxy_scratch scratch;
+    std::set<std::vector<int>> measured;
+    std::vector<std::pair<long, std::vector<int>>> cand;
+
+    void offer(const std::vector<int> &th)
+    {
+        if (falls(th, per_row) && !measured.count(th))
+            cand.push_back({ cost_with(table_from_thresholds(m, th), orders, &scratch), th });
+    }
+};
+
+bool measured_climb(const srt_model &m, std::vector<int> *th, int tries, const measure &cost_of, long long *cost)
+{
+    std::vector<threshold_range> r;
+    threshold_ranges(m, &r);
+    climb c{ m, 2 * m.a, placements_of(m), {}, {}, {} };
+    if (!cost_of(*th, cost))
+        return false;
+    c.measured.insert(*th);
+    for (int spent = 1; spent < tries;) {
+        c.cand.clear();
+        for (size_t i = 0; i < th->size(); i++) {
+            for (int v = r[i].lo; v <= r[i].hi; v++) {
+                if (v == (*th)[i])
+                    continue;
+                std::vector<int> t = *th;
+                t[i] = v;
+                c.offer(t);
+            }
+        }
+        std::sort(c.cand.begin(), c.cand.end());
+        // Two moves at once: a pair of the likeliest single ones, on
+        // different thresholds, as the climb is otherwise stuck wherever
+        // each move alone costs more.
+        size_t paired = std::min<size_t>(c.cand.size(), CLIMB_PAIRED);
+        std::vector<std::vector<int>> singles;
+        for (size_t i = 0; i < paired; i++)
+            singles.push_back(c.cand[i].second);
+        for (size_t a = 0; a < singles.size(); a++) {
+            for (size_t b = a + 1; b < singles.size(); b++) {
+                std::vector<int> t = singles[a];
+                bool other = false;
+                for (size_t i = 0; i < t.size(); i++) {
+                    if (singles[b][i] != (*th)[i]) {
+                        other = t[i] == (*th)[i];
+                        t[i] = singles[b][i];
+                    }
+                }
+                if (other)
+                    c.offer(t);
+            }
+        }
+        std::sort(c.cand.begin(), c.cand.end());
+        bool moved = false;
+        for (size_t i = 0; i < c.cand.size() && spent < tries && !moved; i++) {
+            const std::vector<int> &t = c.cand[i].second;
+            if (c.measured.count(t))
+                continue;  // a pair met twice
+            long long x;
+            if (!cost_of(t, &x))
+                return false;
+            spent++;
+            c.measured.insert(t);
+            if (x < *cost) {
+                *cost = x;
+                *th = t;
+                moved = true;
+            }
+        }
+        if (!moved)
+            break;
+    }
     return true;
 }

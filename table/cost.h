@@ -1,6 +1,7 @@
 // The least-logic search: a proven threshold table whose selection logic is small.
 #ifndef TABLE_COST_H
 #define TABLE_COST_H
+#include <functional>
 #include <vector>
 
 #include "srt_table.h"
@@ -28,5 +29,19 @@ long logic_cost(const srt_table &t);
 // (rows sharing one comparison), the roundest values among equals, then
 // the column choices that minimise logic_cost. False when no table exists.
 bool least_logic_thresholds(const srt_model &m, std::vector<int> *th);
+
+// A measure of a candidate table (thresholds in th's layout) from outside,
+// such as a synthesis tool's cell count: false when it failed (and has said
+// why).
+typedef std::function<bool(const std::vector<int> &th, long long *cost)> measure;
+
+// A climb on the measure from th, a falling table within the ranges: the
+// tables one or two thresholds away (two among the CLIMB_PAIRED likeliest
+// single moves), the smallest logic_cost first, are measured until one
+// costs less than the current; that one is taken and the climb goes on,
+// until none does or tries measures (the first of th itself) are spent.
+// *th and *cost: the least measured. False when a measure fails.
+enum { CLIMB_PAIRED = 48 };
+bool measured_climb(const srt_model &m, std::vector<int> *th, int tries, const measure &cost_of, long long *cost);
 
 #endif

@@ -18,7 +18,7 @@ const char model_usage[] =
     "                the default there) or signed (two's complement)\n";
 
 // At most six digits: no model needs more, and atoi cannot overflow.
-static bool small_int(const char *s, int *x)
+bool small_int(const char *s, int *x)
 {
     const char *p = s + (*s == '-');
     if (*p == '\0' || strlen(p) > 6)

@@ -23,6 +23,9 @@ struct model_options {
 // of up to six digits (then *why says so).
 int model_option(int c, const char *arg, model_options *o, std::string *why);
 
+// A whole number of up to six digits, with an optional minus, into *x.
+bool small_int(const char *s, int *x);
+
 // The default that follows another option: -a from the radix.
 void model_defaults(model_options *o);
 

@@ -5,11 +5,19 @@
 #include "print.h"
 #include "srt_table.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <getopt.h>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char **environ;
 
 static const char usage_head[] =
     "usage: srtgen [options]\n"
@@ -21,6 +29,9 @@ static const char usage_tail[] =
     "  --fill FILL   the digits of unreachable estimates: least (the least logic,\n"
     "                default) or safe (the digit of the nearest reachable\n"
     "                estimate of the row)\n"
+    "  --cost PROG   then climb on the cost that PROG FILE prints for the table\n"
+    "                in FILE (case form), such as a synthesis tool's cell count\n"
+    "  --tries N     run PROG at most N times (default 100)\n"
     "  --widths      list the (divisor bits, fraction bits) pairs that admit a\n"
     "                table where neither can be cut, for RADIX, A and the residual\n"
     "  --svg FILE    draw the table's P-D diagram into FILE\n"
@@ -138,6 +149,75 @@ static void fill_safe(srt_table *t)
     }
 }
 
+// A measure by an outside program, run as PROG FILE with no shell between:
+// FILE holds the candidate's case form, and PROG prints one whole number.
+struct cost_program {
+    const char *prog;
+    std::string path;  // a temporary file of srtgen's own
+    bool safe;         // the fill of the printed table
+};
+
+// Writes the case form of th's table to p->path, runs the program on it and
+// reads its cost; false after a message on standard error.
+static bool run_cost(const srt_model &m, const std::vector<int> &th, cost_program *p, long long *cost)
+{
+    srt_table t = table_from_thresholds(m, th);
+    if (p->safe)
+        fill_safe(&t);
+    if (!write_checked("srtgen", p->path.c_str(), case_form(t)))
+        return false;
+    int out[2];
+    if (pipe(out) != 0) {
+        fprintf(stderr, "srtgen: %s: %s\n", p->prog, strerror(errno));
+        return false;
+    }
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    posix_spawn_file_actions_addclose(&fa, out[1]);
+    char *args[] = { const_cast<char *>(p->prog), const_cast<char *>(p->path.c_str()), nullptr };
+    pid_t pid;
+    int err = posix_spawnp(&pid, p->prog, &fa, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(out[1]);
+    std::string text;
+    char buf[512];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0 && text.size() < 4096)  // a cost is a short line; the rest is not kept
+            text.append(buf, (size_t)n);
+    close(out[0]);
+    if (err != 0) {
+        fprintf(stderr, "srtgen: %s: cannot run: %s\n", p->prog, strerror(err));
+        return false;
+    }
+    int status;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) {
+            fprintf(stderr, "srtgen: %s: %s\n", p->prog, strerror(errno));
+            return false;
+        }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (WIFEXITED(status))
+            fprintf(stderr, "srtgen: %s: exit status %d\n", p->prog, WEXITSTATUS(status));
+        else
+            fprintf(stderr, "srtgen: %s: killed by signal %d\n", p->prog, WTERMSIG(status));
+        return false;
+    }
+    // One whole number, up to 18 digits, with white space around it.
+    size_t b = text.find_first_not_of(" \t\n"), e = text.find_last_not_of(" \t\n");
+    std::string digits = b == std::string::npos ? "" : text.substr(b, e - b + 1);
+    if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos) {
+        if (digits.size() > 40)
+            digits = digits.substr(0, 40) + "...";
+        fprintf(stderr, "srtgen: %s: printed \"%s\", not a cost (one whole number)\n", p->prog, digits.c_str());
+        return false;
+    }
+    *cost = strtoll(digits.c_str(), nullptr, 10);
+    return true;
+}
+
 // The first reachable key whose digit the exact check rejects, or -1.
 static int first_failure(const srt_table &t)
 {
@@ -149,11 +229,13 @@ static int first_failure(const srt_table &t)
 
 int main(int argc, char **argv)
 {
-    enum { OPT_CONSTANTS = OPT_FIRST_OWN, OPT_FILL, OPT_WIDTHS, OPT_SVG, OPT_VERSION };
+    enum { OPT_CONSTANTS = OPT_FIRST_OWN, OPT_FILL, OPT_COST, OPT_TRIES, OPT_WIDTHS, OPT_SVG, OPT_VERSION };
     static const struct option longs[] = {
         { "code", required_argument, nullptr, OPT_CODE },
         { "constants", no_argument, nullptr, OPT_CONSTANTS },
         { "fill", required_argument, nullptr, OPT_FILL },
+        { "cost", required_argument, nullptr, OPT_COST },
+        { "tries", required_argument, nullptr, OPT_TRIES },
         { "widths", no_argument, nullptr, OPT_WIDTHS },
         { "svg", required_argument, nullptr, OPT_SVG },
         { "help", no_argument, nullptr, 'h' },
@@ -162,7 +244,8 @@ int main(int argc, char **argv)
     };
     model_options o;
     bool constants = false, safe = false, list_widths = false;
-    const char *svg = nullptr;
+    const char *svg = nullptr, *cost = nullptr;
+    int tries = 100;
     opterr = 0;
     int c;
     while ((c = getopt_long(argc, argv, ":r:a:d:w:f:nh", longs, nullptr)) != -1) {
@@ -183,6 +266,13 @@ int main(int argc, char **argv)
                 safe = false;
             else
                 return bad_usage(std::string("--fill ") + optarg + ": least or safe");
+            break;
+        case OPT_COST:
+            cost = optarg;
+            break;
+        case OPT_TRIES:
+            if (!small_int(optarg, &tries) || tries < 1)
+                return bad_usage(std::string("--tries ") + optarg + ": a whole number from 1 to 999999");
             break;
         case OPT_WIDTHS:
             list_widths = true;
@@ -233,6 +323,25 @@ int main(int argc, char **argv)
         fprintf(stderr, "srtgen: no table exists for %s; the smallest widths that work: %s\n",
                 model_name(m).c_str(), fix.empty() ? "none within the limits" : fix.c_str());
         return 1;
+    }
+    if (cost) {
+        const char *dir = getenv("TMPDIR");
+        std::string name = std::string(dir && *dir ? dir : "/tmp") + "/srtgen-XXXXXX";
+        std::vector<char> path(name.begin(), name.end());
+        path.push_back('\0');
+        int fd = mkstemp(path.data());
+        if (fd < 0) {
+            fprintf(stderr, "srtgen: %s: %s\n", name.c_str(), strerror(errno));
+            return 1;
+        }
+        close(fd);
+        cost_program p{ cost, path.data(), safe };
+        long long least;
+        bool measured = measured_climb(m, &th, tries,
+            [&](const std::vector<int> &cand, long long *x) { return run_cost(m, cand, &p, x); }, &least);
+        unlink(p.path.c_str());
+        if (!measured)
+            return 2;
     }
     srt_table t = table_from_thresholds(m, th);
     if (safe)

@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -375,4 +379,199 @@ TEST(Srtgen, Svg)
     read_error e{};
     ASSERT_TRUE(read_table(r.out, model(2, 1, 1, 1, 4, true), &t, &e));
     EXPECT_EQ(svg, svg_diagram(t));
+}
+
+// The thresholds that differ between two tables.
+static int distance(const std::vector<int> &a, const std::vector<int> &b)
+{
+    int n = 0;
+    for (size_t i = 0; i < a.size(); i++)
+        n += a[i] != b[i];
+    return n;
+}
+
+// The climb on an outside measure: it reaches what the measure prefers, one
+// or two thresholds at a time, hands the measure only proven tables, and
+// keeps to its tries.
+TEST(Srtgen, MeasuredClimb)
+{
+    srt_model m;
+    std::vector<int> start;
+    ASSERT_TRUE(least_logic_thresholds(m, &start));
+    // a proven table three thresholds away: row 011's m_0, 110's and 111's m_2
+    std::vector<int> far = start;
+    far[3 * 4 + 2] = -7;
+    far[6 * 4 + 0] = 20;
+    far[7 * 4 + 0] = 24;
+    ASSERT_TRUE(proven(table_from_thresholds(m, far)));
+    // two thresholds away, where each of the two moves alone costs more
+    std::vector<int> pair = start;
+    pair[4 * 4 + 0] = 18;
+    pair[5 * 4 + 0] = 20;
+    ASSERT_TRUE(proven(table_from_thresholds(m, pair)));
+
+    static const struct {
+        const char *what;
+        int target;  // 0: far, by distance; 1: pair, alone
+        int tries;
+        bool reached;
+    } cases[] = {
+        { "three single moves", 0, 100, true },
+        { "a pair of moves", 1, 100, true },
+        { "one try: the start only", 0, 1, false },
+        { "too few tries for the third move", 0, 3, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<int> &want = c.target == 0 ? far : pair;
+        int calls = 0;
+        bool all_proven = true;
+        measure cost_of = [&](const std::vector<int> &th, long long *x) {
+            calls++;
+            all_proven = all_proven && proven(table_from_thresholds(m, th));
+            *x = c.target == 0 ? distance(th, want) : th == want ? 0 : 5 + distance(th, start);
+            return true;
+        };
+        std::vector<int> th = start;
+        long long cost = -1;
+        ASSERT_TRUE(measured_climb(m, &th, c.tries, cost_of, &cost));
+        EXPECT_TRUE(all_proven);
+        EXPECT_LE(calls, c.tries);
+        EXPECT_EQ(th == want, c.reached);
+        EXPECT_EQ(cost, c.reached ? 0 : c.target == 0 ? distance(th, want) : 5);
+        if (c.tries == 1) {
+            EXPECT_EQ(th, start);
+        }
+    }
+    // a measure that fails ends the climb
+    int calls = 0;
+    std::vector<int> th = start;
+    long long cost;
+    EXPECT_FALSE(measured_climb(m, &th, 100, [&](const std::vector<int> &, long long *x) {
+        *x = 10 - calls;
+        return ++calls < 3;
+    }, &cost));
+    EXPECT_EQ(calls, 3);
+}
+
+// A directory of its own with cost programs in it, removed at the end.
+struct cost_dir {
+    char path[32] = "/tmp/srtgen_test.XXXXXX";
+    std::vector<std::string> files;
+
+    cost_dir() { EXPECT_TRUE(mkdtemp(path)); }
+    ~cost_dir()
+    {
+        for (const std::string &f : files)
+            remove(f.c_str());
+        rmdir(path);
+    }
+    std::string script(const char *name, const std::string &body)
+    {
+        std::string p = std::string(path) + "/" + name;
+        FILE *f = fopen(p.c_str(), "w");
+        EXPECT_TRUE(f);
+        fprintf(f, "#!/bin/sh\n%s\n", body.c_str());
+        fclose(f);
+        chmod(p.c_str(), 0755);
+        files.push_back(p);
+        return p;
+    }
+    // What is in the directory besides the files above.
+    std::vector<std::string> others() const
+    {
+        std::vector<std::string> out;
+        DIR *d = opendir(path);
+        for (dirent *e; d && (e = readdir(d));) {
+            std::string n = std::string(path) + "/" + e->d_name;
+            if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..") &&
+                std::find(files.begin(), files.end(), n) == files.end())
+                out.push_back(e->d_name);
+        }
+        if (d)
+            closedir(d);
+        return out;
+    }
+};
+
+static int arms_of(const std::string &text, const char *code)
+{
+    int n = 0;
+    for (size_t i = 0; (i = text.find(code, i)) != std::string::npos; i++)
+        n++;
+    return n;
+}
+
+// --cost runs a program on each candidate in a temporary file of its own and
+// prints the table it rates least; a program that fails stops srtgen.
+TEST(Srtgen, CostProgram)
+{
+    cost_dir dir;
+    setenv("TMPDIR", dir.path, 1);
+    // fewer arms on digit +1 is better: the climb must cut them
+    std::string plus_ones = dir.script("plus_ones", "grep -c \"q = 4'b0100;\" \"$1\"");
+    run_result base = gen(""), c = gen("--cost " + plus_ones), k = gen("--cost " + plus_ones + " --constants");
+    ASSERT_EQ(c.status, 0) << c.err;
+    ASSERT_EQ(k.status, 0) << k.err;
+    EXPECT_EQ(c.err, "");
+    EXPECT_LT(arms_of(c.out, "q = 4'b0100;"), arms_of(base.out, "q = 4'b0100;"));
+    srt_model m;
+    srt_table tc, tk;
+    read_error e{};
+    ASSERT_TRUE(read_table(c.out, m, &tc, &e));
+    ASSERT_TRUE(read_table(k.out, m, &tk, &e));
+    EXPECT_TRUE(proven(tc));
+    EXPECT_EQ(tc.digit, tk.digit);
+    EXPECT_EQ(dir.others(), std::vector<std::string>{});
+    // the same table when the program rates everything alike
+    EXPECT_EQ(gen("--cost " + dir.script("same", "echo ' 7 '")).out, base.out);
+
+    std::string seen = std::string(dir.path) + "/seen";
+    std::string failing = dir.script("failing", "echo 5; exit 3");
+    std::string chatty = dir.script("chatty", "echo 12 cells");
+    std::string counting = dir.script("counting", "echo \"$1\" >>" + seen + "; echo 1");
+    dir.files.push_back(seen);
+    static const struct {
+        const char *args;
+        std::string err;
+        int status;
+    } cases[] = {
+        { "--cost /nonexistent/prog", "srtgen: /nonexistent/prog: cannot run: No such file or directory\n", 2 },
+        { "--cost FAILING", "srtgen: FAILING: exit status 3\n", 2 },
+        { "--cost CHATTY", "srtgen: CHATTY: printed \"12 cells\", not a cost (one whole number)\n", 2 },
+        { "--cost", "srtgen: option --cost needs a value\n", 2 },
+        { "--tries 0", "srtgen: --tries 0: a whole number from 1 to 999999\n", 2 },
+        { "--tries 1e3", "srtgen: --tries 1e3: a whole number from 1 to 999999\n", 2 },
+        { "--cost COUNTING --tries 4", "", 0 },
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.args);
+        std::string args = t.args, err = t.err;
+        for (auto *s : { &args, &err })
+            for (auto [name, path] : { std::pair<std::string, std::string>{ "FAILING", failing },
+                                       { "CHATTY", chatty }, { "COUNTING", counting } })
+                for (size_t i; (i = s->find(name)) != std::string::npos;)
+                    s->replace(i, name.size(), path);
+        run_result r = gen(args);
+        EXPECT_EQ(r.err, err);
+        EXPECT_EQ(r.status, t.status);
+        EXPECT_EQ(r.out, t.status ? "" : base.out);
+        EXPECT_EQ(dir.others(), std::vector<std::string>{});
+    }
+    // four runs, on one temporary file of srtgen's own in TMPDIR
+    FILE *f = fopen(seen.c_str(), "r");
+    ASSERT_TRUE(f);
+    std::vector<std::string> files;
+    for (char line[256]; fgets(line, sizeof line, f);)
+        files.push_back(line);
+    fclose(f);
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_EQ(files[0].rfind(std::string(dir.path) + "/srtgen-", 0), 0u) << files[0];
+    EXPECT_EQ(std::count(files.begin(), files.end(), files[0]), 4);
+    // no room for the temporary file
+    setenv("TMPDIR", "/nonexistent", 1);
+    run_result r = gen("--cost " + counting);
+    EXPECT_EQ(r.err, "srtgen: /nonexistent/srtgen-XXXXXX: No such file or directory\n");
+    EXPECT_EQ(r.status, 1);
+    unsetenv("TMPDIR");
 }
