@@ -10,6 +10,7 @@ target_link_libraries(srtgen_allowed PRIVATE srt_table)
 shell_test(srtgen_iverilog_bench srtgen_hdl.sh sim $<TARGET_FILE:srtgen> $<TARGET_FILE:plagen> $<TARGET_FILE:srtgen_allowed>)
 shell_test(srtgen_iverilog_compile srtgen_hdl.sh compile $<TARGET_FILE:srtgen>)
 shell_test(srtgen_yosys_smaller srtgen_hdl.sh smaller $<TARGET_FILE:srtgen> $<TARGET_FILE:plagen>)
+shell_test(srtgen_yosys_cost srtgen_hdl.sh cost $<TARGET_FILE:srtgen>)
 
 list(APPEND pages ${PROJECT_SOURCE_DIR}/table/srtgen.1)
 list(APPEND programs srtgen)
