@@ -510,7 +510,8 @@ TEST(Srtgen, CostProgram)
     setenv("TMPDIR", dir.path, 1);
     // fewer arms on digit +1 is better: the climb must cut them
     std::string plus_ones = dir.script("plus_ones", "grep -c \"q = 4'b0100;\" \"$1\"");
-    run_result base = gen(""), c = gen("--cost " + plus_ones), k = gen("--cost " + plus_ones + " --constants");
+    run_result base = gen(""), c = gen("--cost " + plus_ones + " --tries 6"),
+               k = gen("--cost " + plus_ones + " --tries 6 --constants");
     ASSERT_EQ(c.status, 0) << c.err;
     ASSERT_EQ(k.status, 0) << k.err;
     EXPECT_EQ(c.err, "");
