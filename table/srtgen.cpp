@@ -37,7 +37,8 @@ static const char usage_tail[] =
     "  --svg FILE    draw the table's P-D diagram into FILE\n"
     "  -h, --help    print this help and exit\n"
     "  --version     print the version and exit\n"
-    "Exit status: 0 success, 1 no table exists or a failed write, 2 bad usage.\n";
+    "Exit status: 0 success, 1 no table exists or a failed write, 2 bad usage\n"
+    "or a failed --cost program.\n";
 
 static int bad_usage(const std::string &what)
 {
