@@ -349,16 +349,16 @@ bool least_logic_thresholds(const srt_model &m, std::vector<int> *th)
 
 // ---- the climb on a measure from outside
 
-// The proxy's cost of th when th is a falling table other than the current
-// and not yet measured, as a candidate; nothing otherwise.
+// What the climb keeps from one step to the next.
 struct climb {
     const srt_model &m;
     int per_row;
     std::vector<std::vector<uint32_t>> orders;
     proxy_scratch scratch;
     std::set<std::vector<int>> measured;
-    std::vector<std::pair<long, std::vector<int>>> cand;
+    std::vector<std::pair<long, std::vector<int>>> cand;  // the step's, with their proxy costs
 
+    // th as a candidate, when it is a falling table not yet measured.
     void offer(const std::vector<int> &th)
     {
         if (falls(th, per_row) && !measured.count(th))

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <getopt.h>
 #include <spawn.h>
 #include <string>
@@ -156,17 +155,21 @@ struct cost_program {
     const char *prog;
     std::string path;  // a temporary file of srtgen's own
     bool safe;         // the fill of the printed table
+    int status;        // srtgen's exit status once a run has failed
 };
 
 // Writes the case form of th's table to p->path, runs the program on it and
-// reads its cost; false after a message on standard error.
+// reads its cost; false after a message on standard error, with p->status
+// 1 for a failed write and 2 for a failed program.
 static bool run_cost(const srt_model &m, const std::vector<int> &th, cost_program *p, long long *cost)
 {
     srt_table t = table_from_thresholds(m, th);
     if (p->safe)
         fill_safe(&t);
+    p->status = 1;
     if (!write_checked("srtgen", p->path.c_str(), case_form(t)))
         return false;
+    p->status = 2;
     int out[2];
     if (pipe(out) != 0) {
         fprintf(stderr, "srtgen: %s: %s\n", p->prog, strerror(errno));
@@ -194,11 +197,12 @@ static bool run_cost(const srt_model &m, const std::vector<int> &th, cost_progra
         return false;
     }
     int status;
-    while (waitpid(pid, &status, 0) < 0)
+    while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) {
             fprintf(stderr, "srtgen: %s: %s\n", p->prog, strerror(errno));
             return false;
         }
+    }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         if (WIFEXITED(status))
             fprintf(stderr, "srtgen: %s: exit status %d\n", p->prog, WEXITSTATUS(status));
@@ -336,13 +340,13 @@ int main(int argc, char **argv)
             return 1;
         }
         close(fd);
-        cost_program p{ cost, path.data(), safe };
+        cost_program p{ cost, path.data(), safe, 0 };
         long long least;
         bool measured = measured_climb(m, &th, tries,
             [&](const std::vector<int> &cand, long long *x) { return run_cost(m, cand, &p, x); }, &least);
         unlink(p.path.c_str());
         if (!measured)
-            return 2;
+            return p.status;
     }
     srt_table t = table_from_thresholds(m, th);
     if (safe)
