@@ -1,6 +1,7 @@
 // srtcheck end to end: its reports, exit statuses and messages, byte for byte, and its diagram.
 #include "diagram.h"
 #include "margins.h"
+#include "model.h"
 #include "png.h"
 #include "run.h"
 #include "srt_table.h"
@@ -209,13 +210,7 @@ TEST(Srtcheck, TablesBuiltFromTheMargins)
         { { "-r", "8", "-a", "6", "-d", "4", "-w", "10", "-f", "6", "-n" }, 8, 6, 4, 10, 6, false },
     };
     for (const auto &c : cases) {
-        srt_model m;
-        m.radix = c.radix;
-        m.a = c.a;
-        m.dbits = c.dbits;
-        m.wbits = c.wbits;
-        m.fbits = c.fbits;
-        m.carry_save = c.cs;
+        srt_model m = model(c.radix, c.a, c.dbits, c.fbits, c.wbits, c.cs);
         ASSERT_EQ(model_error(m), "");
         std::vector<int> th = middle_thresholds(m);
         run_result r = check(c.args, constants_text(m, th));

@@ -1,6 +1,7 @@
 // srtgen end to end, and its printers and search: proven tables, the width front, messages.
 #include "cost.h"
 #include "diagram.h"
+#include "model.h"
 #include "print.h"
 #include "run.h"
 #include "srt_table.h"
@@ -47,19 +48,6 @@ struct grid_model {
     const char *args;
     srt_model m;
 };
-
-static srt_model model(int radix, int a, int dbits, int fbits, int wbits, bool cs, bool sc = false)
-{
-    srt_model m;
-    m.radix = radix;
-    m.a = a;
-    m.dbits = dbits;
-    m.fbits = fbits;
-    m.wbits = wbits;
-    m.carry_save = cs;
-    m.signed_code = sc;
-    return m;
-}
 
 // Every radix and residual form, at the front and one bit above it.
 static const grid_model grid[] = {

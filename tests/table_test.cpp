@@ -1,6 +1,7 @@
 // The table library: the estimate model, the exact check, the readers.
 #include "run.h"
 #include "margins.h"
+#include "model.h"
 #include "srt_table.h"
 
 #include <cstdlib>
@@ -9,18 +10,6 @@
 #include <vector>
 
 static const std::string plagen = PLAGEN_PATH;
-
-static srt_model model(int radix, int a, int dbits, int wbits, int fbits, bool carry_save)
-{
-    srt_model m;
-    m.radix = radix;
-    m.a = a;
-    m.dbits = dbits;
-    m.wbits = wbits;
-    m.fbits = fbits;
-    m.carry_save = carry_save;
-    return m;
-}
 
 static std::string text(ratio r)
 {
@@ -62,7 +51,7 @@ TEST(Model, ErrorsNameTheOptionOrTheWrappingEstimate)
         { 2, 1, 3,  7, 5, true,  "the reachable estimate -65 (y = -65/32) does not fit in 7 bits: it would wrap around" },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(model_error(model(c.radix, c.a, c.dbits, c.wbits, c.fbits, c.cs)), c.error)
+        EXPECT_EQ(model_error(model(c.radix, c.a, c.dbits, c.fbits, c.wbits, c.cs)), c.error)
             << c.radix << " " << c.a << " " << c.dbits << " " << c.wbits << " " << c.fbits;
 }
 
@@ -258,7 +247,7 @@ static const char quadtrace_constants[] =
 
 TEST(Check, QuadtraceThresholdsAreAdmissible)
 {
-    srt_model m = model(4, 2, 3, 7, 3, false);
+    srt_model m = model(4, 2, 3, 3, 7, false);
     srt_table t = read_ok(quadtrace_constants, m);
     EXPECT_TRUE(t.constants);
     int reachable = 0;
@@ -312,7 +301,7 @@ TEST(Margins, RangesAreExactlyTheAdmissibleThresholds)
         6, 2, -2, -6,  7, 2, -2, -7,  8, 2, -2, -8,  8, 2, -2, -8,
         10, 4, -4, -10, 10, 4, -4, -10, 10, 4, -4, -10, 12, 4, -4, -12,
     };
-    srt_model plagen_model, qslc_model = model(4, 2, 3, 7, 3, false);
+    srt_model plagen_model, qslc_model = model(4, 2, 3, 3, 7, false);
     for (const auto &c : { std::make_pair(plagen_model, plagen_bounds), std::make_pair(qslc_model, qslc_bounds) }) {
         const srt_model &m = c.first;
         std::vector<row_margins> rm = table_margins(m);
