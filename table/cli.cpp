@@ -1,0 +1,218 @@
+// The command line of the newer programs: see cli.h.
+#include "cli.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <getopt.h>
+
+static const char *prog = "srt";
+static bool out_failed = false; // reported already
+static int out_errno = 0;
+
+void cli_program(const char *name)
+{
+    prog = name;
+}
+
+const char *cli_name()
+{
+    return prog;
+}
+
+int usage_error(const std::string &what)
+{
+    fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", prog, what.c_str(), prog);
+    return 2;
+}
+
+int input_error(const std::string &file, long line, const std::string &what)
+{
+    if (line > 0)
+        fprintf(stderr, "%s: %s:%ld: %s\n", prog, file.c_str(), line, what.c_str());
+    else
+        fprintf(stderr, "%s: %s: %s\n", prog, file.c_str(), what.c_str());
+    return 2;
+}
+
+int fail(int status, const std::string &what)
+{
+    fprintf(stderr, "%s: %s\n", prog, what.c_str());
+    return status;
+}
+
+int option_error(int c, char **argv)
+{
+    const char *arg = argv[optind - 1];
+    // A long option, or a letter alone, is named as given; a letter inside
+    // a bundle (-xn) by itself.
+    std::string name = arg;
+    if (optopt > 0 && optopt < 256 && !(arg[0] == '-' && arg[1] == '-'))
+        name = std::string("-") + (char)optopt;
+    else if (size_t eq = name.find('='); eq != std::string::npos)
+        name.resize(eq);
+    if (c == ':')
+        return usage_error("option " + shown(name) + " needs a value");
+    return usage_error("unknown option " + shown(name));
+}
+
+std::string shown(const std::string &s, size_t max)
+{
+    std::string r = "\"";
+    size_t n = s.size() < max ? s.size() : max;
+    for (size_t i = 0; i < n; i++) {
+        unsigned char c = (unsigned char)s[i];
+        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+            r += (char)c;
+        } else {
+            char hex[5]; // \xHH and the terminator
+            snprintf(hex, sizeof hex, "\\x%02x", c);
+            r += hex;
+        }
+    }
+    r += '"';
+    if (n < s.size())
+        r += "...";
+    return r;
+}
+
+bool parse_count(const char *s, uint64_t max, uint64_t *x)
+{
+    if (!*s)
+        return false;
+    uint64_t v = 0;
+    for (; *s; s++) {
+        if (*s < '0' || *s > '9')
+            return false;
+        unsigned d = (unsigned)(*s - '0');
+        if (v > (max - d) / 10)
+            return false;
+        v = v * 10 + d;
+    }
+    *x = v;
+    return true;
+}
+
+bool parse_int(const char *s, long long max, long long *x)
+{
+    bool neg = *s == '-';
+    uint64_t v;
+    if (max < 0 || !parse_count(s + neg, (uint64_t)max, &v))
+        return false;
+    *x = neg ? -(long long)v : (long long)v;
+    return true;
+}
+
+bool read_file(const char *path, size_t max, std::string *text, std::string *why)
+{
+    bool in_std = strcmp(path, "-") == 0;
+    errno = 0;
+    FILE *f = in_std ? stdin : fopen(path, "rb");
+    if (!f) {
+        *why = std::string(path) + ": " + strerror(errno);
+        return false;
+    }
+    text->clear();
+    char buf[65536];
+    size_t n;
+    bool big = false;
+    while (!big && (n = fread(buf, 1, sizeof buf, f)) > 0) {
+        if (n > max - text->size())
+            big = true;
+        else
+            text->append(buf, n);
+    }
+    int err = ferror(f) ? errno : 0;
+    if (!in_std)
+        fclose(f);
+    if (big)
+        *why = std::string(path) + ": larger than " + std::to_string(max) + " bytes";
+    else if (err || ferror(f))
+        *why = std::string(path) + ": " + (err ? strerror(err) : "read error");
+    else
+        return true;
+    return false;
+}
+
+bool out_write(const char *data, size_t n)
+{
+    if (out_failed || out_errno)
+        return false;
+    errno = 0;
+    if (fwrite(data, 1, n, stdout) != n || ferror(stdout)) {
+        out_errno = errno ? errno : EIO;
+        return false;
+    }
+    return true;
+}
+
+bool out_put(const std::string &s)
+{
+    return out_write(s.data(), s.size());
+}
+
+bool out_printf(const char *fmt, ...)
+{
+    if (out_failed || out_errno)
+        return false;
+    va_list ap;
+    va_start(ap, fmt);
+    errno = 0;
+    int r = vfprintf(stdout, fmt, ap);
+    va_end(ap);
+    if (r < 0 || ferror(stdout)) {
+        out_errno = errno ? errno : EIO;
+        return false;
+    }
+    return true;
+}
+
+int out_status()
+{
+    if (out_failed)
+        return 1;
+    if (!out_errno) {
+        errno = 0;
+        if (fflush(stdout) != 0 || ferror(stdout))
+            out_errno = errno ? errno : EIO;
+    }
+    if (!out_errno) {
+        errno = 0;
+        if (fclose(stdout) != 0)
+            out_errno = errno ? errno : EIO;
+    }
+    if (!out_errno)
+        return 0;
+    out_failed = true;
+    fprintf(stderr, "%s: write error: %s\n", prog, strerror(out_errno));
+    return 1;
+}
+
+int write_file(const char *path, const std::string &text)
+{
+    errno = 0;
+    FILE *f = fopen(path, "w");
+    bool ok = f != nullptr;
+    if (ok) {
+        ok = fwrite(text.data(), 1, text.size(), f) == text.size();
+        ok = fflush(f) == 0 && ok && !ferror(f);
+        ok = fclose(f) == 0 && ok;
+    }
+    if (ok)
+        return 0;
+    fprintf(stderr, "%s: write error: %s: %s\n", prog, path, errno ? strerror(errno) : "short write");
+    return 1;
+}
+
+int print_help(const char *text)
+{
+    out_put(text);
+    return out_status();
+}
+
+int print_version()
+{
+    out_printf("%s (SRT divider toolkit) 1.0\n", prog);
+    return out_status();
+}

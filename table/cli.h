@@ -1,0 +1,57 @@
+// The command line of the newer programs: one error form, checked output,
+// whole-number parsing, bounded file reading, help and version.
+#ifndef TABLE_CLI_H
+#define TABLE_CLI_H
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The program's name for every message: set once, first thing in main.
+void cli_program(const char *name);
+const char *cli_name();
+
+// "prog: what" and "Try 'prog --help' for more information." on stderr: 2.
+int usage_error(const std::string &what);
+// "prog: FILE:LINE: what" (no LINE when line is 0) on stderr: 2, bad input.
+int input_error(const std::string &file, long line, const std::string &what);
+// "prog: what" on stderr; returns status.
+int fail(int status, const std::string &what);
+
+// The usage error for getopt's ':' or '?' at argv[optind - 1]: the option
+// named as given, "-x" for a letter in a bundle such as -xn.
+int option_error(int c, char **argv);
+
+// s shown safely in a message: in double quotes, every byte outside the
+// printable ASCII range as \xHH, cut to max bytes of the input with "..."
+// after it.
+std::string shown(const std::string &s, size_t max = 40);
+
+// A whole decimal number (no sign, no space, nothing after it) of at most
+// max into *x; false otherwise.
+bool parse_count(const char *s, uint64_t max, uint64_t *x);
+// The same with an optional minus, |x| <= max.
+bool parse_int(const char *s, long long max, long long *x);
+
+// The file at path ("-" is standard input) into *text, refused beyond max
+// bytes: false with *why ("PATH: reason", "PATH: larger than N bytes").
+bool read_file(const char *path, size_t max, std::string *text, std::string *why);
+
+// Output to stdout that stops at the first failure: each call reports
+// whether everything so far reached the file. When one returns false, the
+// main ends with out_status() (the message is printed once, by that call).
+bool out_write(const char *data, size_t n);
+bool out_put(const std::string &s);
+bool out_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+// Flushes and closes stdout: 0, or 1 after "prog: write error: reason".
+int out_status();
+
+// text to the file at path, checked to the end: 0, or 1 after
+// "prog: write error: PATH: reason".
+int write_file(const char *path, const std::string &text);
+
+// help on stdout, checked: 0 or 1.
+int print_help(const char *text);
+// "prog (SRT divider toolkit) 1.0" on stdout, checked: 0 or 1.
+int print_version();
+
+#endif
