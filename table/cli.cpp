@@ -117,7 +117,13 @@ bool read_file(const char *path, size_t max, std::string *text, std::string *why
     char buf[65536];
     size_t n;
     bool big = false;
-    while (!big && (n = fread(buf, 1, sizeof buf, f)) > 0) {
+    size_t bad = std::string::npos; // the offset of a byte that is not text
+    while (!big && bad == std::string::npos && (n = fread(buf, 1, sizeof buf, f)) > 0) {
+        for (size_t i = 0; i < n && bad == std::string::npos; i++) {
+            unsigned char c = (unsigned char)buf[i];
+            if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c > 0x7e)
+                bad = text->size() + i;
+        }
         if (n > max - text->size())
             big = true;
         else
@@ -126,7 +132,14 @@ bool read_file(const char *path, size_t max, std::string *text, std::string *why
     int err = ferror(f) ? errno : 0;
     if (!in_std)
         fclose(f);
-    if (big)
+    if (bad != std::string::npos && bad < text->size()) {
+        size_t line = 1;
+        for (size_t i = 0; i < bad; i++)
+            line += (*text)[i] == '\n';
+        char what[32]; // "a byte 0xHH, not text"
+        snprintf(what, sizeof what, "a byte 0x%02x, not text", (unsigned char)(*text)[bad]);
+        *why = std::string(path) + ":" + std::to_string(line) + ": " + what;
+    } else if (big)
         *why = std::string(path) + ": larger than " + std::to_string(max) + " bytes";
     else if (err || ferror(f))
         *why = std::string(path) + ": " + (err ? strerror(err) : "read error");

@@ -32,8 +32,11 @@ bool parse_count(const char *s, uint64_t max, uint64_t *x);
 // The same with an optional minus, |x| <= max.
 bool parse_int(const char *s, long long max, long long *x);
 
-// The file at path ("-" is standard input) into *text, refused beyond max
-// bytes: false with *why ("PATH: reason", "PATH: larger than N bytes").
+// The text file at path ("-" is standard input) into *text, read no
+// further than the first byte that no text file holds (a NUL, a control
+// character other than tab, CR and LF, or a byte above 0x7e) and refused
+// beyond max bytes: false with *why ("PATH: reason", "PATH:LINE: a byte
+// 0x00, not text", "PATH: larger than N bytes").
 bool read_file(const char *path, size_t max, std::string *text, std::string *why);
 
 // Output to stdout that stops at the first failure: each call reports
