@@ -25,7 +25,7 @@ fail() {
 # blocks FILE: FILE's example blocks, each closed by a line END: a README's
 # fenced blocks as written, a page's .EX blocks as man prints them (groff's
 # rendering less the block's indent), so that what runs is what a reader
-# copies from the page. A page's block opens with a line "TABS COLUMNS", the
+# copies from the page. A page's block opens with a line "@@TABS COLUMNS", the
 # tab stops in effect (as expand -t takes them). Fails on a line printed left
 # of its block or on tab stops other than left-aligned ones.
 blocks() {
@@ -53,7 +53,7 @@ blocks() {
                  /^ *@@EX@@ / { inside = 1; indent = index($0, "@") - 1
                                 tabs = columns($2 + 0, substr($0, index($0, $3)))
                                 if (tabs == "") exit 1
-                                print "TABS " tabs; next }
+                                print "@@TABS " tabs; next }
                  /^ *@@EE@@$/ { inside = 0; print "END"; next }
                  inside && /[^ ]/ && match($0, /^ */) && RLENGTH < indent { exit 1 }
                  inside { print substr($0, indent + 1) }'
@@ -131,8 +131,8 @@ examples)
         while IFS= read -r line; do
             if [ "$line" = END ]; then
                 check
-            elif [ "${line#TABS }" != "$line" ]; then
-                tabs=${line#TABS }
+            elif [ "${line#@@TABS }" != "$line" ]; then
+                tabs=${line#@@TABS }
             elif [ "${line#\$ }" != "$line" ]; then
                 check
                 cmd=${line#\$ }
@@ -167,7 +167,7 @@ hdl)
         # Each block that starts with "module" goes to a file of its own.
         blocks "$page" >blocks || fail "$page: a block printed left of its indent, or its tabs"
         awk -v dir="$tmp" 'BEGIN { out = "" }
-             /^TABS / { next }
+             /^@@TABS / { next }
              $0 == "END" { if (out ~ /^module /) printf "%s", out > (dir "/page" ++n ".v"); out = ""; next }
              { out = out $0 "\n" }' blocks
         for v in page*.v; do
