@@ -3,7 +3,8 @@
 # of 5 side-by-side pairs), and instructions per step under callgrind.
 #   bench/bench.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
-build=${1:-build}
+. "$(dirname "$0")/lib.sh"
+builddir "${1:-}" quadtrace duotrace
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -12,7 +13,7 @@ now() { date +%s%N; }
 median() { sort -n | sed -n 3p; }
 
 for prog in quadtrace duotrace; do
-    exe=$build/srt/$prog
+    exe=$bin/$prog
     args=(0.3 0.9 200000 52)
     "$exe" "${args[@]}" >"$tmp/out"
     : >"$tmp/t_prog"

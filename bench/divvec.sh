@@ -4,8 +4,9 @@
 # that divvec --set all and the score of its own output take on one core.
 #   bench/divvec.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
-build=$(cd "${1:-build}" && pwd)
-divvec=$build/divider/divvec
+. "$(dirname "$0")/lib.sh"
+builddir "${1:-}" divvec quotvec remvec
+divvec=$bin/divvec
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cd "$tmp"
@@ -32,8 +33,8 @@ t0=$(now)
 "$divvec" --set all -o all.vec 2>summary
 t1=$(now)
 echo "divvec --set all: $(((t1 - t0) / 1000000)) ms; $(cat summary)"
-quotvec
-remvec
+"$bin/quotvec"
+"$bin/remvec"
 "$divvec" --set random -o random.vec 2>/dev/null
 
 echo

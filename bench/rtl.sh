@@ -3,7 +3,8 @@
 # pseudo-random pairs (the suite runs 200,000), with the run's time.
 #   bench/rtl.sh [BUILD_DIR [COUNT]]      (default: build 1000000)
 set -euo pipefail
-build=$(cd "${1:-build}" && pwd)
+. "$(dirname "$0")/lib.sh"
+builddir "${1:-}"
 count=${2:-1000000}
 rtl=$(cd "$(dirname "$0")/../divider/rtl" && pwd)
 tmp=$(mktemp -d)

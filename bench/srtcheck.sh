@@ -3,7 +3,8 @@
 # in both forms (median of 5 runs each).
 #   bench/srtcheck.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
-build=${1:-build}
+. "$(dirname "$0")/lib.sh"
+builddir "${1:-}" srtcheck plagen
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -26,9 +27,9 @@ time_it() {
     awk -v n="$name" -v t="$(median <"$tmp/t")" 'BEGIN { printf "%-44s %8.1f ms\n", n, t / 1e6 }'
 }
 
-check=$build/table/srtcheck
+check=$bin/srtcheck
 radix8=(-r 8 -a 4 -d 5 -w 11 -f 7)
-"$build/plagen/plagen" >"$tmp/plagen.v"
+"$bin/plagen" >"$tmp/plagen.v"
 
 # The radix-8 thresholds as a case statement with two's-complement codes,
 # 65536 arms in key order.

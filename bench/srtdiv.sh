@@ -5,9 +5,10 @@
 # divisions (33 iterations each) from below.
 #   bench/srtdiv.sh [BUILD_DIR] [N]      (defaults: build, 5000000)
 set -euo pipefail
-build=${1:-build}
+. "$(dirname "$0")/lib.sh"
+builddir "${1:-}" srtdiv
 n=${2:-5000000}
-exe=$build/divider/srtdiv
+exe=$bin/srtdiv
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 

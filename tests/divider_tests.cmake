@@ -1,7 +1,6 @@
 # srtdiv and its model library.
 list(APPEND pages ${PROJECT_SOURCE_DIR}/divider/srtdiv.1)
 list(APPEND programs srtdiv)
-list(APPEND bindirs $<TARGET_FILE_DIR:srtdiv>)
 
 # broken_qsel.vh is plagen's table, as this build generates it, with the
 # reachable key 110_0001100 turned from +1 to 0 (inadmissible there, srtcheck

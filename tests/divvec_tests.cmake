@@ -9,4 +9,3 @@ shell_test(divvec_rtl divvec_rtl.sh ${PROJECT_BINARY_DIR}/divider/qsel_case.vh $
 
 list(APPEND pages ${PROJECT_SOURCE_DIR}/divider/divvec.1)
 list(APPEND programs divvec)
-list(APPEND bindirs $<TARGET_FILE_DIR:divvec>)

@@ -3,11 +3,13 @@
 #   docs_test.sh install BUILD [PROG...]   install into a fresh prefix and run every program from there;
 #                                          each PROG must be installed with its page too
 #   docs_test.sh lint PAGE...              every manual page renders without a warning
-#   docs_test.sh examples BINDIR FILE...   every "$ command" example in the pages and the
-#                                          README shows exactly what the command prints
-#   docs_test.sh hdl BINDIR PAGE...        every Verilog module in the pages compiles cleanly
-#                                          under Icarus Verilog and runs silently beside the
-#                                          programs' real output (77 when iverilog is missing)
+#   docs_test.sh examples BINDIR FILE...   every "$ command" example in the README, and in the
+#                                          pages as man prints them, shows exactly what the
+#                                          command prints (the pages need groff)
+#   docs_test.sh hdl BINDIR PAGE...        every Verilog module in the pages as man prints them
+#                                          compiles cleanly under Icarus Verilog and runs
+#                                          silently beside the programs' real output
+#                                          (77 when iverilog or groff is missing)
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 mode=$1
@@ -18,6 +20,45 @@ trap 'rm -rf "$tmp"' EXIT
 fail() {
     echo "$*"
     exit 1
+}
+
+# blocks FILE: FILE's example blocks, each closed by a line END: a README's
+# fenced blocks as written, a page's .EX blocks as man prints them (groff's
+# rendering less the block's indent), so that what runs is what a reader
+# copies from the page. A page's block opens with a line "@@TABS COLUMNS", the
+# tab stops in effect (as expand -t takes them). Fails on a line printed left
+# of its block or on tab stops other than left-aligned ones.
+blocks() {
+    case $1 in
+    *.md) awk '/^```/ { inside = !inside; print "END"; next } inside' "$1" ;;
+    *)
+        awk '/^\.EE/ { print "@@EE@@" } { print } /^\.EX/ { print "@@EX@@ \\w\(aq0\(aq \\n[.tabs]" }' "$1" |
+            groff -man -t -Tutf8 -P-cbou |
+            awk '# columns(W, SPEC): groff tab stops such as "120u288u" or "T120u", in
+                 # columns of width W: the fixed stops, then the repeated ones up to 400
+                 function columns(w, spec,   list, at, step, t) {
+                     list = ""; at = 0; step = 0
+                     while (match(spec, /^ *T?[0-9]+uL?/)) {
+                         t = substr(spec, 1, RLENGTH); spec = substr(spec, RLENGTH + 1)
+                         sub(/^ */, "", t)
+                         if (t ~ /^T/) { step = substr(t, 2) + 0; continue }
+                         if (step || (t + 0) % w) return ""
+                         at = (t + 0) / w; list = list "," at
+                     }
+                     if (spec != "" || step % w) return ""
+                     if (step)
+                         for (at += step / w; at <= 400; at += step / w) list = list "," at
+                     return substr(list, 2)
+                 }
+                 /^ *@@EX@@ / { inside = 1; indent = index($0, "@") - 1
+                                tabs = columns($2 + 0, substr($0, index($0, $3)))
+                                if (tabs == "") exit 1
+                                print "@@TABS " tabs; next }
+                 /^ *@@EE@@$/ { inside = 0; print "END"; next }
+                 inside && /[^ ]/ && match($0, /^ */) && RLENGTH < indent { exit 1 }
+                 inside { print substr($0, indent + 1) }'
+        ;;
+    esac
 }
 
 case $mode in
@@ -54,20 +95,32 @@ examples)
     bindir=$1
     shift
     n=0
+    unrendered=
     for file in "$@"; do
-        # Each example: a "$ " line with the command, then its output up to the
-        # next "$ " line or the end of the block.
+        tabs=
         case $file in
-        *.md) awk '/^```/ { inside = !inside; print "END"; next } inside' "$file" ;;
-        *) awk '/^\.EX/ { inside = 1; next } /^\.EE/ { inside = 0; print "END"; next } inside' "$file" |
-            sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\(ga/`/g' -e 's/\\&//g' -e 's/\\e/\\/g' ;;
-        esac >"$tmp/blocks"
+        *.md) ;;
+        *) if ! command -v groff >/dev/null 2>&1; then
+               unrendered="$unrendered $file"
+               continue
+           fi ;;
+        esac
+        blocks "$file" >"$tmp/blocks" || fail "$file: a block printed left of its indent, or its tabs"
         cmd=
         check() {
             [ -n "$cmd" ] || return 0
             n=$((n + 1))
+            if printf '%s' "$cmd" | LC_ALL=C grep -q '[^ -~]'; then
+                fail "$file: \$ $cmd: a character that no shell reads as typed"
+            fi
             mkdir "$tmp/ex$n"
-            (cd "$tmp/ex$n" && PATH=$bindir:$PATH sh -c "$cmd") >"$tmp/got" 2>&1 || true
+            (cd "$tmp/ex$n" && PATH=$bindir:$PATH sh -c "$cmd") >"$tmp/out" 2>&1 || true
+            # A page shows tabs as spaces and no blank at a line's end.
+            if [ -n "$tabs" ]; then
+                expand -t "$tabs" "$tmp/out" | sed 's/ *$//' >"$tmp/got"
+            else
+                mv "$tmp/out" "$tmp/got"
+            fi
             if ! cmp -s "$tmp/got" "$tmp/want"; then
                 echo "$file: \$ $cmd"
                 diff "$tmp/want" "$tmp/got" || true
@@ -78,6 +131,8 @@ examples)
         while IFS= read -r line; do
             if [ "$line" = END ]; then
                 check
+            elif [ "${line#@@TABS }" != "$line" ]; then
+                tabs=${line#@@TABS }
             elif [ "${line#\$ }" != "$line" ]; then
                 check
                 cmd=${line#\$ }
@@ -89,11 +144,15 @@ examples)
     done
     [ "$n" -gt 0 ] || fail "no examples found"
     echo "$n examples"
+    if [ -n "$unrendered" ]; then
+        echo "not checked:$unrendered"
+        need groff
+    fi
     ;;
 hdl)
     bindir=$1
     shift
-    need iverilog
+    need iverilog groff
     pages=()
     for page in "$@"; do
         pages+=("$(cd "$(dirname "$page")" && pwd)/$(basename "$page")")
@@ -105,15 +164,16 @@ hdl)
     remvec
     n=0
     for page in "${pages[@]}"; do
-        # Each .EX block that starts with "module" goes to a file of its own.
-        awk -v dir="$tmp" '/^\.EX/ { inside = 1; out = ""; next }
-             /^\.EE/ { if (out ~ /^module /) printf "%s", out > (dir "/page" ++n ".v"); inside = 0; next }
-             inside { out = out $0 "\n" }' "$page"
+        # Each block that starts with "module" goes to a file of its own.
+        blocks "$page" >blocks || fail "$page: a block printed left of its indent, or its tabs"
+        awk -v dir="$tmp" 'BEGIN { out = "" }
+             /^@@TABS / { next }
+             $0 == "END" { if (out ~ /^module /) printf "%s", out > (dir "/page" ++n ".v"); out = ""; next }
+             { out = out $0 "\n" }' blocks
         for v in page*.v; do
             [ -e "$v" ] || continue
             n=$((n + 1))
-            sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\(ga/`/g' -e 's/\\e/\\/g' "$v" >"ex$n.v"
-            rm "$v"
+            mv "$v" "ex$n.v"
             out=$(iverilog -Wall -g2005 -I. -o "ex$n" "ex$n.v" 2>&1 && vvp -n "ex$n" 2>&1) ||
                 fail "$page: $out"
             [ -z "$out" ] || fail "$page: $out"

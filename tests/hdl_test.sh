@@ -28,7 +28,7 @@ plagen-lint)
     ;;
 vectors)
     "$prog"
-    quiet iverilog -Wall -g2005 -o sim "$here/divvec_tb.v"
+    quiet iverilog -Wall -g2005 -o sim "$here/vectors_tb.v"
     expect "$(vvp -n sim "+file=$3" "+rem=$4")" "100 words, 0 mismatches"
     ;;
 esac

@@ -1,5 +1,19 @@
-# Sourced by the shell tests: the tools they need, a scratch directory, and
-# the two checks they make.
+# Sourced by the shell tests: the build's files and the tools they need, a
+# scratch directory, and the two checks they make.
+
+# The build's programs and files that the suite names in SRT_BUILT (colon
+# separated): ctest cannot build them, so a missing one fails here, by name.
+built() {
+    local f files
+    IFS=: read -ra files <<<"${SRT_BUILT:-}"
+    for f in "${files[@]}"; do
+        if [ ! -e "$f" ]; then
+            echo "$f: not built; build it first (cmake --build BUILD_DIR)"
+            exit 1
+        fi
+    done
+}
+built
 
 # need TOOL...: exits 77 (skipped) when one is missing, except under
 # CI=true, where a missing tool fails the test.

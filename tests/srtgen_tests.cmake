@@ -14,4 +14,3 @@ shell_test(srtgen_yosys_cost srtgen_hdl.sh cost $<TARGET_FILE:srtgen>)
 
 list(APPEND pages ${PROJECT_SOURCE_DIR}/table/srtgen.1 ${PROJECT_SOURCE_DIR}/table/yosys-cells.1)
 list(APPEND programs srtgen yosys-cells)
-list(APPEND bindirs $<TARGET_FILE_DIR:srtgen> ${PROJECT_SOURCE_DIR}/table)

@@ -3,7 +3,7 @@ srt_test(table_test table_test.cpp LIBS srt_table)
 srt_test(srtcheck_test srtcheck_test.cpp LIBS srt_table)
 target_compile_definitions(srtcheck_test PRIVATE SRTCHECK_PATH="$<TARGET_FILE:srtcheck>")
 add_dependencies(srtcheck_test srtcheck plagen)
+add_dependencies(table_test plagen)
 
 list(APPEND pages ${PROJECT_SOURCE_DIR}/table/srtcheck.1)
 list(APPEND programs srtcheck)
-list(APPEND bindirs $<TARGET_FILE_DIR:srtcheck>)

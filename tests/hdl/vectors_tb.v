@@ -1,7 +1,8 @@
-// Reads a test-vector file with $readmemh, one 192-bit word a line, and checks
-// every result against Verilog's own signed division. A file of more or fewer
-// than 100 words makes $readmemh warn, which fails the test too.
-module divvec_tb;
+// quotvec's and remvec's bench: reads a vector file with $readmemh, one 192-bit
+// word a line, and checks every result against Verilog's own signed division.
+// A file of more or fewer than 100 words makes $readmemh warn, which fails the
+// test too.
+module vectors_tb;
     reg [191:0] vec [0:99];
     reg signed [63:0] a, b, want;
     integer i, errors, loaded;
