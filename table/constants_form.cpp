@@ -138,7 +138,7 @@ bool read_constants_form(const std::string &text, const srt_model &m, srt_table 
         return fail(e, 0, "empty input");
     int have = (int)(th.size() / per_row);
     if (have < rows)
-        return fail(e, last_line, std::to_string(have) + " rows; the table has " + std::to_string(rows) +
+        return fail(e, last_line, std::to_string(have) + (have == 1 ? " row" : " rows") + "; the table has " + std::to_string(rows) +
                                       " divisor entries");
     *t = table_from_thresholds(m, th);
     t->constants = true;
