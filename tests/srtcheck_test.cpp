@@ -1,4 +1,6 @@
 // srtcheck end to end: its reports, exit statuses and messages, byte for byte, and its diagram.
+#include "case_form.h"
+#include "constants_form.h"
 #include "diagram.h"
 #include "margins.h"
 #include "model.h"
@@ -8,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -404,6 +407,95 @@ TEST(Srtcheck, BadOptionsAndFiles)
         EXPECT_EQ(r.err, "srtcheck: " + std::string(c.err) + "\n");
         EXPECT_EQ(r.status, 2) << c.file;
     }
+}
+
+// A table that names its model needs no options: srtgen's grid of models in
+// both forms, each admissible; options that disagree are a usage error.
+TEST(Srtcheck, ModelLineNeedsNoOptions)
+{
+    static const struct { int radix, a, dbits, fbits, wbits; bool cs; const char *keys; } grid[] = {
+        { 8, 4, 5, 7, 11, true, "keys: 65536, " },
+        { 8, 7, 3, 3,  8, true, "keys: 2048, " },
+        { 4, 3, 2, 2,  6, true, "keys: 256, " },
+    };
+    for (const auto &g : grid) {
+        srt_model m = model(g.radix, g.a, g.dbits, g.fbits, g.wbits, g.cs);
+        std::vector<int> th = middle_thresholds(m);
+        for (const std::string &text : { case_form(table_from_thresholds(m, th)), constants_form(m, th) }) {
+            run_result r = check({}, text);
+            EXPECT_EQ(r.err, "") << model_line(m);
+            EXPECT_EQ(r.out.substr(0, strlen(g.keys)), g.keys);
+            EXPECT_EQ(r.out.substr(r.out.size() - 11), "admissible\n") << model_line(m);
+            EXPECT_EQ(r.status, 0);
+        }
+    }
+    srt_model m = model(8, 7, 3, 3, 8, true);
+    std::string text = case_form(table_from_thresholds(m, middle_thresholds(m)));
+    static const struct { std::vector<std::string> args; const char *err; } cases[] = {
+        { { "-r", "4" }, "srtcheck: -r 4 given, but table.v:1 names -r 8\n" },
+        { { "-n" }, "srtcheck: -n given, but table.v:1 names a carry-save residual (no -n)\n" },
+    };
+    for (const auto &c : cases) {
+        run_result r = check(c.args, text);
+        EXPECT_EQ(r.err, std::string(c.err) + "Try 'srtcheck --help' for more information.\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 2);
+    }
+    // the header of another model, the model line gone
+    std::string header = text.substr(text.find('\n') + 1);
+    header.replace(header.find("D[5:3]"), 6, "D[5:2]");
+    run_result r = check({ "-r", "8", "-a", "7", "-d", "3", "-w", "8", "-f", "3" }, header);
+    EXPECT_EQ(r.err, "srtcheck: table.v:1: the header is case({D[5:2],Wmsbs}), but the model's is "
+                     "case({D[5:3],Wmsbs})\n");
+    EXPECT_EQ(r.status, 2);
+    // a bad model line is bad input at its line
+    r = check({}, "# radix 8\n# model: -r 8 -a 7 -d 3 -w 8\n");
+    EXPECT_EQ(r.err, "srtcheck: table.v:2: a model line names -r R -a A -d D -w W -f F, then -n and --code "
+                     "signed if need be; expected -f, found the end of the line\n");
+    EXPECT_EQ(r.status, 2);
+}
+
+// Equal thresholds in a row: radix 2 non-redundant selects no 0 at all.
+TEST(Srtcheck, EqualThresholds)
+{
+    run_result r = check({ "-r", "2", "-n", "-d", "0", "-f", "0", "-w", "2" }, "0 0\n");
+    EXPECT_EQ(r.out, "keys: 4, reachable: 4, don't-care: 0\n"
+                     "smallest margin: 0 at row 0, estimate 0 (digit +1)\n"
+                     "admissible\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+// Input that is no text stops at its first byte, and input beyond the
+// largest table is refused with the bound: no read to the end, no
+// exhausted memory. A huge token or control bytes come out quoted and cut.
+TEST(Srtcheck, HostileInputStopsAtOnce)
+{
+    static const struct { std::string shell, err; } cases[] = {
+        { srtcheck + " /dev/zero", "srtcheck: /dev/zero:1: a byte 0x00, not text\n" },
+        { srtcheck + " </dev/zero", "srtcheck: -:1: a byte 0x00, not text\n" },
+        { "printf '# a\\n# b\\n\\0' | " + srtcheck, "srtcheck: -:3: a byte 0x00, not text\n" },
+        { "printf '12 4\\033[2J\\n' | " + srtcheck, "srtcheck: -:1: a byte 0x1b, not text\n" },
+        // 2^20 arms of 128 bytes and 1 MiB of comments, and a byte more
+        { srtcheck + " big.v", "srtcheck: big.v: larger than 135266304 bytes\n" },
+        { "{ printf 'case(D,'; head -c 10485760 /dev/zero | tr '\\0' x; echo ')'; } | " + srtcheck,
+          "srtcheck: -:1: the header is case(D,xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...), but the model's is "
+          "case({D[5:3],Wmsbs})\n" },
+        { "{ head -c 10485760 /dev/zero | tr '\\0' '~'; echo; } | " + srtcheck,
+          "srtcheck: -:1: expected a key, found \"~\"\n" },
+        { "{ printf '0 '; head -c 10485760 /dev/zero | tr '\\0' '~'; echo; } | " + srtcheck,
+          "srtcheck: -:1: \"~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~\"... is not a whole number\n" },
+    };
+    put_file("big.v", std::string(135266305, '\n'));
+    run_options o;
+    o.dir = scratch().c_str();
+    for (const auto &c : cases) {
+        run_result r = run({ "/bin/sh", "-c", c.shell }, o);
+        EXPECT_EQ(r.err, c.err) << c.shell;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 2) << c.shell;
+    }
+    std::filesystem::remove(scratch() + "/big.v");
 }
 
 TEST(Srtcheck, HelpAndVersion)
