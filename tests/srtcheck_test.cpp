@@ -542,16 +542,32 @@ static bool have(const char *tool)
     return system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// Skips the test when a tool is missing, or fails it under CI=true.
+#define NEED_RENDERERS()                                                                                     \
+    for (const char *tool : { "xmllint", "rsvg-convert" }) {                                                 \
+        if (!have(tool)) {                                                                                   \
+            const char *ci = getenv("CI");                                                                   \
+            if (ci && std::string(ci) == "true")                                                             \
+                FAIL() << tool << " is not installed";                                                       \
+            GTEST_SKIP() << tool << " is not installed";                                                     \
+        }                                                                                                    \
+    }
+
+// The SVG as xmllint checks it and rsvg-convert draws it, into *img.
+static void render(const std::string &svg, png_image *img)
+{
+    std::string dir = scratch();
+    put_file("render.svg", svg);
+    ASSERT_EQ(system(("xmllint --noout " + dir + "/render.svg").c_str()), 0);
+    ASSERT_EQ(system(("rsvg-convert -o " + dir + "/render.png " + dir + "/render.svg").c_str()), 0);
+    ASSERT_TRUE(read_png(file_text(dir + "/render.png"), img));
+    ASSERT_EQ(img->width, DIAGRAM_WIDTH);
+    ASSERT_EQ(img->height, DIAGRAM_HEIGHT);
+}
+
 TEST(Srtcheck, DiagramRendersTheTable)
 {
-    for (const char *tool : { "xmllint", "rsvg-convert" }) {
-        if (!have(tool)) {
-            const char *ci = getenv("CI");
-            if (ci && std::string(ci) == "true")
-                FAIL() << tool << " is not installed";
-            GTEST_SKIP() << tool << " is not installed";
-        }
-    }
+    NEED_RENDERERS();
     put_file("bad.v", with_codes({ { "000_0001011", "1000" }, { "101_0100101", "0000" } }));
     std::string dir = scratch();
     run_result r = run({ srtcheck, "--svg", dir + "/bad.svg", dir + "/bad.v" });
@@ -605,4 +621,65 @@ TEST(Srtcheck, DiagramRendersTheTable)
     double x, y;
     diagram_xy(m, 0.5 + 1.5 / 16, 13 / 16.0, &x, &y);
     EXPECT_NE(img.at((int)x, (int)y), DIAGRAM_FAIL);
+}
+
+// The lines of one stroke colour in the SVG.
+static int lines_in(const std::string &svg, const std::string &colour)
+{
+    int n = 0;
+    for (size_t at = 0; (at = svg.find("<line ", at)) != std::string::npos; at++) {
+        size_t end = svg.find('>', at);
+        n += svg.substr(at, end - at).find("stroke=\"" + colour + "\"") != std::string::npos;
+    }
+    return n;
+}
+
+// Each digit's two bounds in a darker shade of its own colour, the count of
+// failing keys as the report says it, and a division's path numbered in order.
+TEST(Srtcheck, DiagramBoundsAndPath)
+{
+    NEED_RENDERERS();
+    srt_model m;
+    srt_table t;
+    read_error e{};
+    ASSERT_TRUE(read_table(with_codes({ { "000_0001011", "1000" }, { "101_0100101", "0000" } }), m, &t, &e));
+    static const struct { int k; const char *fill, *bound; } shades[] = {
+        { -2, "#332288", "#1e1451" }, { -1, "#88ccee", "#517a8e" }, { 0, "#117733", "#0a471e" },
+        { 1, "#ddcc77", "#847a47" },  { 2, "#cc6677", "#7a3d47" },
+    };
+    std::string plain = svg_diagram(t);
+    for (const auto &c : shades) {
+        EXPECT_EQ(digit_colour(m, c.k), std::string(c.fill));
+        EXPECT_EQ(bound_colour(m, c.k), c.bound);
+        EXPECT_EQ(lines_in(plain, c.bound), 2) << c.k;
+    }
+    EXPECT_EQ(lines_in(plain, "#000000"), 2 + 9 + 5); // the legend's two, the ticks of d and y
+    EXPECT_NE(plain.find(">not admissible: 2 keys fail<"), std::string::npos);
+    EXPECT_NE(plain.find(">each in a darker<"), std::string::npos);
+    EXPECT_EQ(plain.find("<polyline"), std::string::npos);
+
+    // three steps of a division, d = 5/8
+    const std::vector<path_point> path = { { 0.625, 1.5 }, { 0.625, -0.75 }, { 0.625, 0.25 } };
+    std::string svg = svg_diagram(t, path);
+    png_image img;
+    ASSERT_NO_FATAL_FAILURE(render(svg, &img));
+    std::string points;
+    for (size_t i = 0; i < path.size(); i++) {
+        double x, y;
+        diagram_xy(m, path[i].d, path[i].y, &x, &y);
+        char label[96];
+        snprintf(label, sizeof label, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"11\" fill=\"#000000\">%zu</text>",
+                 x + 5, y - 5, i + 1);
+        EXPECT_NE(svg.find(label), std::string::npos) << label;
+        snprintf(label, sizeof label, "%s%.2f,%.2f", i ? " " : "", x, y);
+        points += label;
+        EXPECT_EQ(img.at((int)x, (int)y), DIAGRAM_PATH) << i;
+    }
+    EXPECT_NE(svg.find("<polyline points=\"" + points + "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>"),
+              std::string::npos);
+    // the line between the first two dots, halfway
+    double x0, y0, x1, y1;
+    diagram_xy(m, 0.625, 1.5, &x0, &y0);
+    diagram_xy(m, 0.625, -0.75, &x1, &y1);
+    EXPECT_NE(img.at((int)x0, (int)((y0 + y1) / 2)), digit_colour(m, t.digit[make_key(m, 2, 6)]));
 }
