@@ -25,14 +25,6 @@ static const char usage_tail[] =
     "  --version     print the version and exit\n"
     "Exit status: 0 admissible, 1 not admissible or a failed write, 2 bad input.\n";
 
-// The largest input any model allows: 2^MAX_KEY_BITS arms of at most
-// MAX_ARM bytes (srtgen's longest arm, for 20 key bits, is 41 bytes; the
-// rest is room for other spacing and a short comment on each), and 1 MiB
-// of other comments. Past it, the input is refused before it fills memory.
-enum { MAX_ARM = 128 };
-static const size_t MAX_INPUT = ((size_t)1 << MAX_KEY_BITS) * MAX_ARM + ((size_t)1 << 20);
-static_assert(MAX_INPUT / MAX_ARM >= (size_t)1 << MAX_KEY_BITS, "every key's arm fits");
-
 static std::string key_text(const srt_table &t, int key)
 {
     if (!t.constants)
@@ -163,7 +155,7 @@ static int check(int argc, char **argv)
 
     const char *name = optind < argc ? argv[optind] : "-";
     std::string text, why;
-    if (!read_file(name, MAX_INPUT, &text, &why))
+    if (!read_file(name, MAX_TABLE_BYTES, &text, &why))
         return fail(2, why);
     srt_model m;
     int line;
