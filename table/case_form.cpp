@@ -76,13 +76,6 @@ std::string case_form(const srt_table &t)
 
 // ---- the reader
 
-static bool fail(read_error *e, int line, const std::string &what)
-{
-    e->line = line;
-    e->what = what;
-    return false;
-}
-
 struct token {
     enum kind { word, literal, punct } kind;
     std::string text;
@@ -113,7 +106,7 @@ struct lexer {
             } else if (ch == '/' && c.at(1) == '*') {
                 int start = c.line;
                 if (!skip_block(&c))
-                    return fail(e, start, "unterminated /* comment");
+                    return read_fail(e, start, "unterminated /* comment");
             } else {
                 return word(e);
             }
@@ -142,7 +135,7 @@ struct lexer {
             cur.text = std::string(1, ch);
             c.step();
         } else {
-            return fail(e, c.line, "unexpected " + shown(std::string(1, ch)));
+            return read_fail(e, c.line, "unexpected " + shown(std::string(1, ch)));
         }
         return true;
     }
@@ -155,7 +148,7 @@ struct lexer {
         if (is(s))
             return next(e);
         // blamed on the line of what it should follow, as a missing ';' is
-        return fail(e, prev_line ? prev_line : line_here(), std::string("expected '") + s + "', found " + found());
+        return read_fail(e, prev_line ? prev_line : line_here(), std::string("expected '") + s + "', found " + found());
     }
 };
 
@@ -164,35 +157,35 @@ static bool literal_bits(const token &t, const char *role, std::string *bits, re
 {
     std::string r = std::string(role) + " " + shown(t.text);
     if (t.kind != token::literal)
-        return fail(e, t.line, std::string("expected a ") + role + ", found " + shown(t.text));
+        return read_fail(e, t.line, std::string("expected a ") + role + ", found " + shown(t.text));
     size_t q = t.text.find('\'');
     if (q == 0 || q == std::string::npos)
-        return fail(e, t.line, r + " is not a sized literal such as 4'b0100");
+        return read_fail(e, t.line, r + " is not a sized literal such as 4'b0100");
     long width = 0;
     for (size_t i = 0; i < q; i++) {
         if (t.text[i] == '_' && i > 0)
             continue;
         if (!isdigit((unsigned char)t.text[i]))
-            return fail(e, t.line, r + " has no decimal width");
+            return read_fail(e, t.line, r + " has no decimal width");
         width = width * 10 + (t.text[i] - '0');
         if (width > 1000)
-            return fail(e, t.line, r + " is far too wide");
+            return read_fail(e, t.line, r + " is far too wide");
     }
     if (q + 1 >= t.text.size() || (t.text[q + 1] != 'b' && t.text[q + 1] != 'B'))
-        return fail(e, t.line, r + " is not a binary literal");
+        return read_fail(e, t.line, r + " is not a binary literal");
     bits->clear();
     for (size_t i = q + 2; i < t.text.size(); i++) {
         char ch = t.text[i];
         if (ch == '_')
             continue;
         if (ch != '0' && ch != '1')
-            return fail(e, t.line, r + " is not a binary literal: " + shown(std::string(1, ch)));
+            return read_fail(e, t.line, r + " is not a binary literal: " + shown(std::string(1, ch)));
         *bits += ch;
     }
     if (bits->empty())
-        return fail(e, t.line, r + " has no bits");
+        return read_fail(e, t.line, r + " has no bits");
     if ((long)bits->size() != width)
-        return fail(e, t.line, r + " has " + std::to_string(bits->size()) + " bits but says " + std::to_string(width));
+        return read_fail(e, t.line, r + " has " + std::to_string(bits->size()) + " bits but says " + std::to_string(width));
     return true;
 }
 
@@ -204,7 +197,7 @@ static bool code_digit(const srt_model &m, const token &t, int *k, read_error *e
         return false;
     int n = code_width(m);
     if ((int)bits.size() != n)
-        return fail(e, t.line, "code " + shown(t.text) + " has " + std::to_string(bits.size()) +
+        return read_fail(e, t.line, "code " + shown(t.text) + " has " + std::to_string(bits.size()) +
                                    " bits; the digit codes have " + std::to_string(n));
     for (int j = -m.a; j <= m.a; j++) {
         if (digit_code(m, j) == bits) {
@@ -212,7 +205,7 @@ static bool code_digit(const srt_model &m, const token &t, int *k, read_error *e
             return true;
         }
     }
-    return fail(e, t.line, "code " + shown(t.text) + " is no digit of -" + std::to_string(m.a) + "..+" +
+    return read_fail(e, t.line, "code " + shown(t.text) + " is no digit of -" + std::to_string(m.a) + "..+" +
                                std::to_string(m.a) + (one_hot(m) ? " in the one-hot code" : ""));
 }
 
@@ -227,7 +220,7 @@ static bool read_header(lexer *x, const srt_model &m, read_error *e)
     bool names_inputs = false;
     for (int depth = 1;;) {
         if (x->end)
-            return fail(e, open_line, "unclosed '(' after case");
+            return read_fail(e, open_line, "unclosed '(' after case");
         depth += x->is("(") - x->is(")");
         if (depth == 0)
             break;
@@ -241,7 +234,7 @@ static bool read_header(lexer *x, const srt_model &m, read_error *e)
     }
     std::string want = case_header(m);
     if (names_inputs && expr != want)
-        return fail(e, open_line, "the header is case(" + expr + "), but the model's is case(" + want + ")");
+        return read_fail(e, open_line, "the header is case(" + expr + "), but the model's is case(" + want + ")");
     return x->next(e);
 }
 
@@ -270,17 +263,17 @@ bool read_case_form(const std::string &text, const srt_model &m, srt_table *t, r
     while (true) {
         if (x.end) {
             if (has_case)
-                return fail(e, last_line, "no 'endcase' after the arms");
+                return read_fail(e, last_line, "no 'endcase' after the arms");
             break;
         }
         if (x.is("endcase")) {
             if (!has_case)
-                return fail(e, x.cur.line, "'endcase' without 'case'");
+                return read_fail(e, x.cur.line, "'endcase' without 'case'");
             end_line = x.cur.line;
             if (!x.next(e))
                 return false;
             if (!x.end)
-                return fail(e, x.cur.line, x.found() + " after 'endcase'");
+                return read_fail(e, x.cur.line, x.found() + " after 'endcase'");
             break;
         }
         int label_line = x.cur.line;
@@ -291,7 +284,7 @@ bool read_case_form(const std::string &text, const srt_model &m, srt_table *t, r
             if (!literal_bits(x.cur, "key", &bits, e))
                 return false;
             if ((int)bits.size() != key_bits)
-                return fail(e, label_line, "key " + shown(x.cur.text) + " has " + std::to_string(bits.size()) +
+                return read_fail(e, label_line, "key " + shown(x.cur.text) + " has " + std::to_string(bits.size()) +
                                                " bits; the table's keys have " + std::to_string(key_bits));
             key = 0;
             for (char b : bits)
@@ -300,26 +293,26 @@ bool read_case_form(const std::string &text, const srt_model &m, srt_table *t, r
         if (!x.next(e) || !x.expect(":", e))
             return false;
         if (x.end || x.cur.kind != token::word)
-            return fail(e, x.line_here(), "expected the name that the arm assigns");
+            return read_fail(e, x.line_here(), "expected the name that the arm assigns");
         if (target.empty())
             target = x.cur.text;
         else if (x.cur.text != target)
-            return fail(e, x.cur.line, "the arm assigns " + shown(x.cur.text) + ", the others " + shown(target));
+            return read_fail(e, x.cur.line, "the arm assigns " + shown(x.cur.text) + ", the others " + shown(target));
         if (!x.next(e) || !x.expect("=", e))
             return false;
         if (x.end)
-            return fail(e, last_line, "expected a code, found the end of the input");
+            return read_fail(e, last_line, "expected a code, found the end of the input");
         int k;
         if (!code_digit(m, x.cur, &k, e) || !x.next(e) || !x.expect(";", e))
             return false;
         if (is_default) {
             if (default_line)
-                return fail(e, label_line, "a second default (the first is on line " +
+                return read_fail(e, label_line, "a second default (the first is on line " +
                                                std::to_string(default_line) + ")");
             default_line = label_line;
             default_digit = k;
         } else if (line_of[key] && t->digit[key] != k) {
-            return fail(e, label_line, "key " + key_name(m, key) + " listed again with digit " + signed_digit(k) +
+            return read_fail(e, label_line, "key " + key_name(m, key) + " listed again with digit " + signed_digit(k) +
                                            " (line " + std::to_string(line_of[key]) + " gives " +
                                            signed_digit(t->digit[key]) + ")");
         } else if (!line_of[key]) {
@@ -331,7 +324,7 @@ bool read_case_form(const std::string &text, const srt_model &m, srt_table *t, r
         if (line_of[key])
             continue;
         if (!default_line)
-            return fail(e, end_line, "key " + key_name(m, key) + " is missing and there is no default");
+            return read_fail(e, end_line, "key " + key_name(m, key) + " is missing and there is no default");
         t->digit[key] = default_digit;
     }
     return true;

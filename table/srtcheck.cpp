@@ -6,7 +6,6 @@
 #include "srt_table.h"
 
 #include <getopt.h>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -178,10 +177,5 @@ static int check(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    cli_program("srtcheck");
-    try {
-        return check(argc, argv);
-    } catch (const std::bad_alloc &) {
-        return fail(2, "out of memory");
-    }
+    return cli_main("srtcheck", check, argc, argv);
 }

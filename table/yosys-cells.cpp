@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <getopt.h>
-#include <new>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -279,10 +278,5 @@ static int cells(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    cli_program("yosys-cells");
-    try {
-        return cells(argc, argv);
-    } catch (const std::bad_alloc &) {
-        return fail(2, "out of memory");
-    }
+    return cli_main("yosys-cells", cells, argc, argv);
 }

@@ -3,9 +3,11 @@
 #include "constants_form.h"
 #include "diagram.h"
 #include "margins.h"
+#include "middle.h"
 #include "model.h"
 #include "png.h"
 #include "run.h"
+#include "scratch.h"
 #include "srt_table.h"
 
 #include <cstdio>
@@ -20,41 +22,6 @@
 
 static const std::string srtcheck = SRTCHECK_PATH;
 static const std::string plagen = PLAGEN_PATH;
-
-// A directory of the test's own for fixtures and outputs, gone at exit.
-struct scratch_dir {
-    std::string path;
-    scratch_dir()
-    {
-        const char *tmp = getenv("TMPDIR");
-        std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/srtcheck_test.XXXXXX";
-        path = mkdtemp(&name[0]) ? name : "";
-    }
-    ~scratch_dir()
-    {
-        if (!path.empty())
-            std::filesystem::remove_all(path);
-    }
-};
-
-static const std::string &scratch()
-{
-    static scratch_dir dir;
-    return dir.path;
-}
-
-static void put_file(const std::string &name, const std::string &text)
-{
-    std::ofstream(scratch() + "/" + name, std::ios::binary) << text;
-}
-
-static std::string file_text(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // srtcheck ARGS... table.v, with text as table.v, in the scratch directory.
 static run_result check(std::vector<std::string> args, const std::string &text)
@@ -173,16 +140,6 @@ TEST(Srtcheck, MutationsOfPlagensTable)
                      "keys: 1024, reachable: 546, don't-care: 478\n"
                      "smallest margin: -2 at 111_0101010 (digit 0)\n"
                      "not admissible: 2 keys fail\n");
-}
-
-// Thresholds from the margins, each the middle of its range.
-static std::vector<int> middle_thresholds(const srt_model &m)
-{
-    std::vector<int> th;
-    for (const row_margins &r : table_margins(m))
-        for (size_t i = 0; i < r.th_lo.size(); i++)
-            th.push_back(r.th_lo[i] + (r.th_hi[i] - r.th_lo[i]) / 2);
-    return th;
 }
 
 static std::string constants_text(const srt_model &m, const std::vector<int> &th)

@@ -2,6 +2,7 @@
 #include "case_form.h"
 #include "constants_form.h"
 #include "margins.h"
+#include "middle.h"
 #include "model.h"
 #include "options.h"
 #include "run.h"
@@ -349,16 +350,6 @@ static const struct grid_model { int radix, a, dbits, fbits, wbits; bool cs; con
 static srt_model grid_m(const grid_model &g, bool signed_code = false)
 {
     return model(g.radix, g.a, g.dbits, g.fbits, g.wbits, g.cs, signed_code);
-}
-
-// Thresholds from the margins, each the middle of its range.
-static std::vector<int> middle_thresholds(const srt_model &m)
-{
-    std::vector<int> th;
-    for (const row_margins &r : table_margins(m))
-        for (size_t i = 0; i < r.th_lo.size(); i++)
-            th.push_back(r.th_lo[i] + (r.th_hi[i] - r.th_lo[i]) / 2);
-    return th;
 }
 
 // Each writer names the model in its first line (none for plagen's), and

@@ -1,5 +1,6 @@
 // yosys-cells end to end: its wrapper byte for byte, its count, and every exit status, with a real Yosys and fake ones.
 #include "run.h"
+#include "scratch.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,36 +11,6 @@
 #include <vector>
 
 static const std::string cells = YOSYS_CELLS_PATH;
-
-// A directory of the test's own under $TMPDIR, gone at exit.
-struct scratch_dir {
-    std::string path;
-    scratch_dir()
-    {
-        const char *tmp = getenv("TMPDIR");
-        std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/yosys_cells_test.XXXXXX";
-        path = mkdtemp(&name[0]) ? name : "";
-    }
-    ~scratch_dir()
-    {
-        if (!path.empty())
-            std::filesystem::remove_all(path);
-    }
-};
-
-static const std::string &scratch()
-{
-    static scratch_dir dir;
-    return dir.path;
-}
-
-static void put_file(const std::string &name, const std::string &text, bool executable = false)
-{
-    std::string path = scratch() + "/" + name;
-    std::ofstream(path, std::ios::binary) << text;
-    if (executable)
-        chmod(path.c_str(), 0755);
-}
 
 // srtgen -r 2 -d 0 -f 1 -w 4, as it prints it: the model line first.
 static const char radix2[] =
