@@ -415,10 +415,13 @@ TEST(Srtcheck, ModelLineNeedsNoOptions)
 // Equal thresholds in a row: radix 2 non-redundant selects no 0 at all.
 TEST(Srtcheck, EqualThresholds)
 {
-    run_result r = check({ "-r", "2", "-n", "-d", "0", "-f", "0", "-w", "2" }, "0 0\n");
+    run_result r = check({ "-r", "2", "-n", "-d", "0", "-f", "0", "-w", "2", "--margins" }, "0 0\n");
     EXPECT_EQ(r.out, "keys: 4, reachable: 4, don't-care: 0\n"
                      "smallest margin: 0 at row 0, estimate 0 (digit +1)\n"
-                     "admissible\n");
+                     "admissible\n"
+                     "thresholds that keep the table admissible, in units of 1/1: lo..hi (the table's)\n"
+                     "row  d from  m_1       m_0\n"
+                     "  0  1/2     0..0 (0)  0..0 (0)\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }

@@ -364,8 +364,7 @@ TEST(ModelLine, RoundTripThroughBothForms)
                                                    (sc ? " --code signed" : "")
                                              : "";
             EXPECT_EQ(model_line(m), line);
-            // radix 2 without redundancy admits no 0 (see EqualThresholdsSkipADigit)
-            std::vector<int> th = g.radix == 2 && !g.cs ? std::vector<int>{ 0, 0 } : middle_thresholds(m);
+            std::vector<int> th = middle_thresholds(m);
             srt_table t = table_from_thresholds(m, th);
             for (int form = 0; form < 2; form++) {
                 std::string text = form == 0 ? case_form(t) : constants_form(m, th);
@@ -503,6 +502,24 @@ TEST(ConstantsForm, EqualThresholdsSkipADigit)
     EXPECT_EQ(t.digit, std::vector<int>({ 1, 1, -1, -1 }));
     for (int key = 0; key < key_count(m); key++)
         EXPECT_TRUE(digit_admissible(m, key, t.digit[key], nullptr)) << key;
+    // the margins skip the digit too: both thresholds 0 exactly
+    std::vector<row_margins> rm = table_margins(m);
+    EXPECT_GT(rm[0].span_lo[1], rm[0].span_hi[1]); // 0 is admissible nowhere
+    EXPECT_EQ(rm[0].th_lo, std::vector<int>({ 0, 0 }));
+    EXPECT_EQ(rm[0].th_hi, std::vector<int>({ 0, 0 }));
+    for (int v : { -1, 1 }) {
+        for (int i = 0; i < 2; i++) {
+            std::vector<int> th = { 0, 0 };
+            th[i] = v;
+            if (th[1] > th[0])
+                continue;
+            srt_table moved = table_from_thresholds(m, th);
+            bool ok = true;
+            for (int key = 0; key < key_count(m); key++)
+                ok = ok && digit_admissible(m, key, moved.digit[key], nullptr);
+            EXPECT_FALSE(ok) << th[0] << " " << th[1];
+        }
+    }
 
     srt_model r4;
     std::vector<int> th = { 12, 4, 4, -13 };
