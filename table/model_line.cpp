@@ -5,20 +5,13 @@
 #include "scan.h"
 #include "options.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
-static bool is_default(const srt_model &m)
-{
-    srt_model d;
-    return m.radix == d.radix && m.a == d.a && m.dbits == d.dbits && m.wbits == d.wbits && m.fbits == d.fbits &&
-           m.carry_save == d.carry_save && m.signed_code == d.signed_code;
-}
-
 std::string model_line(const srt_model &m)
 {
-    return is_default(m) ? "" : model_args(m);
+    // the one-hot code is srt_model{}'s, so signed_code counts here too
+    return same_model(m, srt_model{}) ? "" : model_args(m);
 }
 
 std::string model_args(const srt_model &m)
@@ -108,8 +101,10 @@ int find_model_line(const std::string &text, srt_model *m, read_error *e)
         i = s.find_first_not_of(" \t", i + mark);
         if (i == std::string::npos || s.compare(i, 6, "model:") != 0)
             continue;
-        if (found)
-            return read_fail(e, line, "a second model line (the first is line " + std::to_string(found) + ")") ? 0 : -1;
+        if (found) {
+            read_fail(e, line, "a second model line (the first is line " + std::to_string(found) + ")");
+            return -1;
+        }
         srt_model here;
         if (!parse_line(s.substr(i + 6), line, &here, e))
             return -1;

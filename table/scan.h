@@ -1,4 +1,4 @@
-// The text scanning that the table readers share: a position with its line, and the comments they skip.
+// What the table readers share: a position in the text with its line, the comments they skip, the error they fill.
 #ifndef TABLE_SCAN_H
 #define TABLE_SCAN_H
 #include <string>
