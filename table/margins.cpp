@@ -26,13 +26,22 @@ std::vector<row_margins> table_margins(const srt_model &m)
             }
         }
         // m_k: the estimates from m_k up take k, so m_k >= span_lo(k); those
-        // below take k - 1, so m_k - 1 <= span_hi(k - 1). Neither end is
-        // ever the row's last reachable estimate: the lowest reachable box
-        // reaches y = -radix*rho*d at its right edge, which only -a keeps,
-        // and the highest y = radix*rho*d, which only a keeps.
+        // below take k - 1, so m_k - 1 <= span_hi(k - 1). A digit admissible
+        // nowhere in the row is skipped, its two thresholds equal: then the
+        // nearest digits above and below that are admissible somewhere bound
+        // both. Neither end is ever the row's last reachable estimate: the
+        // lowest reachable box reaches y = -radix*rho*d at its right edge,
+        // which only -a keeps, and the highest y = radix*rho*d, which only a
+        // keeps; so -a and a are never skipped.
+        auto empty = [&](int k) { return r.span_lo[k + m.a] > r.span_hi[k + m.a]; };
         for (int k = m.a; k > -m.a; k--) {
-            r.th_lo.push_back(r.span_lo[k + m.a]);
-            r.th_hi.push_back(r.span_hi[k - 1 + m.a] + 1);
+            int up = k, down = k - 1;
+            while (up < m.a && empty(up))
+                up++;
+            while (down > -m.a && empty(down))
+                down--;
+            r.th_lo.push_back(r.span_lo[up + m.a]);
+            r.th_hi.push_back(r.span_hi[down + m.a] + 1);
         }
     }
     return out;

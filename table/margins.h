@@ -16,7 +16,8 @@ struct row_margins {
     // Index a - k, k = a..-a+1: the thresholds m_k (the least estimate that
     // selects k rather than k - 1) that keep every reachable estimate between
     // the neighbouring thresholds admissible, while those lie in their own
-    // ranges; lo > hi when none does.
+    // ranges; lo > hi when none does. A digit admissible nowhere in the row
+    // is skipped: its two thresholds share one range.
     std::vector<int> th_lo, th_hi;
 };
 
