@@ -23,8 +23,9 @@ struct scratch_dir {
     std::string path;
     scratch_dir()
     {
-        char name[] = "/tmp/srtcheck_test.XXXXXX";
-        path = mkdtemp(name) ? name : "";
+        const char *tmp = getenv("TMPDIR");
+        std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/srtcheck_test.XXXXXX";
+        path = mkdtemp(&name[0]) ? name : "";
     }
     ~scratch_dir()
     {
@@ -305,39 +306,39 @@ TEST(Srtcheck, BadInputNamesTheLine)
           "table.v:10: key 000_0000110 listed again with digit +2 (line 8 gives +1)" },
         { "a key missing", {}, replaced(9, "// gone"), "table.v:1026: key 000_0000111 is missing and there is no default" },
         { "a key too short", {}, replaced(9, "\t\t9'b00_0000111: q = 4'b0100;"),
-          "table.v:9: key '9'b00_0000111' has 9 bits; the table's keys have 10" },
+          "table.v:9: key \"9'b00_0000111\" has 9 bits; the table's keys have 10" },
         { "a key wider than it says", {}, replaced(9, "\t\t10'b000_00001110: q = 4'b0100;"),
-          "table.v:9: key '10'b000_00001110' has 11 bits but says 10" },
+          "table.v:9: key \"10'b000_00001110\" has 11 bits but says 10" },
         { "a code too wide", {}, replaced(9, "\t\t10'b000_0000111: q = 5'b00100;"),
-          "table.v:9: code '5'b00100' has 5 bits; the digit codes have 4" },
+          "table.v:9: code \"5'b00100\" has 5 bits; the digit codes have 4" },
         { "a code too short", {}, replaced(9, "\t\t10'b000_0000111: q = 3'b100;"),
-          "table.v:9: code '3'b100' has 3 bits; the digit codes have 4" },
+          "table.v:9: code \"3'b100\" has 3 bits; the digit codes have 4" },
         { "no digit's code", {}, replaced(9, "\t\t10'b000_0000111: q = 4'b0110;"),
-          "table.v:9: code '4'b0110' is no digit of -2..+2 in the one-hot code" },
+          "table.v:9: code \"4'b0110\" is no digit of -2..+2 in the one-hot code" },
         { "a signed code out of the set", { "--code", "signed" }, "default: q = 3'b011;\n",
-          "table.v:1: code '3'b011' is no digit of -2..+2" },
+          "table.v:1: code \"3'b011\" is no digit of -2..+2" },
         { "a don't-care bit", {}, replaced(9, "\t\t10'b000_000011x: q = 4'b0100;"),
-          "table.v:9: key '10'b000_000011x' is not a binary literal: 'x'" },
+          "table.v:9: key \"10'b000_000011x\" is not a binary literal: \"x\"" },
         { "a hexadecimal code", {}, replaced(9, "\t\t10'b000_0000111: q = 4'h4;"),
-          "table.v:9: code '4'h4' is not a binary literal" },
+          "table.v:9: code \"4'h4\" is not a binary literal" },
         { "a missing semicolon", {}, replaced(9, "\t\t10'b000_0000111: q = 4'b0100"),
-          "table.v:9: expected ';', found '10'b000_0001000'" },
+          "table.v:9: expected ';', found \"10'b000_0001000\"" },
         { "another name", {}, replaced(9, "\t\t10'b000_0000111: r = 4'b0100;"),
-          "table.v:9: the arm assigns 'r', the others 'q'" },
-        { "text after endcase", {}, p + "endmodule\n", "table.v:1027: 'endmodule' after 'endcase'" },
+          "table.v:9: the arm assigns \"r\", the others \"q\"" },
+        { "text after endcase", {}, p + "endmodule\n", "table.v:1027: \"endmodule\" after 'endcase'" },
         { "no endcase", {}, p.substr(0, arm(1026)), "table.v:1025: no 'endcase' after the arms" },
         { "two defaults", {}, "default: q = 4'b0000;\n\ndefault: q = 4'b0000;\n",
           "table.v:3: a second default (the first is on line 1)" },
         { "an open comment", {}, replaced(9, "/* "), "table.v:9: unterminated /* comment" },
-        { "a stray byte", {}, replaced(9, std::string("\t\t\x01")), "table.v:9: unexpected byte 0x01" },
+        { "a stray byte", {}, replaced(9, std::string("\t\t\x01")), "table.v:9: a byte 0x01, not text" },
         { "a row too short", {}, rows.substr(0, 24) + "12 4 -4\n", "table.v:3: 3 thresholds; a row holds 4, m_2 down to m_-1" },
         { "a row too long", {}, "12 4 -4 -13 -20\n", "table.v:1: 5 thresholds; a row holds 4, m_2 down to m_-1" },
         { "thresholds that rise", {}, "# 8 rows\n12 4 -4 -13\n12 -4 4 -13\n",
-          "table.v:3: the thresholds do not fall: m_0 = 4 is not below m_1 = -4" },
-        { "thresholds that stay", {}, "12 4 4 -13\n", "table.v:1: the thresholds do not fall: m_0 = 4 is not below m_1 = 4" },
+          "table.v:3: the thresholds rise: m_0 = 4 is above m_1 = -4" },
+        { "one row", {}, "12 4 4 -13\n", "table.v:1: 1 row; the table has 8 divisor entries" },
         { "too few rows", {}, rows.substr(0, 36) + "# end\n", "table.v:3: 3 rows; the table has 8 divisor entries" },
         { "too many rows", {}, rows + "\n" + one_row, "table.v:10: more rows than the 8 divisor entries" },
-        { "a word among the thresholds", {}, "12 4 -4 -1e3\n", "table.v:1: '-1e3' is not a whole number" },
+        { "a word among the thresholds", {}, "12 4 -4 -1e3\n", "table.v:1: \"-1e3\" is not a whole number" },
         { "a threshold beyond the estimate", {}, "12 4 -4 -65\n",
           "table.v:1: threshold -65 lies outside the 7-bit estimate's range -64..64" },
         { "a huge threshold", {}, "99999999999999999999 4 -4 -13\n",
@@ -353,39 +354,55 @@ TEST(Srtcheck, BadInputNamesTheLine)
     }
 }
 
+// Usage errors name the option as given, and end with the pointer to --help.
 TEST(Srtcheck, BadOptionsAndFiles)
 {
     static const struct { std::vector<std::string> args; const char *err; } cases[] = {
         { { "-r", "3" }, "radix 3: must be 2, 4 or 8" },
-        { { "-r", "8" }, "" },  // A = 4 by default there; then the 7-bit estimate wraps
+        { { "-r", "8" }, "the reachable estimate 73 (y = 73/16) does not fit in 7 bits: it would wrap around" },
         { { "-a", "1" }, "largest digit 1: rho = 1/3 is not in (1/2, 1]" },
         { { "-r", "2", "-a", "2" }, "largest digit 2: rho = 2/1 is not in (1/2, 1]" },
         { { "-d", "-1" }, "divisor bits -1: must be 0 to 12" },
         { { "-w", "21" }, "estimate width 21: must be 1 to 20" },
         { { "-f", "-1" }, "fraction bits -1: must be 0 to 20" },
-        { { "-f", "x" }, "-f x: not a whole number of up to six digits" },
+        { { "-f", "x" }, "-f \"x\": not a whole number of up to six digits" },
         { { "-d", "1000" }, "divisor bits 1000: must be 0 to 12" },
-        { { "-d", "-1234567" }, "-d -1234567: not a whole number of up to six digits" },
+        { { "-d", "-1234567" }, "-d \"-1234567\": not a whole number of up to six digits" },
         { { "-w", "6" }, "the reachable estimate 42 (y = 42/16) does not fit in 6 bits: it would wrap around" },
         { { "-d", "10", "-w", "12" }, "10 divisor bits and a 12-bit estimate make more than 2^20 keys" },
-        { { "--code", "gray" }, "--code gray: onehot or signed" },
+        { { "--code", "gray" }, "--code \"gray\": onehot or signed" },
         { { "-r", "8", "-w", "9", "--code", "onehot" }, "--code onehot: the one-hot code is radix 4's, with digits -2..+2" },
-        { { "-x" }, "unknown option -x" },
-        { { "--colour" }, "unknown option --colour" },
-        { { "-r" }, "option -r needs a value" },
-        { { "--svg" }, "option --svg needs a value" },
-        { { "a", "b" }, "one table at a time: b" },
-        { { "no-such-file" }, "no-such-file: No such file or directory" },
-        { { "." }, ".: Is a directory" },
+        { { "-x" }, "unknown option \"-x\"" },
+        { { "-xn" }, "unknown option \"-x\"" },
+        { { "-nx" }, "unknown option \"-x\"" },
+        { { "--colour" }, "unknown option \"--colour\"" },
+        { { "--colour=red" }, "unknown option \"--colour\"" },
+        { { "-\x1b[2J" }, "unknown option \"-\\x1b\"" },
+        { { "-r" }, "option \"-r\" needs a value" },
+        { { "-nr" }, "option \"-r\" needs a value" },
+        { { "--svg" }, "option \"--svg\" needs a value" },
+        { { "a", "b\x1b[2J" }, "one table at a time: \"b\\x1b[2J\"" },
     };
     for (const auto &c : cases) {
         std::vector<std::string> argv = c.args;
         argv.insert(argv.begin(), srtcheck);
+        // a table file, so that no case waits on standard input
+        if (std::string(c.err).find("needs a value") == std::string::npos && c.args.back() != "b\x1b[2J")
+            argv.push_back("/dev/null");
         run_result r = run(argv);
-        std::string err = *c.err ? c.err : "the reachable estimate 73 (y = 73/16) does not fit in 7 bits: it would wrap around";
-        EXPECT_EQ(r.err, "srtcheck: " + err + "\n") << c.args[0];
+        EXPECT_EQ(r.err, "srtcheck: " + std::string(c.err) + "\nTry 'srtcheck --help' for more information.\n")
+            << c.args[0];
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.status, 2) << c.args[0];
+    }
+    static const struct { const char *file, *err; } files[] = {
+        { "no-such-file", "no-such-file: No such file or directory" },
+        { ".", ".: Is a directory" },
+    };
+    for (const auto &c : files) {
+        run_result r = run({ srtcheck, c.file });
+        EXPECT_EQ(r.err, "srtcheck: " + std::string(c.err) + "\n");
+        EXPECT_EQ(r.status, 2) << c.file;
     }
 }
 
