@@ -1,4 +1,4 @@
-// divvec's operations, operand sets, search of the table's cells and mutation score.
+// divvec's operand sets, the search of the table's cells and the mutation score.
 #include "cells.h"
 #include "srt_table.h"
 
@@ -6,65 +6,12 @@
 #include <set>
 #include <utility>
 
-static const op_info ops[] = {
-    /* name     width signed remainder */
-    { "div",    64,   true,  false },
-    { "divu",   64,   false, false },
-    { "rem",    64,   true,  true  },
-    { "remu",   64,   false, true  },
-    { "divw",   32,   true,  false },
-    { "divuw",  32,   false, false },
-    { "remw",   32,   true,  true  },
-    { "remuw",  32,   false, true  },
-};
-
-const op_info *find_op(const std::string &name)
-{
-    for (const op_info &op : ops)
-        if (name == op.name)
-            return &op;
-    return nullptr;
-}
-
-// The low 32 bits of x, sign-extended; in unsigned arithmetic, which wraps.
-static uint64_t sext32(uint64_t x)
-{
-    return ((x & 0xffffffff) ^ 0x80000000) - 0x80000000;
-}
-
-uint64_t canonical(const op_info &op, uint64_t x)
-{
-    return op.width == 32 ? sext32(x) : x;
-}
-
-uint64_t exact(const op_info &op, uint64_t a, uint64_t b)
-{
-    const uint64_t mask = op.width == 64 ? ~(uint64_t)0 : 0xffffffff;
-    const uint64_t top = (uint64_t)1 << (op.width - 1);
-    a &= mask;
-    b &= mask;
-    uint64_t q = mask, r = a;
-    if (b != 0) {
-        // Magnitudes as unsigned numbers of the width: |MIN| = 2^(width-1)
-        // fits, and MIN / -1 wraps to MIN by itself.
-        bool neg_a = op.is_signed && (a & top), neg_b = op.is_signed && (b & top);
-        uint64_t ma = neg_a ? -a & mask : a, mb = neg_b ? -b & mask : b;
-        q = ma / mb;
-        r = ma % mb;
-        if (neg_a != neg_b)
-            q = -q & mask;
-        if (neg_a)
-            r = -r & mask;
-    }
-    return canonical(op, op.remainder ? r : q);
-}
-
 uint64_t divide(const op_info &op, const div_table &t, uint64_t a, uint64_t b,
                 void (*on_step)(const div_step &s, void *ctx), void *ctx)
 {
     if (op.width == 32) {
-        a = op.is_signed ? sext32(a) : (a & 0xffffffff);
-        b = op.is_signed ? sext32(b) : (b & 0xffffffff);
+        a = op.is_signed ? canonical(op, a) : (a & 0xffffffff);
+        b = op.is_signed ? canonical(op, b) : (b & 0xffffffff);
     }
     div_result r = srt_divide(a, b, op.is_signed, t, on_step, ctx);
     return canonical(op, op.remainder ? r.remainder : r.quotient);
