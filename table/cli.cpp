@@ -129,7 +129,7 @@ bool read_file(const char *path, size_t max, std::string *text, std::string *why
         else
             text->append(buf, n);
     }
-    bool failed = ferror(f); // before fclose, after which f is gone
+    bool failed = ferror(f) != 0;
     int err = failed ? errno : 0;
     if (!in_std)
         fclose(f);

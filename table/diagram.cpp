@@ -59,11 +59,6 @@ static double to_double(ratio r)
     return (double)r.num / (double)r.den;
 }
 
-static std::string signed_digit(int k)
-{
-    return (k > 0 ? "+" : "") + std::to_string(k);
-}
-
 // A rectangle between the points (d0, y0) and (d1, y1).
 static void box(std::string *s, const srt_model &m, double d0, double d1, double y0, double y1, const char *attrs)
 {
