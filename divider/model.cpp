@@ -155,7 +155,9 @@ static div_result iterate(const divider &dv, const signed char *digit, const mag
         w += (s128)d;
         quot = QM;
     }
-    uint64_t rem = (uint64_t)((u128)w >> (G + m.sb));
+    // The W-bit word shifted logically, its low xlen bits: what the design
+    // takes, which only a broken table makes differ from w / 2^(G + sb).
+    uint64_t rem = (uint64_t)(((u128)w & dv.mask) >> (G + m.sb)) & xmask;
     if (m.neg_a != m.neg_b)
         quot = -quot & xmask;
     if (m.neg_a)

@@ -2,6 +2,7 @@
 #include "cli.h"
 #include "divider.h"
 #include "options.h"
+#include "vectors.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -12,7 +13,7 @@
 
 static const char help_head[] =
     "Usage: srtdiv [MODEL] [-t FILE] [--xlen N] [-u] [-v] DIVIDEND DIVISOR\n"
-    "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] -c FILE [-m quotient|remainder]\n"
+    "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] -c [OP:]FILE [--op OP]\n"
     "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] --bench N\n"
     "Divides XLEN-bit integers as the SRT divider of a selection table does, bit\n"
     "for bit: radix 2, 4 or 8, carry-save or non-redundant residual.\n"
@@ -25,10 +26,12 @@ static const char help_tail[] =
     "  --xlen N      the word length: 8, 16, 32 or 64 (default 64)\n"
     "  -u            unsigned operands (default: signed)\n"
     "  -v            one line per iteration: words, key, digit, quotient registers\n"
-    "  -c FILE       check each DIVIDEND_DIVISOR_RESULT line of FILE (64 bits)\n"
-    "  -m MODE       what the file's results are: quotient or remainder\n"
-    "                (default: remainder if the name begins with mod or rem,\n"
-    "                quotient if with int or quot)\n"
+    "  -c FILE       check each DIVIDEND_DIVISOR_RESULT line of FILE, XLEN/4\n"
+    "                hex digits each; OP:FILE names the operation\n"
+    "  --op OP       the operation of the file's results: div divu rem remu, or\n"
+    "                divw divuw remw remuw at XLEN 64 (default: rem or remu if the\n"
+    "                name begins with mod or rem, div or divu if with int or quot)\n"
+    "  -m MODE       quotient or remainder: --op div or rem (divu, remu with -u)\n"
     "  --bench N     divide N pseudo-random pairs, count their iterations\n"
     "  -h, --help    show this help\n"
     "  --version     show the version\n";
@@ -38,11 +41,10 @@ static const char help_tail[] =
 static const size_t max_file = (size_t)1 << 28;
 
 struct settings {
-    model_options model;
-    bool model_given = false;
+    model_options model;  // as given, the defaults not yet applied
     bool is_signed = true, verbose = false;
     int xlen = 64;
-    const char *table_file = nullptr, *check = nullptr, *mode = nullptr, *bench_n = nullptr;
+    const char *table_file = nullptr, *check = nullptr, *mode = nullptr, *op = nullptr, *bench_n = nullptr;
     std::vector<const char *> operands;
 };
 
@@ -100,7 +102,7 @@ static long first_line(const std::string &text)
 static int load_divider(const settings &s, divider *d)
 {
     if (!s.table_file) {
-        if (s.model_given)
+        if (!s.model.given.empty() || s.model.code)
             return usage_error("give -t FILE: srtgen prints a table for this model");
         if (s.xlen == 64) {
             *d = builtin_divider();
@@ -112,9 +114,14 @@ static int load_divider(const settings &s, divider *d)
     std::string text, why;
     if (!read_file(s.table_file, max_file, &text, &why))
         return fail(2, why);
+    srt_model m;
+    int line;
+    why = model_for(s.model, text, s.table_file, &m, &line);
+    if (!why.empty())
+        return line ? input_error(s.table_file, line, why) : usage_error(why);
     srt_table t;
     read_error e;
-    if (!read_table(text, s.model.m, &t, &e))
+    if (!read_table(text, m, &t, &e))
         return input_error(s.table_file, e.line, e.what);
     if (t.constants)
         return input_error(s.table_file, first_line(text), "srtdiv needs the case form: srtgen prints it");
@@ -136,77 +143,64 @@ static void put_result(const char *label, uint64_t x, bool is_signed, int xlen)
         out_printf("%s 0x%0*" PRIx64 " %" PRIu64 "\n", label, xlen / 4, x, x);
 }
 
-// The file's results from its name: 1 remainder, 0 quotient, -1 unknown.
-static int mode_from_name(const char *path)
+// The operation that --op or -m gives: 0 with *op set (nullptr for none),
+// or 2 after the usage error.
+static int given_op(const settings &s, const op_info **op)
 {
-    const char *base = strrchr(path, '/');
-    base = base ? base + 1 : path;
-    if (!strncmp(base, "mod", 3) || !strncmp(base, "rem", 3))
-        return 1;
-    if (!strncmp(base, "int", 3) || !strncmp(base, "quot", 4))
+    *op = nullptr;
+    if (s.op && !(*op = find_op(s.op)))
+        return usage_error("--op takes div divu rem remu divw divuw remw remuw, not " + shown(s.op));
+    if (!s.mode)
         return 0;
-    return -1;
-}
-
-// What -m or the name says the results are: 0 quotient, 1 remainder, or -1
-// after the usage error.
-static int operation(const settings &s)
-{
-    if (!s.mode) {
-        int r = mode_from_name(s.check);
-        if (r < 0)
-            usage_error("give -m: quotient or remainder cannot be told from the name " + shown(s.check));
-        return r;
-    }
-    if (!strcmp(s.mode, "quotient"))
-        return 0;
-    if (!strcmp(s.mode, "remainder"))
-        return 1;
-    usage_error("-m takes quotient or remainder, not " + shown(s.mode));
-    return -1;
+    if (strcmp(s.mode, "quotient") && strcmp(s.mode, "remainder"))
+        return usage_error("-m takes quotient or remainder, not " + shown(s.mode));
+    bool rem = !strcmp(s.mode, "remainder");
+    *op = find_op(s.is_signed ? (rem ? "rem" : "div") : (rem ? "remu" : "divu"));
+    return 0;
 }
 
 // Every line through the model; 0 when all match, 1 otherwise, 2 on a bad file.
-static int check_file(const settings &s, const divider &d)
+static int check_file(const settings &s, const divider &full)
 {
-    std::string text, why;
-    if (!read_file(s.check, max_file, &text, &why))
+    const op_info *given;
+    if (int status = given_op(s, &given))
+        return status;
+    op_choice c = choose_op(s.check, given, !s.is_signed);
+    const int digits = full.xlen / 4;
+    std::vector<test_vector> vecs;
+    std::string why;
+    if (!read_vectors(c.path.c_str(), digits, &vecs, &why))
         return fail(2, why);
-    int remainder = operation(s);
-    if (remainder < 0)
-        return 2;
-    // All lines first, so that a bad file reports nothing but the bad line.
-    std::vector<div_vector> vecs;
-    for (size_t pos = 0, line = 1; pos < text.size(); line++) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        div_vector v;
-        if (const char *what = parse_vector(text.data() + pos, end - pos, v))
-            return input_error(s.check, (long)line, what);
-        vecs.push_back(v);
-        pos = end + 1;
+    if (!c.op)
+        return usage_error(op_needed(c.path, s.is_signed ? "rem" : "remu"));
+    // A w form divides the low halves at 32 bits: a 64-bit machine's.
+    divider half;
+    if (c.op->width == 32) {
+        if (full.xlen != 64)
+            return usage_error(std::string(c.op->name) + " is a 64-bit machine's: no --xlen " +
+                               std::to_string(full.xlen));
+        make_divider(full.t, 32, &half); // the model works at 64 bits, so at 32
     }
-    if (vecs.empty())
-        return input_error(s.check, 0, "no vectors");
+    const divider &d = c.op->width == 32 ? half : full;
     std::vector<char> hit(d.digit.size(), 0);
     auto note = [](const srt_step &st, void *ctx) { (*static_cast<std::vector<char> *>(ctx))[st.key] = 1; };
     size_t mismatches = 0;
     for (size_t i = 0; i < vecs.size(); i++) {
-        const div_vector &v = vecs[i];
-        div_result r = srt_divide(v.dividend, v.divisor, s.is_signed, d, note, &hit);
-        uint64_t got = remainder ? r.remainder : r.quotient;
+        const test_vector &v = vecs[i];
+        div_result r = srt_divide(v.dividend, v.divisor, c.op->is_signed, d, note, &hit);
+        uint64_t got = canonical(*c.op, c.op->remainder ? r.remainder : r.quotient);
         if (got != v.result) {
             mismatches++;
-            out_printf("%s:%zu: %016" PRIx64 "_%016" PRIx64 "_%016" PRIx64 ": model gives %016" PRIx64 "\n",
-                       s.check, i + 1, v.dividend, v.divisor, v.result, got);
+            out_printf("%s:%zu: %s_%s_%s: model gives %s\n", c.path.c_str(), i + 1,
+                       vector_field(v.dividend, digits).c_str(), vector_field(v.divisor, digits).c_str(),
+                       vector_field(v.result, digits).c_str(), vector_field(got, digits).c_str());
         }
     }
     int reached = 0;
     for (size_t k = 0; k < hit.size(); k++)
         reached += hit[k] && key_reachable(d.t.m, (int)k);
-    out_printf("%s: %zu %s, %zu mismatched; %d of %d reachable keys reached\n", s.check, vecs.size(),
-               remainder ? "remainders" : "quotients", mismatches, reached, reachable_keys(d.t.m));
+    out_printf("%s: %zu %s, %zu mismatched; %d of %d reachable keys reached\n", c.path.c_str(), vecs.size(),
+               c.op->remainder ? "remainders" : "quotients", mismatches, reached, reachable_keys(d.t.m));
     int status = out_status();
     return status ? status : mismatches ? 1 : 0;
 }
@@ -228,12 +222,13 @@ static int bench(uint64_t n, bool is_signed, const divider &d)
 // The options into *s: -1 to go on, else the exit status.
 static int parse_args(int argc, char **argv, settings *s)
 {
-    enum { OPT_VERSION = OPT_FIRST_OWN, OPT_BENCH, OPT_XLEN };
+    enum { OPT_VERSION = OPT_FIRST_OWN, OPT_BENCH, OPT_XLEN, OPT_OP };
     static const option longopts[] = {
         { "help",    no_argument,       nullptr, 'h' },
         { "version", no_argument,       nullptr, OPT_VERSION },
         { "bench",   required_argument, nullptr, OPT_BENCH },
         { "xlen",    required_argument, nullptr, OPT_XLEN },
+        { "op",      required_argument, nullptr, OPT_OP },
         { "code",    required_argument, nullptr, OPT_CODE },
         { nullptr,   0,                 nullptr, 0 },
     };
@@ -263,10 +258,8 @@ static int parse_args(int argc, char **argv, settings *s)
         int taken = model_option(c, optarg, &s->model, &why);
         if (taken < 0)
             return usage_error(why);
-        if (taken) {
-            s->model_given = true;
+        if (taken)
             continue;
-        }
         switch (c) {
         case 'u': s->is_signed = false; break;
         case 'v': s->verbose = true; break;
@@ -277,6 +270,7 @@ static int parse_args(int argc, char **argv, settings *s)
         case OPT_VERSION: return print_version();
         case OPT_BENCH: s->bench_n = optarg; break;
         case OPT_XLEN: xlen = optarg; break;
+        case OPT_OP: s->op = optarg; break;
         default: return option_error(c, argv);
         }
     }
@@ -284,12 +278,6 @@ static int parse_args(int argc, char **argv, settings *s)
     if (xlen && (!parse_count(xlen, 64, &x) || (x != 8 && x != 16 && x != 32 && x != 64)))
         return usage_error("--xlen takes 8, 16, 32 or 64, not " + shown(xlen));
     s->xlen = (int)x;
-    model_defaults(&s->model);
-    std::string why = code_error(&s->model);
-    if (why.empty())
-        why = model_error(s->model.m);
-    if (!why.empty())
-        return usage_error(why);
     return -1;
 }
 
@@ -303,11 +291,11 @@ static int conflicts(const settings &s)
             return usage_error(std::string("-v traces one division, not ") + (s.check ? "-c" : "--bench"));
         if (!s.operands.empty())
             return usage_error("no operands with -c or --bench: " + shown(s.operands[0]));
-        if (s.check && s.xlen != 64)
-            return usage_error("-c reads 64-bit vectors: no --xlen");
+        if (s.mode && s.op)
+            return usage_error("-m and --op exclude each other");
     } else {
-        if (s.mode)
-            return usage_error("-m goes with -c");
+        if (s.mode || s.op)
+            return usage_error(std::string(s.mode ? "-m" : "--op") + " goes with -c");
         if (s.operands.size() != 2)
             return usage_error(s.operands.size() < 2 ? "missing operand" : "too many operands");
     }

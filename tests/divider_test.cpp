@@ -298,25 +298,35 @@ TEST(SrtDivide, StepsOfHundredBySeven)
     EXPECT_EQ(residual_value(dv, steps[2].next_sum, steps[2].next_carry), (s128)2 << 64);
 }
 
-// The same division in radix 8, digits -7..7, at 8 bits, by hand: e = 4,
-// t_min 1, n = ceil(5/3) = 2, t = 2; F = 8 + 3 = 11, W = 5 + 11 = 16.
-// A = 100 << 1 = 0xc8, S = A << 1 = 0x190; d = 0xe0 << 3 = 0x700.
-// y1 = 8 w0 = 0xc80 (est 0x19 with 3 fraction bits: 3.125), q = 3:
-// w1 = 0xc80 - 0x1500 = -0x880; y2 = -0x4400, q = -7 (est -8.5):
-// w2 = -0x4400 + 0x3100 = -0x1300 < 0: quotient QM = 8*3 - 7 - 1 = 16?
-// No: Q = 3*8 - 7 = 17 and QM = 16; w2 + d = -0xc00 still negative is
-// impossible under the bound, so the table must pick otherwise: the test
-// pins what the model does, from the trace srtdiv prints.
-TEST(SrtDivide, RadixEightSteps)
+// The same division in radix 8, digits -7..7, at 8 bits, by hand: rho = 1,
+// t_min = 1, G = 3, I = max(4, 8 - 3) = 5, F = 11, W = 16. A = 0xc8 (sa 1),
+// B = 0xe0 (sb 5, row 110), d = 0x700; e = 4, n = 2, t = 2, S = A << 1.
+// Step 1: y = 0xc80, estimate 0x0c (1.5), q = 2: S' = 0xc80 ^ ~0xe00,
+// C' = (0xc80 & ~0xe00) << 1 | 1. Step 2: estimate 0xeb + 0x08 = 0xf3
+// (-1.625), q = -2: w = -0xc00 + 0xe00 = 0x200, remainder 0x200 >> (3 + 5).
+TEST(SrtDivide, RadixEightStepsAtEightBits)
 {
+    static const struct { u128 sum, carry; int key, digit; uint64_t quot, quot_m; } rows[] = {
+        { 0x0190, 0x0000, 0x60c, 2,  0x02, 0x01 },
+        { 0xfd7f, 0x0101, 0x6f3, -2, 0x0e, 0x0d },
+    };
     const divider &dv = divider_of(8, 8);
+    ASSERT_EQ(dv.width, 16);
     std::vector<srt_step> steps;
     div_result r = srt_divide(100, 7, false, dv, collect, &steps);
     EXPECT_EQ(r.quotient, 14u);
     EXPECT_EQ(r.remainder, 2u);
     ASSERT_EQ(steps.size(), 2u);
-    EXPECT_EQ((unsigned)steps[0].sum, 0x190u);
-    EXPECT_EQ(steps[0].divisor, 0xe0u);
+    for (size_t i = 0; i < steps.size(); i++) {
+        EXPECT_TRUE(steps[i].sum == rows[i].sum) << i;
+        EXPECT_TRUE(steps[i].carry == rows[i].carry) << i;
+        EXPECT_EQ(steps[i].key, rows[i].key) << i;
+        EXPECT_EQ(steps[i].digit, rows[i].digit) << i;
+        EXPECT_EQ(steps[i].quot, rows[i].quot) << i;
+        EXPECT_EQ(steps[i].quot_m, rows[i].quot_m) << i;
+        EXPECT_EQ(steps[i].divisor, 0xe0u);
+    }
+    EXPECT_EQ(residual_value(dv, steps[1].next_sum, steps[1].next_carry), 0x200);
 }
 
 // The cases that take no iteration, and the step counts at the ends of the range.
@@ -421,6 +431,41 @@ TEST(Tables, BrokenFixtureGivesAWrongQuotient)
     EXPECT_EQ(r.remainder, 1u);
     // The residual leaves the bound at once, which the grid's check would see.
     EXPECT_EQ(c.outside, 3);
+}
+
+// A grid design's table with one reachable key turned to a digit that the
+// exact check rejects there: the named division goes through that key and
+// comes out wrong, the residual outside its bound.
+TEST(Tables, BrokenRadixTwoAndEightTables)
+{
+    static const struct { size_t design; int xlen; const char *key; int digit; uint64_t a, b, q, r; } cases[] = {
+        { 0, 64, "0001",         -1, 100, 7, 0xfffffffffffffff4, 0x38 },               // was +1
+        { 0,  8, "0001",          0, 100, 7, 0x0d,               0x09 },               // was +1
+        { 8, 64, "110_00001100",  0, 100, 7, 0x07,               0x33 },               // was +2
+        { 8, 16, "110_00001100", -1, 100, 7, 0xfff0,             0xd4 },               // was +2
+    };
+    for (const auto &c : cases) {
+        divider dv = divider_of(c.design, c.xlen);
+        const srt_model &m = dv.t.m;
+        int key = 0;
+        while (key < key_count(m) && key_name(m, key) != c.key)
+            key++;
+        ASSERT_LT(key, key_count(m)) << c.key;
+        ASSERT_TRUE(key_reachable(m, key)) << c.key;
+        ASSERT_FALSE(digit_admissible(m, key, c.digit, nullptr)) << c.key << " " << c.digit;
+        srt_table t = dv.t;
+        ASSERT_NE(t.digit[key], c.digit);
+        t.digit[key] = c.digit;
+        ASSERT_EQ(make_divider(t, c.xlen, &dv), "");
+        bound_check bc;
+        bc.dv = &dv;
+        bc.keys.assign(key_count(m), 0);
+        div_result r = srt_divide(c.a, c.b, false, dv, check_step, &bc);
+        EXPECT_TRUE(bc.keys[key]) << grid[c.design].name << " " << c.key;
+        EXPECT_EQ(r.quotient, c.q) << grid[c.design].name << " " << c.key;
+        EXPECT_EQ(r.remainder, c.r) << grid[c.design].name << " " << c.key;
+        EXPECT_GT(bc.outside, 0) << grid[c.design].name << " " << c.key;
+    }
 }
 
 TEST(Tables, BuiltinIsPlagensOutput)
