@@ -1,13 +1,18 @@
 // srtcheck end to end: its reports, exit statuses and messages, byte for byte, and its diagram.
+#include "case_form.h"
+#include "constants_form.h"
 #include "diagram.h"
 #include "margins.h"
+#include "middle.h"
 #include "model.h"
 #include "png.h"
 #include "run.h"
+#include "scratch.h"
 #include "srt_table.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -17,41 +22,6 @@
 
 static const std::string srtcheck = SRTCHECK_PATH;
 static const std::string plagen = PLAGEN_PATH;
-
-// A directory of the test's own for fixtures and outputs, gone at exit.
-struct scratch_dir {
-    std::string path;
-    scratch_dir()
-    {
-        const char *tmp = getenv("TMPDIR");
-        std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/srtcheck_test.XXXXXX";
-        path = mkdtemp(&name[0]) ? name : "";
-    }
-    ~scratch_dir()
-    {
-        if (!path.empty())
-            std::filesystem::remove_all(path);
-    }
-};
-
-static const std::string &scratch()
-{
-    static scratch_dir dir;
-    return dir.path;
-}
-
-static void put_file(const std::string &name, const std::string &text)
-{
-    std::ofstream(scratch() + "/" + name, std::ios::binary) << text;
-}
-
-static std::string file_text(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // srtcheck ARGS... table.v, with text as table.v, in the scratch directory.
 static run_result check(std::vector<std::string> args, const std::string &text)
@@ -170,16 +140,6 @@ TEST(Srtcheck, MutationsOfPlagensTable)
                      "keys: 1024, reachable: 546, don't-care: 478\n"
                      "smallest margin: -2 at 111_0101010 (digit 0)\n"
                      "not admissible: 2 keys fail\n");
-}
-
-// Thresholds from the margins, each the middle of its range.
-static std::vector<int> middle_thresholds(const srt_model &m)
-{
-    std::vector<int> th;
-    for (const row_margins &r : table_margins(m))
-        for (size_t i = 0; i < r.th_lo.size(); i++)
-            th.push_back(r.th_lo[i] + (r.th_hi[i] - r.th_lo[i]) / 2);
-    return th;
 }
 
 static std::string constants_text(const srt_model &m, const std::vector<int> &th)
@@ -406,6 +366,95 @@ TEST(Srtcheck, BadOptionsAndFiles)
     }
 }
 
+// A table that names its model needs no options: srtgen's grid of models in
+// both forms, each admissible; options that disagree are a usage error.
+TEST(Srtcheck, ModelLineNeedsNoOptions)
+{
+    static const struct { int radix, a, dbits, fbits, wbits; bool cs; const char *keys; } grid[] = {
+        { 8, 4, 5, 7, 11, true, "keys: 65536, " },
+        { 8, 7, 3, 3,  8, true, "keys: 2048, " },
+        { 4, 3, 2, 2,  6, true, "keys: 256, " },
+    };
+    for (const auto &g : grid) {
+        srt_model m = model(g.radix, g.a, g.dbits, g.fbits, g.wbits, g.cs);
+        std::vector<int> th = middle_thresholds(m);
+        for (const std::string &text : { case_form(table_from_thresholds(m, th)), constants_form(m, th) }) {
+            run_result r = check({}, text);
+            EXPECT_EQ(r.err, "") << model_line(m);
+            EXPECT_EQ(r.out.substr(0, strlen(g.keys)), g.keys);
+            EXPECT_EQ(r.out.substr(r.out.size() - 11), "admissible\n") << model_line(m);
+            EXPECT_EQ(r.status, 0);
+        }
+    }
+    srt_model m = model(8, 7, 3, 3, 8, true);
+    std::string text = case_form(table_from_thresholds(m, middle_thresholds(m)));
+    static const struct { std::vector<std::string> args; const char *err; } cases[] = {
+        { { "-r", "4" }, "srtcheck: -r 4 given, but table.v:1 names -r 8\n" },
+        { { "-n" }, "srtcheck: -n given, but table.v:1 names a carry-save residual (no -n)\n" },
+    };
+    for (const auto &c : cases) {
+        run_result r = check(c.args, text);
+        EXPECT_EQ(r.err, std::string(c.err) + "Try 'srtcheck --help' for more information.\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 2);
+    }
+    // the header of another model, the model line gone
+    std::string header = text.substr(text.find('\n') + 1);
+    header.replace(header.find("D[5:3]"), 6, "D[5:2]");
+    run_result r = check({ "-r", "8", "-a", "7", "-d", "3", "-w", "8", "-f", "3" }, header);
+    EXPECT_EQ(r.err, "srtcheck: table.v:1: the header is case({D[5:2],Wmsbs}), but the model's is "
+                     "case({D[5:3],Wmsbs})\n");
+    EXPECT_EQ(r.status, 2);
+    // a bad model line is bad input at its line
+    r = check({}, "# radix 8\n# model: -r 8 -a 7 -d 3 -w 8\n");
+    EXPECT_EQ(r.err, "srtcheck: table.v:2: a model line names -r R -a A -d D -w W -f F, then -n and --code "
+                     "signed if need be; expected -f, found the end of the line\n");
+    EXPECT_EQ(r.status, 2);
+}
+
+// Equal thresholds in a row: radix 2 non-redundant selects no 0 at all.
+TEST(Srtcheck, EqualThresholds)
+{
+    run_result r = check({ "-r", "2", "-n", "-d", "0", "-f", "0", "-w", "2" }, "0 0\n");
+    EXPECT_EQ(r.out, "keys: 4, reachable: 4, don't-care: 0\n"
+                     "smallest margin: 0 at row 0, estimate 0 (digit +1)\n"
+                     "admissible\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+// Input that is no text stops at its first byte, and input beyond the
+// largest table is refused with the bound: no read to the end, no
+// exhausted memory. A huge token or control bytes come out quoted and cut.
+TEST(Srtcheck, HostileInputStopsAtOnce)
+{
+    static const struct { std::string shell, err; } cases[] = {
+        { srtcheck + " /dev/zero", "srtcheck: /dev/zero:1: a byte 0x00, not text\n" },
+        { srtcheck + " </dev/zero", "srtcheck: -:1: a byte 0x00, not text\n" },
+        { "printf '# a\\n# b\\n\\0' | " + srtcheck, "srtcheck: -:3: a byte 0x00, not text\n" },
+        { "printf '12 4\\033[2J\\n' | " + srtcheck, "srtcheck: -:1: a byte 0x1b, not text\n" },
+        // 2^20 arms of 128 bytes and 1 MiB of comments, and a byte more
+        { srtcheck + " big.v", "srtcheck: big.v: larger than 135266304 bytes\n" },
+        { "{ printf 'case(D,'; head -c 10485760 /dev/zero | tr '\\0' x; echo ')'; } | " + srtcheck,
+          "srtcheck: -:1: the header is case(D,xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...), but the model's is "
+          "case({D[5:3],Wmsbs})\n" },
+        { "{ head -c 10485760 /dev/zero | tr '\\0' '~'; echo; } | " + srtcheck,
+          "srtcheck: -:1: expected a key, found \"~\"\n" },
+        { "{ printf '0 '; head -c 10485760 /dev/zero | tr '\\0' '~'; echo; } | " + srtcheck,
+          "srtcheck: -:1: \"~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~\"... is not a whole number\n" },
+    };
+    put_file("big.v", std::string(135266305, '\n'));
+    run_options o;
+    o.dir = scratch().c_str();
+    for (const auto &c : cases) {
+        run_result r = run({ "/bin/sh", "-c", c.shell }, o);
+        EXPECT_EQ(r.err, c.err) << c.shell;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 2) << c.shell;
+    }
+    std::filesystem::remove(scratch() + "/big.v");
+}
+
 TEST(Srtcheck, HelpAndVersion)
 {
     run_result r = run({ srtcheck, "--help" });
@@ -450,16 +499,32 @@ static bool have(const char *tool)
     return system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// Skips the test when a tool is missing, or fails it under CI=true.
+#define NEED_RENDERERS()                                                                                     \
+    for (const char *tool : { "xmllint", "rsvg-convert" }) {                                                 \
+        if (!have(tool)) {                                                                                   \
+            const char *ci = getenv("CI");                                                                   \
+            if (ci && std::string(ci) == "true")                                                             \
+                FAIL() << tool << " is not installed";                                                       \
+            GTEST_SKIP() << tool << " is not installed";                                                     \
+        }                                                                                                    \
+    }
+
+// The SVG as xmllint checks it and rsvg-convert draws it, into *img.
+static void render(const std::string &svg, png_image *img)
+{
+    std::string dir = scratch();
+    put_file("render.svg", svg);
+    ASSERT_EQ(system(("xmllint --noout " + dir + "/render.svg").c_str()), 0);
+    ASSERT_EQ(system(("rsvg-convert -o " + dir + "/render.png " + dir + "/render.svg").c_str()), 0);
+    ASSERT_TRUE(read_png(file_text(dir + "/render.png"), img));
+    ASSERT_EQ(img->width, DIAGRAM_WIDTH);
+    ASSERT_EQ(img->height, DIAGRAM_HEIGHT);
+}
+
 TEST(Srtcheck, DiagramRendersTheTable)
 {
-    for (const char *tool : { "xmllint", "rsvg-convert" }) {
-        if (!have(tool)) {
-            const char *ci = getenv("CI");
-            if (ci && std::string(ci) == "true")
-                FAIL() << tool << " is not installed";
-            GTEST_SKIP() << tool << " is not installed";
-        }
-    }
+    NEED_RENDERERS();
     put_file("bad.v", with_codes({ { "000_0001011", "1000" }, { "101_0100101", "0000" } }));
     std::string dir = scratch();
     run_result r = run({ srtcheck, "--svg", dir + "/bad.svg", dir + "/bad.v" });
@@ -513,4 +578,65 @@ TEST(Srtcheck, DiagramRendersTheTable)
     double x, y;
     diagram_xy(m, 0.5 + 1.5 / 16, 13 / 16.0, &x, &y);
     EXPECT_NE(img.at((int)x, (int)y), DIAGRAM_FAIL);
+}
+
+// The lines of one stroke colour in the SVG.
+static int lines_in(const std::string &svg, const std::string &colour)
+{
+    int n = 0;
+    for (size_t at = 0; (at = svg.find("<line ", at)) != std::string::npos; at++) {
+        size_t end = svg.find('>', at);
+        n += svg.substr(at, end - at).find("stroke=\"" + colour + "\"") != std::string::npos;
+    }
+    return n;
+}
+
+// Each digit's two bounds in a darker shade of its own colour, the count of
+// failing keys as the report says it, and a division's path numbered in order.
+TEST(Srtcheck, DiagramBoundsAndPath)
+{
+    NEED_RENDERERS();
+    srt_model m;
+    srt_table t;
+    read_error e{};
+    ASSERT_TRUE(read_table(with_codes({ { "000_0001011", "1000" }, { "101_0100101", "0000" } }), m, &t, &e));
+    static const struct { int k; const char *fill, *bound; } shades[] = {
+        { -2, "#332288", "#1e1451" }, { -1, "#88ccee", "#517a8e" }, { 0, "#117733", "#0a471e" },
+        { 1, "#ddcc77", "#847a47" },  { 2, "#cc6677", "#7a3d47" },
+    };
+    std::string plain = svg_diagram(t);
+    for (const auto &c : shades) {
+        EXPECT_EQ(digit_colour(m, c.k), std::string(c.fill));
+        EXPECT_EQ(bound_colour(m, c.k), c.bound);
+        EXPECT_EQ(lines_in(plain, c.bound), 2) << c.k;
+    }
+    EXPECT_EQ(lines_in(plain, "#000000"), 2 + 9 + 5); // the legend's two, the ticks of d and y
+    EXPECT_NE(plain.find(">not admissible: 2 keys fail<"), std::string::npos);
+    EXPECT_NE(plain.find(">each in a darker<"), std::string::npos);
+    EXPECT_EQ(plain.find("<polyline"), std::string::npos);
+
+    // three steps of a division, d = 5/8
+    const std::vector<path_point> path = { { 0.625, 1.5 }, { 0.625, -0.75 }, { 0.625, 0.25 } };
+    std::string svg = svg_diagram(t, path);
+    png_image img;
+    ASSERT_NO_FATAL_FAILURE(render(svg, &img));
+    std::string points;
+    for (size_t i = 0; i < path.size(); i++) {
+        double x, y;
+        diagram_xy(m, path[i].d, path[i].y, &x, &y);
+        char label[96];
+        snprintf(label, sizeof label, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"11\" fill=\"#000000\">%zu</text>",
+                 x + 5, y - 5, i + 1);
+        EXPECT_NE(svg.find(label), std::string::npos) << label;
+        snprintf(label, sizeof label, "%s%.2f,%.2f", i ? " " : "", x, y);
+        points += label;
+        EXPECT_EQ(img.at((int)x, (int)y), DIAGRAM_PATH) << i;
+    }
+    EXPECT_NE(svg.find("<polyline points=\"" + points + "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>"),
+              std::string::npos);
+    // the line between the first two dots, halfway
+    double x0, y0, x1, y1;
+    diagram_xy(m, 0.625, 1.5, &x0, &y0);
+    diagram_xy(m, 0.625, -0.75, &x1, &y1);
+    EXPECT_NE(img.at((int)x0, (int)((y0 + y1) / 2)), digit_colour(m, t.digit[make_key(m, 2, 6)]));
 }
