@@ -249,20 +249,37 @@ TEST(Divvec, RandomSetBySeed)
     EXPECT_LT(negative, 3000);
 }
 
-// The keys of a file's lines in the reference divider, for a 64-bit op.
-static key_hits keys(const std::vector<line> &v, bool is_signed)
+// The keys that a file's lines reach in the reference divider, for a 64-bit op.
+struct reached_keys {
+    std::vector<bool> hit = std::vector<bool>(key_count(srt_model{}));
+};
+
+static void note_hit(const srt_step &s, void *ctx)
 {
-    key_hits k{};
+    static_cast<reached_keys *>(ctx)->hit[s.key] = true;
+}
+
+static reached_keys keys(const std::vector<line> &v, bool is_signed)
+{
+    reached_keys k;
     for (const line &l : v)
-        srt_divide(l.a, l.b, is_signed, builtin_table(), key_hits_step, &k);
+        srt_divide(l.a, l.b, is_signed, builtin_divider(), note_hit, &k);
     return k;
 }
 
-static int count(const key_hits &k)
+static int count(const reached_keys &k)
 {
     int n = 0;
     for (bool h : k.hit)
         n += h;
+    return n;
+}
+
+static int reachable_hit(const reached_keys &k)
+{
+    int n = 0;
+    for (int key = 0; key < key_count(srt_model{}); key++)
+        n += k.hit[key] && key_reachable(srt_model{}, key);
     return n;
 }
 
@@ -274,13 +291,13 @@ TEST(Divvec, CellsCoverWhatRandomReaches)
         ASSERT_EQ(cells.status, 0);
         run_result random = divvec_run({ "--op", op.name, "--set", "random", "--count", "200000", "-s", "5" });
         ASSERT_EQ(random.status, 0);
-        key_hits kc = keys(parse(cells.out), op.is_signed), kr = keys(parse(random.out), op.is_signed);
-        for (int key = 0; key < 1024; key++)
+        reached_keys kc = keys(parse(cells.out), op.is_signed), kr = keys(parse(random.out), op.is_signed);
+        for (int key = 0; key < key_count(srt_model{}); key++)
             EXPECT_TRUE(kc.hit[key] || !kr.hit[key]) << op.name << " key " << key;
         EXPECT_GT(count(kc), count(kr)) << op.name;
-        EXPECT_EQ(count(kc), reachable_keys_hit(kc));
+        EXPECT_EQ(count(kc), reachable_hit(kc));
         char want[100];
-        snprintf(want, sizeof want, "; cells cover %d of %d reachable keys\n", count(kc), reachable_keys());
+        snprintf(want, sizeof want, "; cells cover %d of %d reachable keys\n", count(kc), reachable_keys(srt_model{}));
         EXPECT_NE(cells.err.find(want), std::string::npos) << cells.err;
     }
 }
@@ -536,6 +553,33 @@ TEST(Divvec, BadFiles)
     run_result r = divvec_run({ "-t", dir + "/bad.vh", "--set", "cells" });
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.substr(0, 8 + dir.size() + 10), "divvec: " + dir + "/bad.vh:2:");
+    EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+// A table's model line tells its model: another than plagen's is refused
+// before the search, plagen's named is plagen's.
+TEST(Divvec, TableModels)
+{
+    std::string dir = temp_dir();
+    write_file(dir + "/r8.vh", "// model: -r 8 -a 7 -d 3 -w 8 -f 3\n\tcase({D[5:3],Wmsbs})\n");
+    for (const char *set : { "cells", "all" }) {
+        run_result r = divvec_run({ "-t", dir + "/r8.vh", "--set", set });
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "divvec: " + dir + "/r8.vh is a table of the model -r 8 -a 7 -d 3 -w 8 -f 3; divvec works "
+                         "on plagen's, -r 4 -a 2 -d 3 -w 7 -f 4, only\nTry 'divvec --help' for more information.\n");
+        EXPECT_EQ(r.out, "");
+    }
+    run_result r = divvec_run({ "-t", dir + "/r8.vh", "--score", "div:" + fixtures + "/divvec_two.vec" });
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    run_options in_dir;
+    in_dir.dir = dir.c_str();
+    run_result plagen = run({ PLAGEN_PATH }, in_dir);
+    ASSERT_EQ(plagen.status, 0);
+    write_file(dir + "/named.vh", "// model: -r 4 -a 2 -d 3 -w 7 -f 4\n" + plagen.out);
+    r = divvec_run({ "-t", dir + "/named.vh", "--set", "cells" });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, divvec_run({ "--set", "cells" }).out);
     EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
