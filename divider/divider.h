@@ -80,8 +80,6 @@ uint64_t random_operand(uint64_t &state, bool is_signed, int xlen);
 // ---- Transitional: the fixed radix-4 interface that divvec and the design's
 // simulation still use, over the model above with plagen's model at 64 bits.
 
-enum { RESIDUAL_BITS = 70 };
-
 struct div_step {
     int iter;
     u128 sum, carry;

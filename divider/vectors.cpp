@@ -1,7 +1,6 @@
 // The divider's test vector files: see vectors.h.
 #include "vectors.h"
 #include "cli.h"
-#include "divider.h" // hex_digit
 
 #include <cstring>
 
@@ -85,6 +84,17 @@ size_t write_vector_line(const test_vector &v, int digits, char *buf)
     return (size_t)(p - buf);
 }
 
+int hex_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 std::string vector_shape(int digits)
 {
     return "DIVIDEND_DIVISOR_RESULT, " + std::to_string(digits) + " hex digits each";
@@ -101,7 +111,7 @@ bool read_vector_line(const char *line, size_t len, int digits, test_vector *v)
             return false;
         uint64_t x = 0;
         for (int i = 0; i < digits; i++) {
-            int h = hex_digit(p[i]);
+            int h = hex_value(p[i]);
             if (h < 0)
                 return false;
             x = x << 4 | (uint64_t)h;

@@ -48,6 +48,9 @@ size_t write_vector_line(const test_vector &v, int digits, char *buf);
 // line is not of that shape.
 bool read_vector_line(const char *line, size_t len, int digits, test_vector *v);
 
+// 0..15 for a hex digit of either case, else -1.
+int hex_value(char c);
+
 // x as a field of the line: digits lower-case hex digits, for messages.
 std::string vector_field(uint64_t x, int digits);
 

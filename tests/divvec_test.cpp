@@ -1,6 +1,6 @@
-// divvec: every line against exact arithmetic computed here, the kinds of
-// corner cases, the seed, the keys that cells reaches, the mutation score
-// and the failure rules.
+// divvec: its sets against exact arithmetic, the kinds of corner cases, the
+// seed, the keys that cells reaches, the mutation score, the failure rules,
+// and the vector file module: its lines, its operation rule, its checks.
 #include "divider.h"
 #include "run.h"
 #include "vectors.h"
@@ -594,4 +594,126 @@ TEST(Divvec, HelpAndVersion)
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("\n  --count N "), std::string::npos);
     EXPECT_EQ(divvec_run({ "--help" }).out, r.out);
+}
+
+// The line's writer and reader, at each width: the bytes both ways.
+TEST(VectorFile, LinesBothWays)
+{
+    static const struct { int digits; test_vector v; const char *text; } cases[] = {
+        { 16, { 0x64, 0x7, 0xe },                     "0000000000000064_0000000000000007_000000000000000e\n" },
+        { 16, { ~0ull, 0x8000000000000000, 0x123456789abcdef0 },
+                                                      "ffffffffffffffff_8000000000000000_123456789abcdef0\n" },
+        { 8,  { 0xffffff9c, 0x7, 0xfffffff2 },        "ffffff9c_00000007_fffffff2\n" },
+        { 2,  { 0x80, 0xff, 0x80 },                   "80_ff_80\n" },
+    };
+    for (const auto &c : cases) {
+        char buf[VECTOR_LINE_MAX];
+        size_t n = write_vector_line(c.v, c.digits, buf);
+        EXPECT_EQ(std::string(buf, n), c.text);
+        test_vector v{};
+        EXPECT_TRUE(read_vector_line(c.text, strlen(c.text) - 1, c.digits, &v)) << c.text;
+        EXPECT_EQ(v.dividend, c.v.dividend);
+        EXPECT_EQ(v.divisor, c.v.divisor);
+        EXPECT_EQ(v.result, c.v.result);
+    }
+    test_vector v{};
+    EXPECT_TRUE(read_vector_line("00000000000000FF_000000000000000A_0000000000000019", 50, 16, &v));
+    EXPECT_EQ(v.dividend, 0xffu);
+    EXPECT_EQ(v.divisor, 0xau);
+    EXPECT_EQ(v.result, 0x19u);
+    EXPECT_EQ(vector_shape(8), "DIVIDEND_DIVISOR_RESULT, 8 hex digits each");
+    EXPECT_EQ(vector_field(0xab, 4), "00ab");
+}
+
+TEST(VectorFile, LinesRefused)
+{
+    static const struct { int digits; const char *text; } cases[] = {
+        { 16, "0000000000000064_0000000000000007_000000000000000" },   // a digit short
+        { 16, "0000000000000064_0000000000000007_000000000000000e0" }, // one more
+        { 16, "0000000000000064_0000000000000007_000000000000000e\r" },
+        { 16, "0000000000000064-0000000000000007_000000000000000e" },
+        { 16, "0000000000000064_0000000000000007-000000000000000e" },
+        { 16, "000000000000006g_0000000000000007_000000000000000e" },
+        { 16, "0000000000000064_+000000000000007_000000000000000e" },
+        { 16, "0000000000000064_0000000000000007_ 00000000000000e" },
+        { 16, "0x00000000000064_0000000000000007_000000000000000e" },
+        { 16, "ffffff9c_00000007_fffffff2" },
+        { 8,  "0000000000000064_0000000000000007_000000000000000e" },
+        { 8,  "ffffff9c__0000007_fffffff2" },
+        { 2,  "" },
+    };
+    for (const auto &c : cases) {
+        test_vector v{};
+        EXPECT_FALSE(read_vector_line(c.text, strlen(c.text), c.digits, &v)) << c.text;
+    }
+}
+
+// The one rule for a file's operation: the prefix, the option, the name.
+TEST(VectorFile, WhichOperation)
+{
+    static const struct {
+        const char *arg, *given;
+        bool is_unsigned;
+        const char *op, *path; // op nullptr: none
+        op_source from;
+    } cases[] = {
+        { "rem:f",              nullptr, false, "rem",  "f",                  FROM_PREFIX },
+        { "rem:f",              "divu",  true,  "rem",  "f",                  FROM_PREFIX },
+        { "remuw:dir/x.vec",    nullptr, false, "remuw", "dir/x.vec",         FROM_PREFIX },
+        { "div:",               nullptr, false, "div",  "",                   FROM_PREFIX },
+        { "div:a:b",            nullptr, false, "div",  "a:b",                FROM_PREFIX },
+        { "f.vec",              "divw",  false, "divw", "f.vec",              FROM_OPTION },
+        { "modtestvectors",     "div",   false, "div",  "modtestvectors",     FROM_OPTION },
+        { "dvi:f",              "div",   false, "div",  "dvi:f",              FROM_OPTION },
+        { "modtestvectors",     nullptr, false, "rem",  "modtestvectors",     FROM_NAME },
+        { "modtestvectors",     nullptr, true,  "remu", "modtestvectors",     FROM_NAME },
+        { "dir/remainders",     nullptr, false, "rem",  "dir/remainders",     FROM_NAME },
+        { "dir/inttestvectors", nullptr, false, "div",  "dir/inttestvectors", FROM_NAME },
+        { "quot.vec",           nullptr, true,  "divu", "quot.vec",           FROM_NAME },
+        { "mod:f",              nullptr, false, "rem",  "mod:f",              FROM_NAME },
+        { "dir/mod/x.vec",      nullptr, false, nullptr, "dir/mod/x.vec",     FROM_NAME },
+        { "Modtestvectors",     nullptr, false, nullptr, "Modtestvectors",    FROM_NAME },
+        { "dvi:f",              nullptr, false, nullptr, "dvi:f",             FROM_NAME },
+        { ":f",                 nullptr, false, nullptr, ":f",                FROM_NAME },
+        { "vectors",            nullptr, false, nullptr, "vectors",           FROM_NAME },
+    };
+    for (const auto &c : cases) {
+        op_choice got = choose_op(c.arg, c.given ? find_op(c.given) : nullptr, c.is_unsigned);
+        EXPECT_EQ(got.op ? got.op->name : "none", std::string(c.op ? c.op : "none")) << c.arg;
+        EXPECT_EQ(got.path, c.path) << c.arg;
+        EXPECT_EQ(got.from, c.from) << c.arg;
+    }
+    EXPECT_EQ(op_needed("dir/x.vec"), "name the operation: rem:dir/x.vec or --op rem");
+    EXPECT_EQ(op_needed("x", "divu"), "name the operation: divu:x or --op divu");
+}
+
+// A file's lines against an operation: the first wrong one, and which of
+// the eight fits them all.
+TEST(VectorFile, LinesAgainstTheOperation)
+{
+    const std::vector<test_vector> rem_only = { { 100, 7, 2 }, { (uint64_t)-100, 7, (uint64_t)-2 } };
+    const std::vector<test_vector> remu_only = { { ~0ull, 2, 1 } };
+    const std::vector<test_vector> w_upper = { { 1, 1, 1 }, { 0x0000000080000000, 1, 0xffffffff80000000 } };
+    const std::vector<test_vector> any = { { 0, 0, ~0ull } };
+    static const struct { const char *op; const std::vector<test_vector> *v; const char *fits, *why; } cases[] = {
+        { "rem",  &rem_only,  "rem",  "" },
+        { "div",  &rem_only,  "rem",  "f:1: div gives 000000000000000e, not 0000000000000002; every line fits rem: "
+                                      "name the operation: rem:f or --op rem" },
+        { "remu", &rem_only,  "rem",  "f:2: remu gives 0000000000000000, not fffffffffffffffe; every line fits rem: "
+                                      "name the operation: rem:f or --op rem" },
+        { "rem",  &remu_only, "remu", "f:1: rem gives ffffffffffffffff, not 0000000000000001; every line fits remu: "
+                                      "name the operation: remu:f or --op remu" },
+        { "divw", &w_upper,   nullptr, "f:2: divw dividend 0000000080000000 is not sign-extended from bit 31" },
+        { "div",  &w_upper,   nullptr, "f:2: div gives 0000000080000000, not ffffffff80000000" },
+        { "divu", &any,       "div",  "" },
+        { "remw", &any,       "div",  "f:1: remw gives 0000000000000000, not ffffffffffffffff; every line fits div: "
+                                      "name the operation: div:f or --op div" },
+    };
+    for (const auto &c : cases) {
+        std::string why;
+        EXPECT_EQ(check_vectors("f", *find_op(c.op), *c.v, &why), !*c.why) << c.op << " " << c.why;
+        EXPECT_EQ(why, c.why);
+        const op_info *fits = op_of_vectors(*c.v);
+        EXPECT_EQ(fits ? fits->name : "none", std::string(c.fits ? c.fits : "none")) << c.why;
+    }
 }
