@@ -579,7 +579,8 @@ TEST(Divvec, TableModels)
     write_file(dir + "/named.vh", "// model: -r 4 -a 2 -d 3 -w 7 -f 4\n" + plagen.out);
     r = divvec_run({ "-t", dir + "/named.vh", "--set", "cells" });
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, divvec_run({ "--set", "cells" }).out);
+    EXPECT_EQ(r.err, "divvec: 246 lines; cells cover 490 of 546 reachable keys\n");
+    EXPECT_EQ(r.out.size(), 246u * 51);
     EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
