@@ -5,6 +5,7 @@
 #include "run.h"
 #include "vectors.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 static const std::string divvec = DIVVEC_PATH;
@@ -42,30 +44,13 @@ static std::vector<line> parse(const std::string &text)
     return v;
 }
 
-struct op_case {
-    const char *name;
-    int width;
-    bool is_signed, remainder;
-};
-
-static const op_case ops[] = {
-    { "div",   64, true,  false },
-    { "divu",  64, false, false },
-    { "rem",   64, true,  true  },
-    { "remu",  64, false, true  },
-    { "divw",  32, true,  false },
-    { "divuw", 32, false, false },
-    { "remw",  32, true,  true  },
-    { "remuw", 32, false, true  },
-};
-
-static void PrintTo(const op_case &op, std::ostream *os)
+static void PrintTo(const op_info &op, std::ostream *os)
 {
     *os << op.name;
 }
 
 // The operand as the op reads it: the value of its low width bits.
-static i128 value(const op_case &op, uint64_t x)
+static i128 value(const op_info &op, uint64_t x)
 {
     if (op.width == 32)
         return op.is_signed ? (i128)(int32_t)(uint32_t)x : (i128)(uint32_t)x;
@@ -73,7 +58,7 @@ static i128 value(const op_case &op, uint64_t x)
 }
 
 // The low width bits of v, sign-extended from 32 bits for the w forms.
-static uint64_t result(const op_case &op, i128 v)
+static uint64_t result(const op_info &op, i128 v)
 {
     uint64_t low = (uint64_t)v;
     return op.width == 32 ? (uint64_t)(int64_t)(int32_t)(uint32_t)low : low;
@@ -81,7 +66,7 @@ static uint64_t result(const op_case &op, i128 v)
 
 // The RISC-V M extension's result, in 128-bit arithmetic, where MIN / -1 is
 // a plain division whose quotient 2^(width-1) wraps to MIN in the width.
-static uint64_t riscv(const op_case &op, uint64_t a, uint64_t b)
+static uint64_t riscv(const op_info &op, uint64_t a, uint64_t b)
 {
     i128 x = value(op, a), y = value(op, b);
     if (y == 0)
@@ -90,7 +75,7 @@ static uint64_t riscv(const op_case &op, uint64_t a, uint64_t b)
 }
 
 // A register holds a 32-bit value sign-extended.
-static bool canonical(const op_case &op, uint64_t x)
+static bool is_register(const op_info &op, uint64_t x)
 {
     return op.width == 64 || x == (uint64_t)(int64_t)(int32_t)(uint32_t)x;
 }
@@ -108,17 +93,17 @@ static std::string temp_dir()
     return tmpl;
 }
 
-class EveryOp : public testing::TestWithParam<op_case> {};
+class EveryOp : public testing::TestWithParam<op_info> {};
 
 // All three sets, every line against exact arithmetic; the summary counts them.
 TEST_P(EveryOp, EveryLineIsExact)
 {
-    const op_case &op = GetParam();
+    const op_info &op = GetParam();
     run_result r = divvec_run({ "--op", op.name });
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<line> v = parse(r.out);
     for (const line &l : v) {
-        ASSERT_TRUE(canonical(op, l.a) && canonical(op, l.b)) << std::hex << l.a << " " << l.b;
+        ASSERT_TRUE(is_register(op, l.a) && is_register(op, l.b)) << std::hex << l.a << " " << l.b;
         ASSERT_EQ(l.r, riscv(op, l.a, l.b)) << std::hex << l.a << " " << l.b;
     }
     char want[100];
@@ -130,7 +115,7 @@ TEST_P(EveryOp, EveryLineIsExact)
 // The kinds of case that the corner set must hold, looked for by their shape.
 TEST_P(EveryOp, CornerKinds)
 {
-    const op_case &op = GetParam();
+    const op_info &op = GetParam();
     run_result r = divvec_run({ "--op", op.name, "--set", "corner" });
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<line> v = parse(r.out);
@@ -166,7 +151,7 @@ TEST_P(EveryOp, CornerKinds)
 // The defined results, line for line where the corner set must hold them.
 TEST_P(EveryOp, DefinedResultsOfTheEdges)
 {
-    const op_case &op = GetParam();
+    const op_info &op = GetParam();
     run_result r = divvec_run({ "--op", op.name, "--set", "corner" });
     ASSERT_EQ(r.status, 0);
     static const struct { const char *op, *text; } want[] = {
@@ -198,11 +183,11 @@ TEST_P(EveryOp, DefinedResultsOfTheEdges)
 // The divider runs the w forms on their extended operands: over the corner
 // set, zero divisors and overflow included, it gives every file result.
 // (div stands for the 64-bit forms, which are srtdiv's own.)
-class DividerOnCorners : public testing::TestWithParam<op_case> {};
+class DividerOnCorners : public testing::TestWithParam<op_info> {};
 
 TEST_P(DividerOnCorners, GivesEveryResult)
 {
-    const op_case &op = GetParam();
+    const op_info &op = GetParam();
     std::string dir = temp_dir();
     ASSERT_EQ(divvec_run({ "--op", op.name, "--set", "corner", "-o", dir + "/c" }).status, 0);
     run_result r = divvec_run({ "--op", op.name, "--score", dir + "/c" });
@@ -212,13 +197,16 @@ TEST_P(DividerOnCorners, GivesEveryResult)
     EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
-static std::string op_name(const testing::TestParamInfo<op_case> &p)
+static std::string op_name(const testing::TestParamInfo<op_info> &p)
 {
     return p.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(, EveryOp, testing::ValuesIn(ops), op_name);
-INSTANTIATE_TEST_SUITE_P(, DividerOnCorners, testing::Values(ops[0], ops[4], ops[5], ops[6], ops[7]), op_name);
+// The module's table of the eight: DefinedResultsOfTheEdges holds each
+// name to its width, signedness and result.
+INSTANTIATE_TEST_SUITE_P(, EveryOp, testing::ValuesIn(riscv_ops), op_name);
+INSTANTIATE_TEST_SUITE_P(, DividerOnCorners,
+                         testing::Values(riscv_ops[0], riscv_ops[4], riscv_ops[5], riscv_ops[6], riscv_ops[7]), op_name);
 
 // mt19937_64's sequence is the standard's: these bytes hold on every machine.
 TEST(Divvec, RandomSetBySeed)
@@ -286,7 +274,7 @@ static int reachable_hit(const reached_keys &k)
 // cells reaches every key that a long random run reaches, and more.
 TEST(Divvec, CellsCoverWhatRandomReaches)
 {
-    for (const op_case &op : { ops[0], ops[1] }) {
+    for (const op_info &op : { riscv_ops[0], riscv_ops[1] }) {
         run_result cells = divvec_run({ "--op", op.name, "--set", "cells" });
         ASSERT_EQ(cells.status, 0);
         run_result random = divvec_run({ "--op", op.name, "--set", "random", "--count", "200000", "-s", "5" });
@@ -377,40 +365,21 @@ TEST(Score, BrokenTable)
     EXPECT_EQ(r.out, "");
 }
 
-// divvec run as divvec_run does, ended by SIGALRM after seconds: a program
-// that never stops fails the test in seconds instead of hanging the suite.
+// divvec run as divvec_run does, with a limit of seconds of CPU time that
+// the child inherits: a program that writes on after its first failed write
+// dies of SIGXCPU in seconds instead of hanging the suite.
 static run_result divvec_within(std::vector<std::string> args, unsigned seconds)
 {
-    args.insert(args.begin(), divvec);
-    run_result r;
-    int err_pipe[2];
-    if (pipe(err_pipe) != 0)
-        return r;
-    pid_t pid = fork();
-    if (pid == 0) {
-        alarm(seconds); // kept across exec
-        dup2(err_pipe[1], 2);
-        close(err_pipe[0]);
-        close(err_pipe[1]);
-        std::vector<char *> argv;
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(err_pipe[1]);
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(err_pipe[0], buf, sizeof buf)) > 0)
-        r.err.append(buf, (size_t)n);
-    close(err_pipe[0]);
-    int ws = 0;
-    waitpid(pid, &ws, 0);
-    if (WIFEXITED(ws))
-        r.status = WEXITSTATUS(ws);
-    else if (WIFSIGNALED(ws))
-        r.signal = WTERMSIG(ws);
+    rlimit was;
+    EXPECT_EQ(getrlimit(RLIMIT_CPU, &was), 0);
+    rusage used;
+    EXPECT_EQ(getrusage(RUSAGE_SELF, &used), 0);
+    rlimit limit = was;
+    // The limit counts the test's own time too, which the child starts without.
+    limit.rlim_cur = std::min<rlim_t>(was.rlim_max, (rlim_t)(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1 + seconds));
+    EXPECT_EQ(setrlimit(RLIMIT_CPU, &limit), 0);
+    run_result r = divvec_run(args);
+    EXPECT_EQ(setrlimit(RLIMIT_CPU, &was), 0);
     return r;
 }
 
