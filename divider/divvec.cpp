@@ -26,7 +26,7 @@ static const char help[] =
     "                or given as a comma list\n"
     "  --count N     pairs of the random set (default 1000)\n"
     "  -s SEED       seed of the random set (default 1)\n"
-    "  -t FILE       the table FILE (plagen's model, either form), not plagen's\n"
+    "  -t FILE       a table of plagen's model in either form, not plagen's own\n"
     "  -o FILE       write the vectors to FILE, not to standard output\n"
     "  --score       score the files named as operands; OP: before a name reads\n"
     "                that file's results as OP, else --op, else the name tells:\n"
