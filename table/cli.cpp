@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
+#include <new>
 
 static const char *prog = "srt";
 static bool out_failed = false; // reported already
@@ -19,6 +20,16 @@ void cli_program(const char *name)
 const char *cli_name()
 {
     return prog;
+}
+
+int cli_main(const char *name, int (*body)(int, char **), int argc, char **argv)
+{
+    cli_program(name);
+    try {
+        return body(argc, argv);
+    } catch (const std::bad_alloc &) {
+        return fail(2, "out of memory");
+    }
 }
 
 int usage_error(const std::string &what)

@@ -3,6 +3,7 @@
 
 #include "case_form.h"
 #include "cli.h"
+#include "scan.h"
 
 #include <cctype>
 #include <string>
@@ -45,13 +46,6 @@ std::string constants_form(const srt_model &m, const std::vector<int> &th)
 
 // ---- the reader
 
-static bool fail(read_error *e, int line, const std::string &what)
-{
-    e->line = line;
-    e->what = what;
-    return false;
-}
-
 // A whole number; magnitudes beyond 2^31 come out as 2^31.
 static bool whole(const std::string &w, long *x)
 {
@@ -89,10 +83,10 @@ static bool row_of(std::string s, int line, long limit, int wbits, std::vector<l
         j = k;
         long x;
         if (!whole(w, &x))
-            return fail(e, line, shown(w) + " is not a whole number");
+            return read_fail(e, line, shown(w) + " is not a whole number");
         if (x < -limit || x > limit)
             // digits only: safe to show, if cut
-            return fail(e, line, "threshold " + (w.size() > 40 ? w.substr(0, 40) + "..." : w) + " lies outside the " + std::to_string(wbits) +
+            return read_fail(e, line, "threshold " + (w.size() > 40 ? w.substr(0, 40) + "..." : w) + " lies outside the " + std::to_string(wbits) +
                                      "-bit estimate's range -" + std::to_string(limit) + ".." + std::to_string(limit));
         row->push_back(x);
     }
@@ -122,23 +116,23 @@ bool read_constants_form(const std::string &text, const srt_model &m, srt_table 
         last_line = line;
         int r = (int)(th.size() / per_row);
         if (r == rows)
-            return fail(e, line, "more rows than the " + std::to_string(rows) + " divisor entries");
+            return read_fail(e, line, "more rows than the " + std::to_string(rows) + " divisor entries");
         if ((int)row.size() != per_row)
-            return fail(e, line, std::to_string(row.size()) + " thresholds; a row holds " + std::to_string(per_row) +
+            return read_fail(e, line, std::to_string(row.size()) + " thresholds; a row holds " + std::to_string(per_row) +
                                      ", m_" + std::to_string(m.a) + " down to m_" + std::to_string(1 - m.a));
         // equal neighbours leave a digit that no estimate selects, which is legal
         for (int j = 1; j < per_row; j++)
             if (row[j] > row[j - 1])
-                return fail(e, line, "the thresholds rise: m_" + std::to_string(m.a - j) + " = " +
+                return read_fail(e, line, "the thresholds rise: m_" + std::to_string(m.a - j) + " = " +
                                          std::to_string(row[j]) + " is above m_" + std::to_string(m.a - j + 1) +
                                          " = " + std::to_string(row[j - 1]));
         th.insert(th.end(), row.begin(), row.end());
     }
     if (th.empty())
-        return fail(e, 0, "empty input");
+        return read_fail(e, 0, "empty input");
     int have = (int)(th.size() / per_row);
     if (have < rows)
-        return fail(e, last_line, std::to_string(have) + " rows; the table has " + std::to_string(rows) +
+        return read_fail(e, last_line, std::to_string(have) + (have == 1 ? " row" : " rows") + "; the table has " + std::to_string(rows) +
                                       " divisor entries");
     *t = table_from_thresholds(m, th);
     t->constants = true;

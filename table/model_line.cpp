@@ -2,6 +2,7 @@
 #include "srt_table.h"
 
 #include "cli.h"
+#include "scan.h"
 #include "options.h"
 
 #include <cstring>
@@ -31,13 +32,6 @@ bool same_model(const srt_model &x, const srt_model &y)
 {
     return x.radix == y.radix && x.a == y.a && x.dbits == y.dbits && x.wbits == y.wbits && x.fbits == y.fbits &&
            x.carry_save == y.carry_save && one_hot(x) == one_hot(y);
-}
-
-static bool fail(read_error *e, int line, const std::string &what)
-{
-    e->line = line;
-    e->what = what;
-    return false;
 }
 
 static std::vector<std::string> words_of(const std::string &s)
@@ -73,10 +67,10 @@ static bool parse_line(const std::string &rest, int line, srt_model *m, read_err
     size_t i = 0;
     for (const auto &f : fields) {
         if (i + 1 >= w.size() || w[i] != f.name)
-            return fail(e, line, std::string(form) + "; expected " + f.name + ", found " +
+            return read_fail(e, line, std::string(form) + "; expected " + f.name + ", found " +
                                      (i < w.size() ? shown(w[i]) : "the end of the line"));
         if (!small_int(w[i + 1].c_str(), &(m->*f.field)))
-            return fail(e, line, std::string(f.name) + " " + shown(w[i + 1]) + ": not a whole number of up to six digits");
+            return read_fail(e, line, std::string(f.name) + " " + shown(w[i + 1]) + ": not a whole number of up to six digits");
         i += 2;
     }
     if (i < w.size() && w[i] == "-n") {
@@ -88,10 +82,10 @@ static bool parse_line(const std::string &rest, int line, srt_model *m, read_err
         i += 2;
     }
     if (i < w.size())
-        return fail(e, line, std::string(form) + "; found " + shown(w[i]));
+        return read_fail(e, line, std::string(form) + "; found " + shown(w[i]));
     std::string error = model_error(*m);
     if (!error.empty())
-        return fail(e, line, "the model line's " + error);
+        return read_fail(e, line, "the model line's " + error);
     return true;
 }
 
@@ -115,7 +109,7 @@ int find_model_line(const std::string &text, srt_model *m, read_error *e)
         if (i == std::string::npos || s.compare(i, 6, "model:") != 0)
             continue;
         if (found)
-            return fail(e, line, "a second model line (the first is line " + std::to_string(found) + ")") ? 0 : -1;
+            return read_fail(e, line, "a second model line (the first is line " + std::to_string(found) + ")") ? 0 : -1;
         srt_model here;
         if (!parse_line(s.substr(i + 6), line, &here, e))
             return -1;

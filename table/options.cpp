@@ -1,6 +1,8 @@
 // The model options and output checks that srtcheck and srtgen share.
 #include "options.h"
 
+#include "cli.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +39,7 @@ int model_option(int c, const char *arg, model_options *o, std::string *why)
                : c == 'f' ? &m.fbits : nullptr;
     if (field) {
         if (!small_int(arg, field)) {
-            *why = std::string("-") + (char)c + " " + arg + ": not a whole number of up to six digits";
+            *why = std::string("-") + (char)c + " " + shown(arg) + ": not a whole number of up to six digits";
             return -1;
         }
         o->given += (char)c;
@@ -68,7 +70,7 @@ std::string code_error(model_options *o)
     if (strcmp(o->code, "signed") == 0)
         m.signed_code = true;
     else if (strcmp(o->code, "onehot") != 0)
-        return std::string("--code ") + o->code + ": onehot or signed";
+        return "--code " + shown(o->code) + ": onehot or signed";
     else if (!one_hot(m))
         return "--code onehot: the one-hot code is radix 4's, with digits -2..+2";
     return "";

@@ -43,17 +43,12 @@ bool read_table(const std::string &text, const srt_model &m, srt_table *t, read_
     int at = find_model_line(text, &named, e);
     if (at < 0)
         return false;
-    if (at > 0 && !same_model(named, m)) {
-        e->line = at;
-        e->what = "the model line names " + model_args(named) + ", not the model being read, " + model_args(m);
-        return false;
-    }
+    if (at > 0 && !same_model(named, m))
+        return read_fail(e, at, "the model line names " + model_args(named) + ", not the model being read, " +
+                                    model_args(m));
     bool empty;
     bool constants = looks_like_constants(text, &empty);
-    if (empty) {
-        e->line = 0;
-        e->what = "empty input";
-        return false;
-    }
+    if (empty)
+        return read_fail(e, 0, "empty input");
     return constants ? read_constants_form(text, m, t, e) : read_case_form(text, m, t, e);
 }

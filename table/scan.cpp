@@ -19,3 +19,10 @@ bool skip_block(cursor *c)
     c->step();
     return true;
 }
+
+bool read_fail(read_error *e, int line, const std::string &what)
+{
+    e->line = line;
+    e->what = what;
+    return false;
+}

@@ -3,6 +3,8 @@
 #define TABLE_SCAN_H
 #include <string>
 
+#include "srt_table.h"
+
 // A position in the text, and its line (1-based).
 struct cursor {
     const std::string &s;
@@ -23,5 +25,8 @@ struct cursor {
 void skip_line(cursor *c);
 // At "/*": past the closing "*/"; false, at the end, when there is none.
 bool skip_block(cursor *c);
+
+// Fills *e with the line and what is wrong: false, for the readers to return.
+bool read_fail(read_error *e, int line, const std::string &what);
 
 #endif

@@ -27,6 +27,14 @@ struct srt_model {
 // fits in 128 bits.
 enum { MAX_DBITS = 12, MAX_WBITS = 20, MAX_FBITS = 20, MAX_KEY_BITS = 20 };
 
+// The largest table file any model allows, the bound for reading one:
+// 2^MAX_KEY_BITS arms of at most MAX_ARM_BYTES (srtgen's longest arm, for
+// 20 key bits, is 41 bytes; the rest is room for other spacing and a short
+// comment on each) and 1 MiB of other comments: 135266304 bytes.
+enum { MAX_ARM_BYTES = 128 };
+const unsigned long MAX_TABLE_BYTES = (1UL << MAX_KEY_BITS) * MAX_ARM_BYTES + (1UL << 20);
+static_assert(MAX_TABLE_BYTES / MAX_ARM_BYTES >= 1UL << MAX_KEY_BITS, "every key's arm fits");
+
 // Empty when the model is usable; otherwise what is wrong: an option out of
 // range, or which reachable estimate would wrap around in wbits bits. Every
 // other function here relies on a usable model.

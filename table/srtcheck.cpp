@@ -6,7 +6,6 @@
 #include "srt_table.h"
 
 #include <getopt.h>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -24,14 +23,6 @@ static const char usage_tail[] =
     "  -h, --help    print this help and exit\n"
     "  --version     print the version and exit\n"
     "Exit status: 0 admissible, 1 not admissible or a failed write, 2 bad input.\n";
-
-// The largest input any model allows: 2^MAX_KEY_BITS arms of at most
-// MAX_ARM bytes (srtgen's longest arm, for 20 key bits, is 41 bytes; the
-// rest is room for other spacing and a short comment on each), and 1 MiB
-// of other comments. Past it, the input is refused before it fills memory.
-enum { MAX_ARM = 128 };
-static const size_t MAX_INPUT = ((size_t)1 << MAX_KEY_BITS) * MAX_ARM + ((size_t)1 << 20);
-static_assert(MAX_INPUT / MAX_ARM >= (size_t)1 << MAX_KEY_BITS, "every key's arm fits");
 
 static std::string key_text(const srt_table &t, int key)
 {
@@ -163,7 +154,7 @@ static int check(int argc, char **argv)
 
     const char *name = optind < argc ? argv[optind] : "-";
     std::string text, why;
-    if (!read_file(name, MAX_INPUT, &text, &why))
+    if (!read_file(name, MAX_TABLE_BYTES, &text, &why))
         return fail(2, why);
     srt_model m;
     int line;
@@ -186,10 +177,5 @@ static int check(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    cli_program("srtcheck");
-    try {
-        return check(argc, argv);
-    } catch (const std::bad_alloc &) {
-        return fail(2, "out of memory");
-    }
+    return cli_main("srtcheck", check, argc, argv);
 }
