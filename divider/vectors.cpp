@@ -152,16 +152,23 @@ bool read_vectors(const char *path, int digits, std::vector<test_vector> *v, std
     return true;
 }
 
-// "" when op holds the line, else what is wrong with it.
-static std::string fault(const op_info &op, const test_vector &t)
+// "" when the line's operands are op's, else what is wrong with them.
+static std::string operand_fault(const op_info &op, const test_vector &t)
 {
     if (canonical(op, t.dividend) != t.dividend)
         return std::string(op.name) + " dividend " + vector_field(t.dividend, 16) + " is not sign-extended from bit 31";
     if (canonical(op, t.divisor) != t.divisor)
         return std::string(op.name) + " divisor " + vector_field(t.divisor, 16) + " is not sign-extended from bit 31";
+    return "";
+}
+
+// "" when op holds the line, else what is wrong with it.
+static std::string fault(const op_info &op, const test_vector &t)
+{
+    std::string what = operand_fault(op, t);
     uint64_t want = exact(op, t.dividend, t.divisor);
-    if (t.result == want)
-        return "";
+    if (!what.empty() || t.result == want)
+        return what;
     return std::string(op.name) + " gives " + vector_field(want, 16) + ", not " + vector_field(t.result, 16);
 }
 
@@ -177,10 +184,12 @@ const op_info *op_of_vectors(const std::vector<test_vector> &v)
     return nullptr;
 }
 
-bool check_vectors(const char *path, const op_info &op, const std::vector<test_vector> &v, std::string *why)
+// The first line that what finds wrong, with the hint when another op fits every line.
+static bool check_each(const char *path, const op_info &op, const std::vector<test_vector> &v,
+                       std::string (*what_of)(const op_info &, const test_vector &), std::string *why)
 {
     for (size_t i = 0; i < v.size(); i++) {
-        std::string what = fault(op, v[i]);
+        std::string what = what_of(op, v[i]);
         if (what.empty())
             continue;
         if (const op_info *fits = op_of_vectors(v))
@@ -189,6 +198,16 @@ bool check_vectors(const char *path, const op_info &op, const std::vector<test_v
         return false;
     }
     return true;
+}
+
+bool check_vectors(const char *path, const op_info &op, const std::vector<test_vector> &v, std::string *why)
+{
+    return check_each(path, op, v, fault, why);
+}
+
+bool check_operands(const char *path, const op_info &op, const std::vector<test_vector> &v, std::string *why)
+{
+    return check_each(path, op, v, operand_fault, why);
 }
 
 // The operation the file name's start tells, for the signedness asked.

@@ -686,4 +686,11 @@ TEST(VectorFile, LinesAgainstTheOperation)
         const op_info *fits = op_of_vectors(*c.v);
         EXPECT_EQ(fits ? fits->name : "none", std::string(c.fits ? c.fits : "none")) << c.why;
     }
+    // The operands alone: a wrong result is the reader's to report.
+    std::string why;
+    EXPECT_TRUE(check_operands("f", *find_op("div"), rem_only, &why));
+    EXPECT_TRUE(check_operands("f", *find_op("remw"), any, &why));
+    EXPECT_EQ(why, "");
+    EXPECT_FALSE(check_operands("f", *find_op("divuw"), w_upper, &why));
+    EXPECT_EQ(why, "f:2: divuw dividend 0000000080000000 is not sign-extended from bit 31");
 }
