@@ -1,10 +1,12 @@
 // srtdiv: divide as the SRT divider of a table does, bit for bit, or check a vector file.
 #include "cli.h"
+#include "diagram.h"
 #include "divider.h"
 #include "options.h"
 #include "vectors.h"
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
@@ -15,6 +17,7 @@ static const char help_head[] =
     "Usage: srtdiv [MODEL] [-t FILE] [--xlen N] [-u] [-v] DIVIDEND DIVISOR\n"
     "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] -c [OP:]FILE [--op OP]\n"
     "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] --bench N\n"
+    "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] --svg FILE DIVIDEND DIVISOR\n"
     "Divides XLEN-bit integers as the SRT divider of a selection table does, bit\n"
     "for bit: radix 2, 4 or 8, carry-save or non-redundant residual.\n"
     "Operands are decimal or 0x and at most XLEN/4 hexadecimal digits (the pattern).\n"
@@ -33,18 +36,17 @@ static const char help_tail[] =
     "                name begins with mod or rem, div or divu if with int or quot)\n"
     "  -m MODE       quotient or remainder: --op div or rem (divu, remu with -u)\n"
     "  --bench N     divide N pseudo-random pairs, count their iterations\n"
+    "  --svg FILE    draw the table's P-D diagram into FILE with the division's\n"
+    "                path: a numbered point (d, y) per iteration\n"
     "  -h, --help    show this help\n"
     "  --version     show the version\n";
-
-// The bound on a table or vector file: far above the largest table (2^20
-// keys of about 40 bytes) and any vector file that is meant.
-static const size_t max_file = (size_t)1 << 28;
 
 struct settings {
     model_options model;  // as given, the defaults not yet applied
     bool is_signed = true, verbose = false;
     int xlen = 64;
     const char *table_file = nullptr, *check = nullptr, *mode = nullptr, *op = nullptr, *bench_n = nullptr;
+    const char *svg = nullptr;
     std::vector<const char *> operands;
 };
 
@@ -112,7 +114,7 @@ static int load_divider(const settings &s, divider *d)
         return why.empty() ? 0 : usage_error(why);
     }
     std::string text, why;
-    if (!read_file(s.table_file, max_file, &text, &why))
+    if (!read_file(s.table_file, MAX_TABLE_BYTES, &text, &why))
         return fail(2, why);
     srt_model m;
     int line;
@@ -129,9 +131,24 @@ static int load_divider(const settings &s, divider *d)
     return why.empty() ? 0 : usage_error(why);
 }
 
-static void trace_step(const srt_step &s, void *ctx)
+// What a division's steps go to: the trace, the diagram's path, or both.
+struct watch {
+    const divider *d;
+    bool trace;
+    std::vector<path_point> *path;
+};
+
+// The trace line; the point (d, y): d = B/2^XLEN and y = r*w before the
+// digit is chosen, exact in rationals and rounded once to doubles.
+static void watch_step(const srt_step &s, void *ctx)
 {
-    out_put(trace_line(*static_cast<const divider *>(ctx), s));
+    const watch &w = *static_cast<const watch *>(ctx);
+    if (w.trace)
+        out_put(trace_line(*w.d, s));
+    if (w.path) {
+        s128 y = residual_value(*w.d, s.sum, s.carry) * w.d->t.m.radix;
+        w.path->push_back({ ldexp((double)s.divisor, -w.d->xlen), ldexp((double)y, -w.d->frac_bits) });
+    }
 }
 
 static void put_result(const char *label, uint64_t x, bool is_signed, int xlen)
@@ -222,13 +239,14 @@ static int bench(uint64_t n, bool is_signed, const divider &d)
 // The options into *s: -1 to go on, else the exit status.
 static int parse_args(int argc, char **argv, settings *s)
 {
-    enum { OPT_VERSION = OPT_FIRST_OWN, OPT_BENCH, OPT_XLEN, OPT_OP };
+    enum { OPT_VERSION = OPT_FIRST_OWN, OPT_BENCH, OPT_XLEN, OPT_OP, OPT_SVG };
     static const option longopts[] = {
         { "help",    no_argument,       nullptr, 'h' },
         { "version", no_argument,       nullptr, OPT_VERSION },
         { "bench",   required_argument, nullptr, OPT_BENCH },
         { "xlen",    required_argument, nullptr, OPT_XLEN },
         { "op",      required_argument, nullptr, OPT_OP },
+        { "svg",     required_argument, nullptr, OPT_SVG },
         { "code",    required_argument, nullptr, OPT_CODE },
         { nullptr,   0,                 nullptr, 0 },
     };
@@ -271,6 +289,7 @@ static int parse_args(int argc, char **argv, settings *s)
         case OPT_BENCH: s->bench_n = optarg; break;
         case OPT_XLEN: xlen = optarg; break;
         case OPT_OP: s->op = optarg; break;
+        case OPT_SVG: s->svg = optarg; break;
         default: return option_error(c, argv);
         }
     }
@@ -287,8 +306,9 @@ static int conflicts(const settings &s)
     if (s.check || s.bench_n) {
         if (s.check && s.bench_n)
             return usage_error("-c and --bench exclude each other");
-        if (s.verbose)
-            return usage_error(std::string("-v traces one division, not ") + (s.check ? "-c" : "--bench"));
+        if (s.verbose || s.svg)
+            return usage_error(std::string(s.verbose ? "-v traces" : "--svg draws") + " one division, not " +
+                               (s.check ? "-c" : "--bench"));
         if (!s.operands.empty())
             return usage_error("no operands with -c or --bench: " + shown(s.operands[0]));
         if (s.mode && s.op)
@@ -302,9 +322,8 @@ static int conflicts(const settings &s)
     return -1;
 }
 
-int main(int argc, char **argv)
+static int srtdiv(int argc, char **argv)
 {
-    cli_program("srtdiv");
     settings s;
     int status = parse_args(argc, argv, &s);
     if (status >= 0)
@@ -329,8 +348,17 @@ int main(int argc, char **argv)
         return check_file(s, d);
     if (s.bench_n)
         return bench(n, s.is_signed, d);
-    div_result r = srt_divide(a, b, s.is_signed, d, s.verbose ? trace_step : nullptr, &d);
+    std::vector<path_point> path;
+    watch w{ &d, s.verbose, s.svg ? &path : nullptr };
+    div_result r = srt_divide(a, b, s.is_signed, d, s.verbose || s.svg ? watch_step : nullptr, &w);
     put_result("quotient ", r.quotient, s.is_signed, s.xlen);
     put_result("remainder", r.remainder, s.is_signed, s.xlen);
-    return out_status();
+    int written = s.svg ? write_file(s.svg, svg_diagram(d.t, path)) : 0;
+    status = out_status();
+    return status ? status : written;
+}
+
+int main(int argc, char **argv)
+{
+    return cli_main("srtdiv", srtdiv, argc, argv);
 }

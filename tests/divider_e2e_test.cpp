@@ -1,6 +1,7 @@
 // srtdiv as a user runs it: its exact output, exit status and error messages.
 #include "run.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -14,7 +15,8 @@ static const std::string radix8 = GRID_DIR "/r8a7d3f3w8.vh", radix2 = GRID_DIR "
 static const char usage[] =
     "Usage: srtdiv [MODEL] [-t FILE] [--xlen N] [-u] [-v] DIVIDEND DIVISOR\n"
     "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] -c [OP:]FILE [--op OP]\n"
-    "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] --bench N\n";
+    "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] --bench N\n"
+    "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] --svg FILE DIVIDEND DIVISOR\n";
 
 static const char try_help[] = "Try 'srtdiv --help' for more information.\n";
 
@@ -213,6 +215,7 @@ TEST_F(Srtdiv, UsageErrors)
         { { "--op", "div", "1", "2" }, "--op goes with -c" },
         { { "-m", "quotient", "--op", "div", "-c", "vecs" }, "-m and --op exclude each other" },
         { { "-v", "-c", "inttestvectors" }, "-v traces one division, not -c" },
+        { { "--svg", "p.svg", "--bench", "1" }, "--svg draws one division, not --bench" },
         { { "-c", "inttestvectors", "1" }, "no operands with -c or --bench: \"1\"" },
         { { "-c", "vecs" }, "name the operation: rem:vecs or --op rem" },
         { { "-u", "-c", "vecs" }, "name the operation: remu:vecs or --op remu" },
@@ -311,6 +314,71 @@ TEST_F(Srtdiv, BadVectorFiles)
           "\"0000000000000064_0000000000000007_000000\"...\n", 2 },
     };
     expect_runs(cases, sizeof cases / sizeof cases[0]);
+}
+
+// The program on PATH, or "" when there is none.
+static std::string on_path(const std::string &prog)
+{
+    const char *path = getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (size_t i = 0; i <= dirs.size();) {
+        size_t end = dirs.find(':', i);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::string p = dirs.substr(i, end - i) + "/" + prog;
+        if (access(p.c_str(), X_OK) == 0)
+            return p;
+        i = end + 1;
+    }
+    return "";
+}
+
+// The diagram with the division's path: one numbered point per iteration,
+// in order, and well-formed XML.
+TEST_F(Srtdiv, DiagramWithThePath)
+{
+    static const struct { std::vector<std::string> args; int points; } cases[] = {
+        { { "--svg", "p.svg", "1000", "7" }, 5 },
+        { { "-t", radix8, "--svg", "p.svg", "1000", "7" }, 3 },
+        { { "-t", radix2, "--xlen", "8", "--svg", "p.svg", "100", "7" }, 5 },
+        { { "--svg", "p.svg", "3", "5" }, 0 },
+    };
+    std::string xmllint = on_path("xmllint");
+    if (xmllint.empty() && getenv("CI") && std::string(getenv("CI")) == "true")
+        ADD_FAILURE() << "xmllint is missing";
+    run_options opt;
+    opt.dir = dir.c_str();
+    for (const auto &c : cases) {
+        std::vector<std::string> argv = { srtdiv };
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        run_result r = run(argv, opt);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> plain = argv;
+        plain.erase(std::find(plain.begin(), plain.end(), "--svg"), std::find(plain.begin(), plain.end(), "p.svg") + 1);
+        EXPECT_EQ(r.out, run(plain, opt).out); // the results as without --svg
+        std::ifstream in(dir + "/p.svg");
+        std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The path's group: a dot and its number per iteration, in order,
+        // all at d = 7/8 (x = 80 + (d - 1/2) * 1240 in the plot).
+        size_t at = svg.find("<polyline"), end = svg.find("</g>", at);
+        std::string group = at == std::string::npos ? "" : svg.substr(at, end - at);
+        std::string want;
+        for (int k = 1; k <= c.points; k++)
+            want += "<circle cx=\"545.00\">" + std::to_string(k) + "\n";
+        std::string got;
+        for (size_t i = group.find("<circle"); i != std::string::npos; i = group.find("<circle", i + 1)) {
+            size_t label = group.find("\">", group.find("<text", i)) + 2;
+            got += group.substr(i, 19) + ">" + group.substr(label, group.find('<', label) - label) + "\n";
+        }
+        EXPECT_EQ(got, want) << c.args[c.args.size() - 2];
+        if (!xmllint.empty()) {
+            EXPECT_EQ(run({ xmllint, "--noout", dir + "/p.svg" }).status, 0);
+        }
+    }
+    run_result r = run({ srtdiv, "--svg", "/nonexistent/p.svg", "100", "7" });
+    EXPECT_EQ(r.out, "quotient  0x000000000000000e 14\nremainder 0x0000000000000002 2\n");
+    EXPECT_EQ(r.err, "srtdiv: write error: /nonexistent/p.svg: No such file or directory\n");
+    EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(Srtdiv, FailedWriteOfACheck)
