@@ -258,17 +258,13 @@ static int unused_option(const request &r, int nfiles)
     return -1;
 }
 
-// srtcheck's bound on a table file: 128 bytes for each key's arm of the
-// largest table, and 1 MiB of other comments.
-static const size_t TABLE_FILE_MAX = ((size_t)1 << MAX_KEY_BITS) * 128 + ((size_t)1 << 20);
-
 // The table file at path, of the model its model line names (plagen's when
 // it has none), as a divider at 64 bits into *d: -1, or the status to exit
 // with. The search and the score are worked out for plagen's model alone.
 static int load_divider(const char *path, divider *d)
 {
     std::string text, why;
-    if (!read_file(path, TABLE_FILE_MAX, &text, &why))
+    if (!read_file(path, MAX_TABLE_BYTES, &text, &why))
         return fail(2, why);
     srt_model m;
     int line;
@@ -286,9 +282,8 @@ static int load_divider(const char *path, divider *d)
     return why.empty() ? -1 : input_error(path, 0, why);
 }
 
-int main(int argc, char **argv)
+static int divvec(int argc, char **argv)
 {
-    cli_program("divvec");
     request r;
     if (int status = read_options(argc, argv, &r); status >= 0)
         return status;
@@ -317,4 +312,9 @@ int main(int argc, char **argv)
     if (r.out_path && !freopen(r.out_path, "w", stdout))
         return fail(1, std::string(r.out_path) + ": " + strerror(errno));
     return generate(r.op ? *r.op : *find_op("div"), d, r.sets ? r.sets : SET_ALL, r.count, r.seed);
+}
+
+int main(int argc, char **argv)
+{
+    return cli_main("divvec", divvec, argc, argv);
 }
