@@ -6,14 +6,13 @@
 #include <set>
 #include <utility>
 
-uint64_t divide(const op_info &op, const div_table &t, uint64_t a, uint64_t b,
-                void (*on_step)(const div_step &s, void *ctx), void *ctx)
+uint64_t divide(const op_info &op, const divider &d, uint64_t a, uint64_t b, step_fn on_step, void *ctx)
 {
     if (op.width == 32) {
         a = op.is_signed ? canonical(op, a) : (a & 0xffffffff);
         b = op.is_signed ? canonical(op, b) : (b & 0xffffffff);
     }
-    div_result r = srt_divide(a, b, op.is_signed, t, on_step, ctx);
+    div_result r = srt_divide(a, b, op.is_signed, d, on_step, ctx);
     return canonical(op, op.remainder ? r.remainder : r.quotient);
 }
 
@@ -73,9 +72,10 @@ uint64_t random_operand(std::mt19937_64 &g, const op_info &op)
     return canonical(op, m);
 }
 
-// The model whose keys the divider forms: plagen's, the table library's default.
+// The model whose keys the divider forms: plagen's, the table library's
+// default; the aim below is worked out for it, at 64 bits.
 static const srt_model model;
-enum { KEYS = sizeof(div_table::digit) }; // {D[5:3], Wmsbs}
+static const int KEYS = key_count(model); // {D[5:3], Wmsbs}
 
 // The keys of one division, in order; a 64-bit division has (63 + 3) / 2 steps at most.
 enum { MAX_STEPS = 33 };
@@ -84,19 +84,19 @@ struct step_keys {
     int key[MAX_STEPS];
 };
 
-static void note_key(const div_step &s, void *ctx)
+static void note_key(const srt_step &s, void *ctx)
 {
     step_keys *k = static_cast<step_keys *>(ctx);
     if (k->n < MAX_STEPS)
         k->key[k->n++] = s.key;
 }
 
-// The distinct keys of one division by t, in the order first reached.
-static step_keys keys_of(const op_info &op, const div_table &t, operands p)
+// The distinct keys of one division by d, in the order first reached.
+static step_keys keys_of(const op_info &op, const divider &d, operands p)
 {
     step_keys k;
     k.n = 0;
-    divide(op, t, p.a, p.b, note_key, &k);
+    divide(op, d, p.a, p.b, note_key, &k);
     int n = 0;
     for (int i = 0; i < k.n; i++)
         if (std::find(k.key, k.key + n, k.key[i]) == k.key + n)
@@ -107,7 +107,7 @@ static step_keys keys_of(const op_info &op, const div_table &t, operands p)
 
 // Every digit but the table's own that makes a reachable key inadmissible,
 // and where it fails.
-static void table_mutants(const div_table &t, std::vector<int> *reachable, std::vector<mutant> *mutants,
+static void table_mutants(const divider &d, std::vector<int> *reachable, std::vector<mutant> *mutants,
                           std::vector<failure> *where)
 {
     for (int key = 0; key < KEYS; key++) {
@@ -116,7 +116,7 @@ static void table_mutants(const div_table &t, std::vector<int> *reachable, std::
         reachable->push_back(key);
         for (int k = -model.a; k <= model.a; k++) {
             failure f;
-            if (k == t.digit[key] || !digit_worst(model, key, k, &f))
+            if (k == d.digit[key] || !digit_worst(model, key, k, &f))
                 continue;
             mutants->push_back({ key, k, false, { 0, 0 }, 0 });
             if (where)
@@ -137,19 +137,19 @@ enum {
 
 struct searcher {
     const op_info &op;
-    const div_table &t;
+    const divider &d;
     cell_search &s;
     std::mt19937_64 g;
     std::vector<std::vector<int>> key_mutants;  // indices into s.mutants, per key
     std::vector<failure> where;                 // per mutant
-    div_table mutated;                          // t but for the entry being tried
+    divider mutated;                            // d but for the entry being tried
 };
 
 static bool exposes(searcher &sr, const mutant &m, operands p)
 {
     sr.mutated.digit[m.key] = (signed char)m.digit;
     uint64_t r = divide(sr.op, sr.mutated, p.a, p.b);
-    sr.mutated.digit[m.key] = sr.t.digit[m.key];
+    sr.mutated.digit[m.key] = sr.d.digit[m.key];
     return r != exact(sr.op, p.a, p.b);
 }
 
@@ -157,7 +157,7 @@ static bool exposes(searcher &sr, const mutant &m, operands p)
 // their mutants in passing and, when it reaches focus's key, on that mutant.
 static void try_pair(searcher &sr, operands p, int focus = -1)
 {
-    step_keys k = keys_of(sr.op, sr.t, p);
+    step_keys k = keys_of(sr.op, sr.d, p);
     for (int i = 0; i < k.n; i++) {
         int key = k.key[i];
         if (sr.s.reach[key].size() < KEEP)
@@ -300,13 +300,13 @@ static bool aim_at_failure(searcher &sr, int mi, operands *p)
     return aimed_pair(sr, B, (int64_t)y, p);
 }
 
-cell_search search_cells(const op_info &op, const div_table &t)
+cell_search search_cells(const op_info &op, const divider &d)
 {
     cell_search s;
     s.reach.resize(KEYS);
     // A fixed seed: the set is a function of the op and the table alone.
-    searcher sr{ op, t, s, std::mt19937_64(20261220), {}, {}, t };
-    table_mutants(t, &s.reachable, &s.mutants, &sr.where);
+    searcher sr{ op, d, s, std::mt19937_64(20261220), {}, {}, d };
+    table_mutants(d, &s.reachable, &s.mutants, &sr.where);
     sr.key_mutants.resize(KEYS);
     for (size_t i = 0; i < s.mutants.size(); i++)
         sr.key_mutants[s.mutants[i].key].push_back((int)i);
@@ -370,25 +370,25 @@ int reachable_count(const cell_search &s)
 }
 
 mutation_score score_lines(const std::vector<scored_line> &lines, const std::vector<const op_info *> &ops,
-                           const div_table &t)
+                           const divider &d)
 {
     std::vector<std::vector<int>> index(KEYS);
     for (size_t i = 0; i < lines.size(); i++) {
         const scored_line &l = lines[i];
-        step_keys k = keys_of(*l.op, t, { l.a, l.b });
+        step_keys k = keys_of(*l.op, d, { l.a, l.b });
         for (int j = 0; j < k.n; j++)
             index[k.key[j]].push_back((int)i);
     }
     mutation_score sc;
     std::vector<int> reachable;
     std::vector<mutant> mutants;
-    table_mutants(t, &reachable, &mutants, nullptr);
+    table_mutants(d, &reachable, &mutants, nullptr);
     sc.reachable = (int)reachable.size();
     sc.keys_reached = 0;
     for (int key : reachable)
         sc.keys_reached += !index[key].empty();
 
-    div_table mutated = t;
+    divider mutated = d;
     bool all_killed = true;
     for (const mutant &m : mutants) {
         mutated.digit[m.key] = (signed char)m.digit;
@@ -397,7 +397,7 @@ mutation_score score_lines(const std::vector<scored_line> &lines, const std::vec
             const scored_line &l = lines[index[m.key][j]];
             killed = divide(*l.op, mutated, l.a, l.b) != l.want;
         }
-        mutated.digit[m.key] = t.digit[m.key];
+        mutated.digit[m.key] = d.digit[m.key];
         sc.mutants.push_back({ m.key, m.digit, killed ? KILLED : SURVIVES });
         all_killed = all_killed && killed;
     }
@@ -411,7 +411,7 @@ mutation_score score_lines(const std::vector<scored_line> &lines, const std::vec
         if (std::find(searched.begin(), searched.end(), op) != searched.end())
             continue;
         searched.push_back(op);
-        found.push_back(search_cells(*op, t));
+        found.push_back(search_cells(*op, d));
     }
     for (size_t i = 0; i < sc.mutants.size(); i++) {
         if (sc.mutants[i].is == KILLED)

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+// Every divider d here is of plagen's model at 64 bits: divvec refuses others.
+
 // The reference divider's result: the 64-bit forms as srt_divide gives them;
 // the w forms divide the 32-bit operands, sign-extended when signed and
 // zero-extended when not, and sign-extend the low 32 bits of the result.
-uint64_t divide(const op_info &op, const div_table &t, uint64_t a, uint64_t b,
-                void (*on_step)(const div_step &s, void *ctx) = nullptr, void *ctx = nullptr);
+uint64_t divide(const op_info &op, const divider &d, uint64_t a, uint64_t b, step_fn on_step = nullptr,
+                void *ctx = nullptr);
 
 // The width's edge operands, canonical, each once, closed under negation.
 std::vector<uint64_t> corner_operands(const op_info &op);
@@ -40,9 +42,9 @@ struct cell_search {
     std::vector<mutant> mutants;               // per reachable key, in key order
 };
 
-// Searches pairs that reach every reachable key of t and expose each mutant
+// Searches pairs that reach every reachable key of d and expose each mutant
 // where one can; always the same result for the same op and table.
-cell_search search_cells(const op_info &op, const div_table &t);
+cell_search search_cells(const op_info &op, const divider &d);
 
 // One or more pairs per key reached: the pairs that expose its mutants, or
 // one that reaches it; in key order, each pair once.
@@ -71,10 +73,10 @@ struct mutation_score {
     std::vector<mutant_fate> mutants;
 };
 
-// Runs the lines under every mutant of t; a mutant is killed when some
+// Runs the lines under every mutant of d; a mutant is killed when some
 // line's result changes. The search of each of ops tells which of the
 // others some division exposes.
 mutation_score score_lines(const std::vector<scored_line> &lines, const std::vector<const op_info *> &ops,
-                           const div_table &t);
+                           const divider &d);
 
 #endif

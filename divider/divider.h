@@ -82,10 +82,10 @@ int reachable_keys(const srt_model &m);
 // random sign when signed; an xlen-bit pattern.
 uint64_t random_operand(uint64_t &state, bool is_signed, int xlen);
 
-// ---- Transitional: the fixed radix-4 interface that divvec and the design's
-// simulation still use, over the model above with plagen's model at 64 bits.
-
-enum { RESIDUAL_BITS = 70 };
+// ---- Transitional: the fixed radix-4 interface that the design's simulation
+// (div_step, builtin_table, srt_divide, random_operand) and divider_test
+// (div_vector, parse_vector) still use, over the model above with plagen's
+// model at 64 bits.
 
 struct div_step {
     int iter;
@@ -99,22 +99,11 @@ struct div_step {
 
 struct div_table { signed char digit[1024]; };
 
-std::string key_name(int key);
 const div_table &builtin_table();
-std::string parse_table(const std::string &text, const std::string &name, div_table &t);
-std::string read_file(const char *path, std::string &text);
-std::string load_table(const char *path, div_table &t);
 div_result srt_divide(uint64_t a, uint64_t b, bool is_signed, const div_table &t,
                       void (*on_step)(const div_step &s, void *ctx) = nullptr, void *ctx = nullptr);
-int srt_iterations(uint64_t a, uint64_t b, bool is_signed);
-s128 residual_value(u128 sum, u128 carry);
-int hex_digit(char c);
 struct div_vector { uint64_t dividend, divisor, result; };
 const char *parse_vector(const char *line, size_t len, div_vector &v);
 uint64_t random_operand(uint64_t &state, bool is_signed);
-struct key_hits { bool hit[1024]; };
-void key_hits_step(const div_step &s, void *ctx);
-int reachable_keys();
-int reachable_keys_hit(const key_hits &c);
 
 #endif

@@ -2,6 +2,7 @@
 // reach, and the mutation score that measures what a vector file is worth.
 #include "cells.h"
 #include "cli.h"
+#include "options.h"
 #include "srt_table.h"
 #include "vectors.h"
 
@@ -25,7 +26,7 @@ static const char help[] =
     "                or given as a comma list\n"
     "  --count N     pairs of the random set (default 1000)\n"
     "  -s SEED       seed of the random set (default 1)\n"
-    "  -t FILE       the digits of the Verilog case table FILE, not plagen's\n"
+    "  -t FILE       a table of plagen's model in either form, not plagen's own\n"
     "  -o FILE       write the vectors to FILE, not to standard output\n"
     "  --score       score the files named as operands; OP: before a name reads\n"
     "                that file's results as OP, else --op, else the name tells:\n"
@@ -65,9 +66,9 @@ static bool write_random(const op_info &op, uint64_t count, uint64_t seed, uint6
     return true;
 }
 
-static bool write_cells(const op_info &op, const div_table &t, cell_search *cs, uint64_t *lines)
+static bool write_cells(const op_info &op, const divider &d, cell_search *cs, uint64_t *lines)
 {
-    *cs = search_cells(op, t);
+    *cs = search_cells(op, d);
     std::vector<operands> pairs = cell_pairs(*cs);
     for (const operands &p : pairs)
         if (!put_line(op, p.a, p.b))
@@ -106,13 +107,13 @@ static bool parse_sets(const char *list, int *sets)
 }
 
 // The sets to standard output (already the -o file); stops at the first failed write.
-static int generate(const op_info &op, const div_table &t, int sets, uint64_t count, uint64_t seed)
+static int generate(const op_info &op, const divider &d, int sets, uint64_t count, uint64_t seed)
 {
     uint64_t lines = 0;
     cell_search cs;
     bool ok = (!(sets & SET_CORNER) || write_corner(op, &lines)) &&
               (!(sets & SET_RANDOM) || write_random(op, count, seed, &lines)) &&
-              (!(sets & SET_CELLS) || write_cells(op, t, &cs, &lines));
+              (!(sets & SET_CELLS) || write_cells(op, d, &cs, &lines));
     int status = out_status(); // 1 when a write failed, which ends the sets at once
     if (!ok || status)
         return 1;
@@ -125,9 +126,9 @@ static int generate(const op_info &op, const div_table &t, int sets, uint64_t co
 }
 
 // The lines of every file, each checked against its operation's exact
-// results and against the divider with t: 0, 1 when the divider gives
+// results and against the divider with d: 0, 1 when the divider gives
 // another result, 2 for bad input.
-static int read_scored(const std::vector<op_choice> &files, const div_table &t, std::vector<scored_line> *lines)
+static int read_scored(const std::vector<op_choice> &files, const divider &d, std::vector<scored_line> *lines)
 {
     for (const op_choice &f : files) {
         std::vector<test_vector> v;
@@ -135,7 +136,7 @@ static int read_scored(const std::vector<op_choice> &files, const div_table &t, 
         if (!read_vectors(f.path.c_str(), VECTOR_DIGITS, &v, &why) || !check_vectors(f.path.c_str(), *f.op, v, &why))
             return fail(2, why);
         for (size_t i = 0; i < v.size(); i++) {
-            uint64_t got = divide(*f.op, t, v[i].dividend, v[i].divisor);
+            uint64_t got = divide(*f.op, d, v[i].dividend, v[i].divisor);
             if (got != v[i].result)
                 return fail(1, f.path + ":" + std::to_string(i + 1) + ": the divider with this table gives " +
                                    vector_field(got, VECTOR_DIGITS) + ", not " +
@@ -146,15 +147,15 @@ static int read_scored(const std::vector<op_choice> &files, const div_table &t, 
     return 0;
 }
 
-static int score(const std::vector<op_choice> &files, const div_table &t)
+static int score(const std::vector<op_choice> &files, const divider &d)
 {
     std::vector<scored_line> lines;
-    if (int status = read_scored(files, t, &lines))
+    if (int status = read_scored(files, d, &lines))
         return status;
     std::vector<const op_info *> ops;
     for (const op_choice &f : files)
         ops.push_back(f.op);
-    mutation_score s = score_lines(lines, ops, t);
+    mutation_score s = score_lines(lines, ops, d);
     int survivors = 0;
     for (const mutant_fate &f : s.mutants)
         survivors += f.is == SURVIVES;
@@ -171,11 +172,11 @@ static int score(const std::vector<op_choice> &files, const div_table &t)
     for (const mutant_fate &f : s.mutants)
         if (f.is == SURVIVES)
             out_printf("survivor: key %s digit %d (table %d)\n", key_name(m, f.key).c_str(), f.digit,
-                       t.digit[f.key]);
+                       d.digit[f.key]);
     for (const mutant_fate &f : s.mutants)
         if (f.is == UNEXPOSABLE)
             out_printf("no division exposes: key %s digit %d (table %d)\n", key_name(m, f.key).c_str(), f.digit,
-                       t.digit[f.key]);
+                       d.digit[f.key]);
     int status = out_status();
     return status ? status : survivors ? 1 : 0;
 }
@@ -257,9 +258,32 @@ static int unused_option(const request &r, int nfiles)
     return -1;
 }
 
-int main(int argc, char **argv)
+// The table file at path, of the model its model line names (plagen's when
+// it has none), as a divider at 64 bits into *d: -1, or the status to exit
+// with. The search and the score are worked out for plagen's model alone.
+static int load_divider(const char *path, divider *d)
 {
-    cli_program("divvec");
+    std::string text, why;
+    if (!read_file(path, MAX_TABLE_BYTES, &text, &why))
+        return fail(2, why);
+    srt_model m;
+    int line;
+    why = model_for(model_options{}, text, path, &m, &line);
+    if (!why.empty())
+        return line ? input_error(path, line, why) : usage_error(why);
+    if (!same_model(m, srt_model{}))
+        return usage_error(std::string(path) + " is a table of the model " + model_args(m) +
+                           "; divvec works on plagen's, " + model_args(srt_model{}) + ", only");
+    srt_table t;
+    read_error e{};
+    if (!read_table(text, m, &t, &e))
+        return input_error(path, e.line, e.what);
+    why = make_divider(t, 64, d);
+    return why.empty() ? -1 : input_error(path, 0, why);
+}
+
+static int divvec(int argc, char **argv)
+{
     request r;
     if (int status = read_options(argc, argv, &r); status >= 0)
         return status;
@@ -278,17 +302,19 @@ int main(int argc, char **argv)
     if (r.scoring && r.op && !op_used)
         return usage_error("--op reads no file: each names its operation before a colon");
 
-    div_table own;
-    const div_table *t = &builtin_table();
-    if (r.table_file) {
-        std::string err = load_table(r.table_file, own);
-        if (!err.empty())
-            return fail(2, err);
-        t = &own;
-    }
+    divider own;
+    if (r.table_file)
+        if (int status = load_divider(r.table_file, &own); status >= 0)
+            return status;
+    const divider &d = r.table_file ? own : builtin_divider();
     if (r.scoring)
-        return score(files, *t);
+        return score(files, d);
     if (r.out_path && !freopen(r.out_path, "w", stdout))
         return fail(1, std::string(r.out_path) + ": " + strerror(errno));
-    return generate(r.op ? *r.op : *find_op("div"), *t, r.sets ? r.sets : SET_ALL, r.count, r.seed);
+    return generate(r.op ? *r.op : *find_op("div"), d, r.sets ? r.sets : SET_ALL, r.count, r.seed);
+}
+
+int main(int argc, char **argv)
+{
+    return cli_main("divvec", divvec, argc, argv);
 }

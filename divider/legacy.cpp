@@ -1,19 +1,13 @@
 // The transitional radix-4 interface (div_table, div_step) over the model,
-// for divvec and the design's simulation until they take the divider type.
+// for the design's simulation and divider_test until they take the divider
+// type and the vectors module.
 #include "builtin.h"
 #include "core.h"
 #include "divider.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 static_assert(sizeof(div_table::digit) == BUILTIN_KEYS, "one digit per key of plagen's model");
-
-std::string key_name(int key)
-{
-    return key_name(srt_model{}, key);
-}
 
 const div_table &builtin_table()
 {
@@ -23,37 +17,6 @@ const div_table &builtin_table()
         return x;
     }();
     return t;
-}
-
-std::string parse_table(const std::string &text, const std::string &name, div_table &t)
-{
-    srt_table st;
-    read_error e;
-    if (!read_table(text, srt_model{}, &st, &e))
-        return name + ":" + (e.line ? std::to_string(e.line) + ":" : "") + " " + e.what;
-    for (int k = 0; k < BUILTIN_KEYS; k++)
-        t.digit[k] = (signed char)st.digit[k];
-    return "";
-}
-
-std::string read_file(const char *path, std::string &text)
-{
-    FILE *f = fopen(path, "rb");
-    if (!f)
-        return std::string(path) + ": " + strerror(errno);
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
-    int err = ferror(f) ? errno : 0;
-    fclose(f);
-    return err ? std::string(path) + ": " + strerror(err) : "";
-}
-
-std::string load_table(const char *path, div_table &t)
-{
-    std::string text, err = read_file(path, text);
-    return err.empty() ? parse_table(text, path, t) : err;
 }
 
 struct old_step {
@@ -74,17 +37,7 @@ div_result srt_divide(uint64_t a, uint64_t b, bool is_signed, const div_table &t
     return divide_digits(builtin_divider(), t.digit, a, b, is_signed, on_step ? to_old : nullptr, &o);
 }
 
-int srt_iterations(uint64_t a, uint64_t b, bool is_signed)
-{
-    return srt_iterations(a, b, is_signed, builtin_divider());
-}
-
-s128 residual_value(u128 sum, u128 carry)
-{
-    return residual_value(builtin_divider(), sum, carry);
-}
-
-int hex_digit(char c)
+static int hex_digit(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -119,42 +72,4 @@ const char *parse_vector(const char *line, size_t len, div_vector &v)
 uint64_t random_operand(uint64_t &state, bool is_signed)
 {
     return random_operand(state, is_signed, 64);
-}
-
-void key_hits_step(const div_step &s, void *ctx)
-{
-    static_cast<key_hits *>(ctx)->hit[s.key] = true;
-}
-
-// Which keys plagen's model can reach, found once.
-struct reach {
-    bool key[BUILTIN_KEYS];
-    int count;
-};
-
-static const reach &reachable()
-{
-    static const reach r = [] {
-        reach x{};
-        for (int k = 0; k < BUILTIN_KEYS; k++) {
-            x.key[k] = key_reachable(srt_model{}, k);
-            x.count += x.key[k];
-        }
-        return x;
-    }();
-    return r;
-}
-
-int reachable_keys()
-{
-    return reachable().count;
-}
-
-int reachable_keys_hit(const key_hits &c)
-{
-    const reach &r = reachable();
-    int n = 0;
-    for (int k = 0; k < BUILTIN_KEYS; k++)
-        n += r.key[k] && c.hit[k];
-    return n;
 }

@@ -1,7 +1,6 @@
 // The divider's test vector files: see vectors.h.
 #include "vectors.h"
 #include "cli.h"
-#include "divider.h" // hex_digit
 
 #include <cstring>
 
@@ -85,6 +84,17 @@ size_t write_vector_line(const test_vector &v, int digits, char *buf)
     return (size_t)(p - buf);
 }
 
+int hex_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 std::string vector_shape(int digits)
 {
     return "DIVIDEND_DIVISOR_RESULT, " + std::to_string(digits) + " hex digits each";
@@ -101,7 +111,7 @@ bool read_vector_line(const char *line, size_t len, int digits, test_vector *v)
             return false;
         uint64_t x = 0;
         for (int i = 0; i < digits; i++) {
-            int h = hex_digit(p[i]);
+            int h = hex_value(p[i]);
             if (h < 0)
                 return false;
             x = x << 4 | (uint64_t)h;
@@ -142,16 +152,23 @@ bool read_vectors(const char *path, int digits, std::vector<test_vector> *v, std
     return true;
 }
 
-// "" when op holds the line, else what is wrong with it.
-static std::string fault(const op_info &op, const test_vector &t)
+// "" when the line's operands are op's, else what is wrong with them.
+static std::string operand_fault(const op_info &op, const test_vector &t)
 {
     if (canonical(op, t.dividend) != t.dividend)
         return std::string(op.name) + " dividend " + vector_field(t.dividend, 16) + " is not sign-extended from bit 31";
     if (canonical(op, t.divisor) != t.divisor)
         return std::string(op.name) + " divisor " + vector_field(t.divisor, 16) + " is not sign-extended from bit 31";
+    return "";
+}
+
+// "" when op holds the line, else what is wrong with it.
+static std::string fault(const op_info &op, const test_vector &t)
+{
+    std::string what = operand_fault(op, t);
     uint64_t want = exact(op, t.dividend, t.divisor);
-    if (t.result == want)
-        return "";
+    if (!what.empty() || t.result == want)
+        return what;
     return std::string(op.name) + " gives " + vector_field(want, 16) + ", not " + vector_field(t.result, 16);
 }
 
@@ -167,10 +184,12 @@ const op_info *op_of_vectors(const std::vector<test_vector> &v)
     return nullptr;
 }
 
-bool check_vectors(const char *path, const op_info &op, const std::vector<test_vector> &v, std::string *why)
+// The first line that what finds wrong, with the hint when another op fits every line.
+static bool check_each(const char *path, const op_info &op, const std::vector<test_vector> &v,
+                       std::string (*what_of)(const op_info &, const test_vector &), std::string *why)
 {
     for (size_t i = 0; i < v.size(); i++) {
-        std::string what = fault(op, v[i]);
+        std::string what = what_of(op, v[i]);
         if (what.empty())
             continue;
         if (const op_info *fits = op_of_vectors(v))
@@ -179,6 +198,16 @@ bool check_vectors(const char *path, const op_info &op, const std::vector<test_v
         return false;
     }
     return true;
+}
+
+bool check_vectors(const char *path, const op_info &op, const std::vector<test_vector> &v, std::string *why)
+{
+    return check_each(path, op, v, fault, why);
+}
+
+bool check_operands(const char *path, const op_info &op, const std::vector<test_vector> &v, std::string *why)
+{
+    return check_each(path, op, v, operand_fault, why);
 }
 
 // The operation the file name's start tells, for the signedness asked.

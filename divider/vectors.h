@@ -48,6 +48,9 @@ size_t write_vector_line(const test_vector &v, int digits, char *buf);
 // line is not of that shape.
 bool read_vector_line(const char *line, size_t len, int digits, test_vector *v);
 
+// 0..15 for a hex digit of either case, else -1.
+int hex_value(char c);
+
 // x as a field of the line: digits lower-case hex digits, for messages.
 std::string vector_field(uint64_t x, int digits);
 
@@ -63,11 +66,16 @@ enum : size_t { VECTOR_FILE_MAX = (size_t)64 << 20 };
 // quoted; a file without lines is bad too ("PATH: no vectors").
 bool read_vectors(const char *path, int digits, std::vector<test_vector> *v, std::string *why);
 
-// Whether every line holds op's operands (a w form's sign-extended from bit
-// 31) and op's exact result. false with *why "PATH:LINE: what" for the first
-// that does not, naming how to say so when another operation fits every line.
+// Whether every line of a 64-bit file holds op's operands (a w form's
+// sign-extended from bit 31) and op's exact result. false with *why
+// "PATH:LINE: what" for the first that does not, naming how to say so when
+// another operation fits every line.
 bool check_vectors(const char *path, const op_info &op, const std::vector<test_vector> &v,
                    std::string *why);
+// The same for the operands alone, for a reader that compares the results
+// itself (srtdiv -c): a w form's bits above 31 are bad input, not a mismatch.
+bool check_operands(const char *path, const op_info &op, const std::vector<test_vector> &v,
+                    std::string *why);
 
 // The first of riscv_ops whose operands and results every line holds;
 // nullptr when none does.

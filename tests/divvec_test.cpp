@@ -1,10 +1,11 @@
-// divvec: every line against exact arithmetic computed here, the kinds of
-// corner cases, the seed, the keys that cells reaches, the mutation score
-// and the failure rules.
+// divvec: its sets against exact arithmetic, the kinds of corner cases, the
+// seed, the keys that cells reaches, the mutation score, the failure rules,
+// and the vector file module: its lines, its operation rule, its checks.
 #include "divider.h"
 #include "run.h"
 #include "vectors.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 static const std::string divvec = DIVVEC_PATH;
@@ -42,30 +44,13 @@ static std::vector<line> parse(const std::string &text)
     return v;
 }
 
-struct op_case {
-    const char *name;
-    int width;
-    bool is_signed, remainder;
-};
-
-static const op_case ops[] = {
-    { "div",   64, true,  false },
-    { "divu",  64, false, false },
-    { "rem",   64, true,  true  },
-    { "remu",  64, false, true  },
-    { "divw",  32, true,  false },
-    { "divuw", 32, false, false },
-    { "remw",  32, true,  true  },
-    { "remuw", 32, false, true  },
-};
-
-static void PrintTo(const op_case &op, std::ostream *os)
+static void PrintTo(const op_info &op, std::ostream *os)
 {
     *os << op.name;
 }
 
 // The operand as the op reads it: the value of its low width bits.
-static i128 value(const op_case &op, uint64_t x)
+static i128 value(const op_info &op, uint64_t x)
 {
     if (op.width == 32)
         return op.is_signed ? (i128)(int32_t)(uint32_t)x : (i128)(uint32_t)x;
@@ -73,7 +58,7 @@ static i128 value(const op_case &op, uint64_t x)
 }
 
 // The low width bits of v, sign-extended from 32 bits for the w forms.
-static uint64_t result(const op_case &op, i128 v)
+static uint64_t result(const op_info &op, i128 v)
 {
     uint64_t low = (uint64_t)v;
     return op.width == 32 ? (uint64_t)(int64_t)(int32_t)(uint32_t)low : low;
@@ -81,7 +66,7 @@ static uint64_t result(const op_case &op, i128 v)
 
 // The RISC-V M extension's result, in 128-bit arithmetic, where MIN / -1 is
 // a plain division whose quotient 2^(width-1) wraps to MIN in the width.
-static uint64_t riscv(const op_case &op, uint64_t a, uint64_t b)
+static uint64_t riscv(const op_info &op, uint64_t a, uint64_t b)
 {
     i128 x = value(op, a), y = value(op, b);
     if (y == 0)
@@ -90,7 +75,7 @@ static uint64_t riscv(const op_case &op, uint64_t a, uint64_t b)
 }
 
 // A register holds a 32-bit value sign-extended.
-static bool canonical(const op_case &op, uint64_t x)
+static bool is_register(const op_info &op, uint64_t x)
 {
     return op.width == 64 || x == (uint64_t)(int64_t)(int32_t)(uint32_t)x;
 }
@@ -108,17 +93,17 @@ static std::string temp_dir()
     return tmpl;
 }
 
-class EveryOp : public testing::TestWithParam<op_case> {};
+class EveryOp : public testing::TestWithParam<op_info> {};
 
 // All three sets, every line against exact arithmetic; the summary counts them.
 TEST_P(EveryOp, EveryLineIsExact)
 {
-    const op_case &op = GetParam();
+    const op_info &op = GetParam();
     run_result r = divvec_run({ "--op", op.name });
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<line> v = parse(r.out);
     for (const line &l : v) {
-        ASSERT_TRUE(canonical(op, l.a) && canonical(op, l.b)) << std::hex << l.a << " " << l.b;
+        ASSERT_TRUE(is_register(op, l.a) && is_register(op, l.b)) << std::hex << l.a << " " << l.b;
         ASSERT_EQ(l.r, riscv(op, l.a, l.b)) << std::hex << l.a << " " << l.b;
     }
     char want[100];
@@ -130,7 +115,7 @@ TEST_P(EveryOp, EveryLineIsExact)
 // The kinds of case that the corner set must hold, looked for by their shape.
 TEST_P(EveryOp, CornerKinds)
 {
-    const op_case &op = GetParam();
+    const op_info &op = GetParam();
     run_result r = divvec_run({ "--op", op.name, "--set", "corner" });
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<line> v = parse(r.out);
@@ -166,7 +151,7 @@ TEST_P(EveryOp, CornerKinds)
 // The defined results, line for line where the corner set must hold them.
 TEST_P(EveryOp, DefinedResultsOfTheEdges)
 {
-    const op_case &op = GetParam();
+    const op_info &op = GetParam();
     run_result r = divvec_run({ "--op", op.name, "--set", "corner" });
     ASSERT_EQ(r.status, 0);
     static const struct { const char *op, *text; } want[] = {
@@ -198,11 +183,11 @@ TEST_P(EveryOp, DefinedResultsOfTheEdges)
 // The divider runs the w forms on their extended operands: over the corner
 // set, zero divisors and overflow included, it gives every file result.
 // (div stands for the 64-bit forms, which are srtdiv's own.)
-class DividerOnCorners : public testing::TestWithParam<op_case> {};
+class DividerOnCorners : public testing::TestWithParam<op_info> {};
 
 TEST_P(DividerOnCorners, GivesEveryResult)
 {
-    const op_case &op = GetParam();
+    const op_info &op = GetParam();
     std::string dir = temp_dir();
     ASSERT_EQ(divvec_run({ "--op", op.name, "--set", "corner", "-o", dir + "/c" }).status, 0);
     run_result r = divvec_run({ "--op", op.name, "--score", dir + "/c" });
@@ -212,13 +197,16 @@ TEST_P(DividerOnCorners, GivesEveryResult)
     EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
-static std::string op_name(const testing::TestParamInfo<op_case> &p)
+static std::string op_name(const testing::TestParamInfo<op_info> &p)
 {
     return p.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(, EveryOp, testing::ValuesIn(ops), op_name);
-INSTANTIATE_TEST_SUITE_P(, DividerOnCorners, testing::Values(ops[0], ops[4], ops[5], ops[6], ops[7]), op_name);
+// The module's table of the eight: DefinedResultsOfTheEdges holds each
+// name to its width, signedness and result.
+INSTANTIATE_TEST_SUITE_P(, EveryOp, testing::ValuesIn(riscv_ops), op_name);
+INSTANTIATE_TEST_SUITE_P(, DividerOnCorners,
+                         testing::Values(riscv_ops[0], riscv_ops[4], riscv_ops[5], riscv_ops[6], riscv_ops[7]), op_name);
 
 // mt19937_64's sequence is the standard's: these bytes hold on every machine.
 TEST(Divvec, RandomSetBySeed)
@@ -249,16 +237,25 @@ TEST(Divvec, RandomSetBySeed)
     EXPECT_LT(negative, 3000);
 }
 
-// The keys of a file's lines in the reference divider, for a 64-bit op.
-static key_hits keys(const std::vector<line> &v, bool is_signed)
+// The keys that a file's lines reach in the reference divider, for a 64-bit op.
+struct reached_keys {
+    std::vector<bool> hit = std::vector<bool>(key_count(srt_model{}));
+};
+
+static void note_hit(const srt_step &s, void *ctx)
 {
-    key_hits k{};
+    static_cast<reached_keys *>(ctx)->hit[s.key] = true;
+}
+
+static reached_keys keys(const std::vector<line> &v, bool is_signed)
+{
+    reached_keys k;
     for (const line &l : v)
-        srt_divide(l.a, l.b, is_signed, builtin_table(), key_hits_step, &k);
+        srt_divide(l.a, l.b, is_signed, builtin_divider(), note_hit, &k);
     return k;
 }
 
-static int count(const key_hits &k)
+static int count(const reached_keys &k)
 {
     int n = 0;
     for (bool h : k.hit)
@@ -266,21 +263,29 @@ static int count(const key_hits &k)
     return n;
 }
 
+static int reachable_hit(const reached_keys &k)
+{
+    int n = 0;
+    for (int key = 0; key < key_count(srt_model{}); key++)
+        n += k.hit[key] && key_reachable(srt_model{}, key);
+    return n;
+}
+
 // cells reaches every key that a long random run reaches, and more.
 TEST(Divvec, CellsCoverWhatRandomReaches)
 {
-    for (const op_case &op : { ops[0], ops[1] }) {
+    for (const op_info &op : { riscv_ops[0], riscv_ops[1] }) {
         run_result cells = divvec_run({ "--op", op.name, "--set", "cells" });
         ASSERT_EQ(cells.status, 0);
         run_result random = divvec_run({ "--op", op.name, "--set", "random", "--count", "200000", "-s", "5" });
         ASSERT_EQ(random.status, 0);
-        key_hits kc = keys(parse(cells.out), op.is_signed), kr = keys(parse(random.out), op.is_signed);
-        for (int key = 0; key < 1024; key++)
+        reached_keys kc = keys(parse(cells.out), op.is_signed), kr = keys(parse(random.out), op.is_signed);
+        for (int key = 0; key < key_count(srt_model{}); key++)
             EXPECT_TRUE(kc.hit[key] || !kr.hit[key]) << op.name << " key " << key;
         EXPECT_GT(count(kc), count(kr)) << op.name;
-        EXPECT_EQ(count(kc), reachable_keys_hit(kc));
+        EXPECT_EQ(count(kc), reachable_hit(kc));
         char want[100];
-        snprintf(want, sizeof want, "; cells cover %d of %d reachable keys\n", count(kc), reachable_keys());
+        snprintf(want, sizeof want, "; cells cover %d of %d reachable keys\n", count(kc), reachable_keys(srt_model{}));
         EXPECT_NE(cells.err.find(want), std::string::npos) << cells.err;
     }
 }
@@ -360,40 +365,21 @@ TEST(Score, BrokenTable)
     EXPECT_EQ(r.out, "");
 }
 
-// divvec run as divvec_run does, ended by SIGALRM after seconds: a program
-// that never stops fails the test in seconds instead of hanging the suite.
+// divvec run as divvec_run does, with a limit of seconds of CPU time that
+// the child inherits: a program that writes on after its first failed write
+// dies of SIGXCPU in seconds instead of hanging the suite.
 static run_result divvec_within(std::vector<std::string> args, unsigned seconds)
 {
-    args.insert(args.begin(), divvec);
-    run_result r;
-    int err_pipe[2];
-    if (pipe(err_pipe) != 0)
-        return r;
-    pid_t pid = fork();
-    if (pid == 0) {
-        alarm(seconds); // kept across exec
-        dup2(err_pipe[1], 2);
-        close(err_pipe[0]);
-        close(err_pipe[1]);
-        std::vector<char *> argv;
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(err_pipe[1]);
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(err_pipe[0], buf, sizeof buf)) > 0)
-        r.err.append(buf, (size_t)n);
-    close(err_pipe[0]);
-    int ws = 0;
-    waitpid(pid, &ws, 0);
-    if (WIFEXITED(ws))
-        r.status = WEXITSTATUS(ws);
-    else if (WIFSIGNALED(ws))
-        r.signal = WTERMSIG(ws);
+    rlimit was;
+    EXPECT_EQ(getrlimit(RLIMIT_CPU, &was), 0);
+    rusage used;
+    EXPECT_EQ(getrusage(RUSAGE_SELF, &used), 0);
+    rlimit limit = was;
+    // The limit counts the test's own time too, which the child starts without.
+    limit.rlim_cur = std::min<rlim_t>(was.rlim_max, (rlim_t)(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1 + seconds));
+    EXPECT_EQ(setrlimit(RLIMIT_CPU, &limit), 0);
+    run_result r = divvec_run(args);
+    EXPECT_EQ(setrlimit(RLIMIT_CPU, &was), 0);
     return r;
 }
 
@@ -539,6 +525,34 @@ TEST(Divvec, BadFiles)
     EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
+// A table's model line tells its model: another than plagen's is refused
+// before the search, plagen's named is plagen's.
+TEST(Divvec, TableModels)
+{
+    std::string dir = temp_dir();
+    write_file(dir + "/r8.vh", "// model: -r 8 -a 7 -d 3 -w 8 -f 3\n\tcase({D[5:3],Wmsbs})\n");
+    for (const char *set : { "cells", "all" }) {
+        run_result r = divvec_run({ "-t", dir + "/r8.vh", "--set", set });
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "divvec: " + dir + "/r8.vh is a table of the model -r 8 -a 7 -d 3 -w 8 -f 3; divvec works "
+                         "on plagen's, -r 4 -a 2 -d 3 -w 7 -f 4, only\nTry 'divvec --help' for more information.\n");
+        EXPECT_EQ(r.out, "");
+    }
+    run_result r = divvec_run({ "-t", dir + "/r8.vh", "--score", "div:" + fixtures + "/divvec_two.vec" });
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    run_options in_dir;
+    in_dir.dir = dir.c_str();
+    run_result plagen = run({ PLAGEN_PATH }, in_dir);
+    ASSERT_EQ(plagen.status, 0);
+    write_file(dir + "/named.vh", "// model: -r 4 -a 2 -d 3 -w 7 -f 4\n" + plagen.out);
+    r = divvec_run({ "-t", dir + "/named.vh", "--set", "cells" });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "divvec: 246 lines; cells cover 490 of 546 reachable keys\n");
+    EXPECT_EQ(r.out.size(), 246u * 51);
+    EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
 TEST(Divvec, HelpAndVersion)
 {
     run_result r = divvec_run({ "--version" });
@@ -550,4 +564,133 @@ TEST(Divvec, HelpAndVersion)
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("\n  --count N "), std::string::npos);
     EXPECT_EQ(divvec_run({ "--help" }).out, r.out);
+}
+
+// The line's writer and reader, at each width: the bytes both ways.
+TEST(VectorFile, LinesBothWays)
+{
+    static const struct { int digits; test_vector v; const char *text; } cases[] = {
+        { 16, { 0x64, 0x7, 0xe },                     "0000000000000064_0000000000000007_000000000000000e\n" },
+        { 16, { ~0ull, 0x8000000000000000, 0x123456789abcdef0 },
+                                                      "ffffffffffffffff_8000000000000000_123456789abcdef0\n" },
+        { 8,  { 0xffffff9c, 0x7, 0xfffffff2 },        "ffffff9c_00000007_fffffff2\n" },
+        { 2,  { 0x80, 0xff, 0x80 },                   "80_ff_80\n" },
+    };
+    for (const auto &c : cases) {
+        char buf[VECTOR_LINE_MAX];
+        size_t n = write_vector_line(c.v, c.digits, buf);
+        EXPECT_EQ(std::string(buf, n), c.text);
+        test_vector v{};
+        EXPECT_TRUE(read_vector_line(c.text, strlen(c.text) - 1, c.digits, &v)) << c.text;
+        EXPECT_EQ(v.dividend, c.v.dividend);
+        EXPECT_EQ(v.divisor, c.v.divisor);
+        EXPECT_EQ(v.result, c.v.result);
+    }
+    test_vector v{};
+    EXPECT_TRUE(read_vector_line("00000000000000FF_000000000000000A_0000000000000019", 50, 16, &v));
+    EXPECT_EQ(v.dividend, 0xffu);
+    EXPECT_EQ(v.divisor, 0xau);
+    EXPECT_EQ(v.result, 0x19u);
+    EXPECT_EQ(vector_shape(8), "DIVIDEND_DIVISOR_RESULT, 8 hex digits each");
+    EXPECT_EQ(vector_field(0xab, 4), "00ab");
+}
+
+TEST(VectorFile, LinesRefused)
+{
+    static const struct { int digits; const char *text; } cases[] = {
+        { 16, "0000000000000064_0000000000000007_000000000000000" },   // a digit short
+        { 16, "0000000000000064_0000000000000007_000000000000000e0" }, // one more
+        { 16, "0000000000000064_0000000000000007_000000000000000e\r" },
+        { 16, "0000000000000064-0000000000000007_000000000000000e" },
+        { 16, "0000000000000064_0000000000000007-000000000000000e" },
+        { 16, "000000000000006g_0000000000000007_000000000000000e" },
+        { 16, "0000000000000064_+000000000000007_000000000000000e" },
+        { 16, "0000000000000064_0000000000000007_ 00000000000000e" },
+        { 16, "0x00000000000064_0000000000000007_000000000000000e" },
+        { 16, "ffffff9c_00000007_fffffff2" },
+        { 8,  "0000000000000064_0000000000000007_000000000000000e" },
+        { 8,  "ffffff9c__0000007_fffffff2" },
+        { 2,  "" },
+    };
+    for (const auto &c : cases) {
+        test_vector v{};
+        EXPECT_FALSE(read_vector_line(c.text, strlen(c.text), c.digits, &v)) << c.text;
+    }
+}
+
+// The one rule for a file's operation: the prefix, the option, the name.
+TEST(VectorFile, WhichOperation)
+{
+    static const struct {
+        const char *arg, *given;
+        bool is_unsigned;
+        const char *op, *path; // op nullptr: none
+        op_source from;
+    } cases[] = {
+        { "rem:f",              nullptr, false, "rem",  "f",                  FROM_PREFIX },
+        { "rem:f",              "divu",  true,  "rem",  "f",                  FROM_PREFIX },
+        { "remuw:dir/x.vec",    nullptr, false, "remuw", "dir/x.vec",         FROM_PREFIX },
+        { "div:",               nullptr, false, "div",  "",                   FROM_PREFIX },
+        { "div:a:b",            nullptr, false, "div",  "a:b",                FROM_PREFIX },
+        { "f.vec",              "divw",  false, "divw", "f.vec",              FROM_OPTION },
+        { "modtestvectors",     "div",   false, "div",  "modtestvectors",     FROM_OPTION },
+        { "dvi:f",              "div",   false, "div",  "dvi:f",              FROM_OPTION },
+        { "modtestvectors",     nullptr, false, "rem",  "modtestvectors",     FROM_NAME },
+        { "modtestvectors",     nullptr, true,  "remu", "modtestvectors",     FROM_NAME },
+        { "dir/remainders",     nullptr, false, "rem",  "dir/remainders",     FROM_NAME },
+        { "dir/inttestvectors", nullptr, false, "div",  "dir/inttestvectors", FROM_NAME },
+        { "quot.vec",           nullptr, true,  "divu", "quot.vec",           FROM_NAME },
+        { "mod:f",              nullptr, false, "rem",  "mod:f",              FROM_NAME },
+        { "dir/mod/x.vec",      nullptr, false, nullptr, "dir/mod/x.vec",     FROM_NAME },
+        { "Modtestvectors",     nullptr, false, nullptr, "Modtestvectors",    FROM_NAME },
+        { "dvi:f",              nullptr, false, nullptr, "dvi:f",             FROM_NAME },
+        { ":f",                 nullptr, false, nullptr, ":f",                FROM_NAME },
+        { "vectors",            nullptr, false, nullptr, "vectors",           FROM_NAME },
+    };
+    for (const auto &c : cases) {
+        op_choice got = choose_op(c.arg, c.given ? find_op(c.given) : nullptr, c.is_unsigned);
+        EXPECT_EQ(got.op ? got.op->name : "none", std::string(c.op ? c.op : "none")) << c.arg;
+        EXPECT_EQ(got.path, c.path) << c.arg;
+        EXPECT_EQ(got.from, c.from) << c.arg;
+    }
+    EXPECT_EQ(op_needed("dir/x.vec"), "name the operation: rem:dir/x.vec or --op rem");
+    EXPECT_EQ(op_needed("x", "divu"), "name the operation: divu:x or --op divu");
+}
+
+// A file's lines against an operation: the first wrong one, and which of
+// the eight fits them all.
+TEST(VectorFile, LinesAgainstTheOperation)
+{
+    const std::vector<test_vector> rem_only = { { 100, 7, 2 }, { (uint64_t)-100, 7, (uint64_t)-2 } };
+    const std::vector<test_vector> remu_only = { { ~0ull, 2, 1 } };
+    const std::vector<test_vector> w_upper = { { 1, 1, 1 }, { 0x0000000080000000, 1, 0xffffffff80000000 } };
+    const std::vector<test_vector> any = { { 0, 0, ~0ull } };
+    static const struct { const char *op; const std::vector<test_vector> *v; const char *fits, *why; } cases[] = {
+        { "rem",  &rem_only,  "rem",  "" },
+        { "div",  &rem_only,  "rem",  "f:1: div gives 000000000000000e, not 0000000000000002; every line fits rem: "
+                                      "name the operation: rem:f or --op rem" },
+        { "remu", &rem_only,  "rem",  "f:2: remu gives 0000000000000000, not fffffffffffffffe; every line fits rem: "
+                                      "name the operation: rem:f or --op rem" },
+        { "rem",  &remu_only, "remu", "f:1: rem gives ffffffffffffffff, not 0000000000000001; every line fits remu: "
+                                      "name the operation: remu:f or --op remu" },
+        { "divw", &w_upper,   nullptr, "f:2: divw dividend 0000000080000000 is not sign-extended from bit 31" },
+        { "div",  &w_upper,   nullptr, "f:2: div gives 0000000080000000, not ffffffff80000000" },
+        { "divu", &any,       "div",  "" },
+        { "remw", &any,       "div",  "f:1: remw gives 0000000000000000, not ffffffffffffffff; every line fits div: "
+                                      "name the operation: div:f or --op div" },
+    };
+    for (const auto &c : cases) {
+        std::string why;
+        EXPECT_EQ(check_vectors("f", *find_op(c.op), *c.v, &why), !*c.why) << c.op << " " << c.why;
+        EXPECT_EQ(why, c.why);
+        const op_info *fits = op_of_vectors(*c.v);
+        EXPECT_EQ(fits ? fits->name : "none", std::string(c.fits ? c.fits : "none")) << c.why;
+    }
+    // The operands alone: a wrong result is the reader's to report.
+    std::string why;
+    EXPECT_TRUE(check_operands("f", *find_op("div"), rem_only, &why));
+    EXPECT_TRUE(check_operands("f", *find_op("remw"), any, &why));
+    EXPECT_EQ(why, "");
+    EXPECT_FALSE(check_operands("f", *find_op("divuw"), w_upper, &why));
+    EXPECT_EQ(why, "f:2: divuw dividend 0000000080000000 is not sign-extended from bit 31");
 }
