@@ -9,22 +9,60 @@
 
 bool threshold_ranges(const srt_model &m, std::vector<threshold_range> *r)
 {
-    int per_row = 2 * m.a, half = 1 << (m.wbits - 1);
+    int per_row = 2 * m.a;
     r->clear();
     bool possible = true;
     for (const row_margins &rm : table_margins(m)) {
-        // The thresholds must fall strictly: the lowest first, each above
-        // the one below it.
-        int below = -half - 1;
+        size_t first = r->size();
+        for (int j = 0; j < per_row; j++) {
+            // m_k, k = a - j, is tied when digit k has no admissible estimate
+            int k = m.a - j;
+            bool none = j > 0 && rm.span_lo[k + m.a] > rm.span_hi[k + m.a];
+            r->push_back({ rm.th_lo[j], rm.th_hi[j], none });
+        }
+        // A tied run m_(k+g+1) = ... = m_k splits k+g+1 above from k-1
+        // below: the top one's lower bound and the bottom one's upper bound
+        // are all that count (the spans shift up with the digit).
+        for (int j = 0; j < per_row;) {
+            int end = j + 1;
+            while (end < per_row && (*r)[first + end].tied)
+                end++;
+            int lo = (*r)[first + j].lo, hi = (*r)[first + end - 1].hi;
+            for (int i = j; i < end; i++)
+                (*r)[first + i].lo = lo, (*r)[first + i].hi = hi;
+            j = end;
+        }
+        // The least thresholds that fall or stay, from the lowest up.
+        int below = (*r)[first + per_row - 1].lo;
         for (int j = per_row - 1; j >= 0; j--) {
-            below = std::max(rm.th_lo[j], below + 1);
-            if (below > rm.th_hi[j])
+            below = std::max((*r)[first + j].lo, below);
+            if (below > (*r)[first + j].hi)
                 possible = false;
         }
-        for (int j = 0; j < per_row; j++)
-            r->push_back({ rm.th_lo[j], rm.th_hi[j] });
     }
     return possible;
+}
+
+bool within(const std::vector<threshold_range> &r, const std::vector<int> &th, int per_row)
+{
+    for (size_t i = 0; i < th.size(); i++) {
+        if (th[i] < r[i].lo || th[i] > r[i].hi)
+            return false;
+        if (i % per_row != 0 && (th[i] > th[i - 1] || (r[i].tied && th[i] != th[i - 1])))
+            return false;
+    }
+    return true;
+}
+
+void set_tied(const std::vector<threshold_range> &r, int per_row, size_t i, int v, std::vector<int> *th)
+{
+    size_t b = i, e = i + 1;
+    while (b % per_row != 0 && r[b].tied)
+        b--;
+    while (e % per_row != 0 && r[e].tied)
+        e++;
+    for (size_t x = b; x < e; x++)
+        (*th)[x] = v;
 }
 
 bool table_exists(const srt_model &m)
@@ -276,14 +314,6 @@ static std::vector<std::vector<int>> columns(const std::vector<threshold_range> 
     return s.out;
 }
 
-static bool falls(const std::vector<int> &th, int per_row)
-{
-    for (size_t i = 0; i < th.size(); i++)
-        if (i % per_row != 0 && th[i] >= th[i - 1])
-            return false;
-    return true;
-}
-
 bool least_logic_thresholds(const srt_model &m, std::vector<int> *th)
 {
     std::vector<threshold_range> r;
@@ -294,22 +324,27 @@ bool least_logic_thresholds(const srt_model &m, std::vector<int> *th)
     for (int j = 0; j < per_row; j++)
         cand[j] = columns(r, per_row, j, rows);
 
-    // A safe start: each row's thresholds climbing from the lowest.
+    // A safe start: each row's least thresholds, climbing from the lowest.
     th->assign((size_t)rows * per_row, 0);
     for (int row = 0; row < rows; row++) {
-        int below = -(1 << (m.wbits - 1)) - 1;
+        int below = r[(size_t)row * per_row + per_row - 1].lo;
         for (int j = per_row - 1; j >= 0; j--) {
-            below = std::max(r[(size_t)row * per_row + j].lo, below + 1);
+            below = std::max(r[(size_t)row * per_row + j].lo, below);
             (*th)[(size_t)row * per_row + j] = below;
         }
     }
+    // A column's values, with the thresholds tied to them.
+    auto with_column = [&](const std::vector<int> &c, int j) {
+        std::vector<int> t = *th;
+        for (int row = 0; row < rows; row++)
+            set_tied(r, per_row, (size_t)row * per_row + j, c[row], &t);
+        return t;
+    };
     // Then the first candidate of every column that keeps the rows falling.
     for (int j = 0; j < per_row; j++) {
         for (const auto &c : cand[j]) {
-            std::vector<int> t = *th;
-            for (int row = 0; row < rows; row++)
-                t[(size_t)row * per_row + j] = c[row];
-            if (falls(t, per_row)) {
+            std::vector<int> t = with_column(c, j);
+            if (within(r, t, per_row)) {
                 *th = t;
                 break;
             }
@@ -325,10 +360,8 @@ bool least_logic_thresholds(const srt_model &m, std::vector<int> *th)
     for (int j = 0, quiet = 0; quiet < per_row; j = (j + 1) % per_row) {
         bool changed = false;
         for (const auto &c : cand[j]) {
-            std::vector<int> t = *th;
-            for (int row = 0; row < rows; row++)
-                t[(size_t)row * per_row + j] = c[row];
-            if (t == *th || !falls(t, per_row))
+            std::vector<int> t = with_column(c, j);
+            if (t == *th || !within(r, t, per_row))
                 continue;
             long cost = cost_with(table_from_thresholds(m, t), orders, &scratch);
             if (cost < best) {
@@ -352,6 +385,7 @@ bool least_logic_thresholds(const srt_model &m, std::vector<int> *th)
 // What the climb keeps from one step to the next.
 struct climb {
     const srt_model &m;
+    const std::vector<threshold_range> &r;
     int per_row;
     std::vector<std::vector<uint32_t>> orders;
     proxy_scratch scratch;
@@ -361,7 +395,7 @@ struct climb {
     // th as a candidate, when it is a falling table not yet measured.
     void offer(const std::vector<int> &th)
     {
-        if (falls(th, per_row) && !measured.count(th))
+        if (within(r, th, per_row) && !measured.count(th))
             cand.push_back({ cost_with(table_from_thresholds(m, th), orders, &scratch), th });
     }
 };
@@ -370,18 +404,18 @@ bool measured_climb(const srt_model &m, std::vector<int> *th, int tries, const m
 {
     std::vector<threshold_range> r;
     threshold_ranges(m, &r);
-    climb c{ m, 2 * m.a, placements_of(m), {}, {}, {} };
+    climb c{ m, r, 2 * m.a, placements_of(m), {}, {}, {} };
     if (!cost_of(*th, cost))
         return false;
     c.measured.insert(*th);
     for (int spent = 1; spent < tries;) {
         c.cand.clear();
         for (size_t i = 0; i < th->size(); i++) {
-            for (int v = r[i].lo; v <= r[i].hi; v++) {
+            for (int v = r[i].lo; v <= r[i].hi && !r[i].tied; v++) {
                 if (v == (*th)[i])
                     continue;
                 std::vector<int> t = *th;
-                t[i] = v;
+                set_tied(r, c.per_row, i, v, &t);
                 c.offer(t);
             }
         }
@@ -396,10 +430,10 @@ bool measured_climb(const srt_model &m, std::vector<int> *th, int tries, const m
         for (size_t a = 0; a < singles.size(); a++) {
             for (size_t b = a + 1; b < singles.size(); b++) {
                 std::vector<int> t = singles[a];
-                bool other = false;
+                bool other = true;
                 for (size_t i = 0; i < t.size(); i++) {
                     if (singles[b][i] != (*th)[i]) {
-                        other = t[i] == (*th)[i];
+                        other = other && t[i] == (*th)[i];
                         t[i] = singles[b][i];
                     }
                 }

@@ -77,8 +77,17 @@ static bool proven(const srt_table &t)
     return true;
 }
 
-// Both forms read back to one table that the exact check proves, and srtcheck
-// with the same options says so.
+// Whether every row's thresholds fall strictly: every digit has an estimate.
+static bool strictly_falling(const std::vector<int> &th, int per_row)
+{
+    for (size_t i = 0; i < th.size(); i++)
+        if (i % per_row != 0 && th[i] >= th[i - 1])
+            return false;
+    return true;
+}
+
+// Both forms are the search's thresholds and read back to one table that the
+// exact check proves, and srtcheck with the same options says so.
 TEST(Srtgen, GridTablesProvenInBothForms)
 {
     for (const grid_model &g : grid) {
@@ -86,17 +95,28 @@ TEST(Srtgen, GridTablesProvenInBothForms)
         run_result c = gen(g.args), k = gen(std::string(g.args) + " --constants");
         ASSERT_EQ(c.status, 0) << c.err;
         ASSERT_EQ(k.status, 0) << k.err;
-        srt_table tc, tk;
+        std::vector<int> th;
+        ASSERT_TRUE(least_logic_thresholds(g.m, &th));
+        EXPECT_EQ(k.out, constants_form(g.m, th));
+        srt_table tc;
         read_error e{};
         ASSERT_TRUE(read_table(c.out, g.m, &tc, &e)) << e.line << ": " << e.what;
-        ASSERT_TRUE(read_table(k.out, g.m, &tk, &e)) << e.line << ": " << e.what;
         EXPECT_FALSE(tc.constants);
-        EXPECT_TRUE(tk.constants);
-        EXPECT_EQ(tc.digit, tk.digit);
+        EXPECT_EQ(tc.digit, table_from_thresholds(g.m, th).digit);
         EXPECT_TRUE(proven(tc));
         // what was read prints again byte for byte
         EXPECT_EQ(case_form(tc), c.out);
-        for (const std::string *text : { &c.out, &k.out }) {
+        std::vector<const std::string *> texts = { &c.out };
+        // equal thresholds (a digit that no estimate selects) are the case
+        // form's alone for this build's constants reader
+        if (strictly_falling(th, 2 * g.m.a)) {
+            srt_table tk;
+            ASSERT_TRUE(read_table(k.out, g.m, &tk, &e)) << e.line << ": " << e.what;
+            EXPECT_TRUE(tk.constants);
+            EXPECT_EQ(tc.digit, tk.digit);
+            texts.push_back(&k.out);
+        }
+        for (const std::string *text : texts) {
             char path[] = "/tmp/srtgen_test.XXXXXX";
             int fd = mkstemp(path);
             ASSERT_GE(fd, 0);
@@ -190,7 +210,7 @@ TEST(Srtgen, Widths)
         { "-r 4", "           3              4              7\n" },
         { "-r 4 -n", "           3              3              6\n" },
         { "-r 2", "           0              1              4\n" },
-        { "-r 2 -n", "           0              1              3\n" },
+        { "-r 2 -n", "           0              0              2\n" },
         { "-r 4 -a 3", "           2              2              6\n" },
         { "-r 8 -a 7", "           3              3              8\n"
                        "           6              2              7\n" },
@@ -233,6 +253,60 @@ TEST(Srtgen, BelowTheFront)
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.status, 1);
     }
+}
+
+// Whether a row of digits that never fall exists for every row: the least
+// admissible digit at each reachable estimate, rising, leaves the most room.
+static bool monotone_table_exists(const srt_model &m)
+{
+    int half = 1 << (m.wbits - 1);
+    for (int row = 0; row < 1 << m.dbits; row++) {
+        int last = -m.a;
+        for (int e = -half; e < half; e++) {
+            int key = make_key(m, row, e);
+            if (!key_reachable(m, key))
+                continue;
+            while (last <= m.a && !digit_admissible(m, key, last, nullptr))
+                last++;
+            if (last > m.a)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The threshold search finds a table exactly when one exists, also where a
+// digit has no estimate of its own (radix 2, a non-redundant 2-bit estimate
+// with no fraction bits: +1 from 0 up, -1 below).
+TEST(Srtgen, TablesExistExactly)
+{
+    static const struct {
+        int radix, a;
+    } shapes[] = { { 2, 1 }, { 4, 2 }, { 4, 3 } };
+    int found = 0, none = 0;
+    for (const auto &s : shapes) {
+        for (bool cs : { true, false }) {
+            for (int d = 0; d <= 3; d++) {
+                for (int f = 0; f <= 4; f++) {
+                    srt_model m = model(s.radix, s.a, d, f, 1, cs);
+                    while (!model_error(m).empty())
+                        m.wbits++;
+                    SCOPED_TRACE(testing::Message() << "-r " << s.radix << " -a " << s.a << " -d " << d << " -f " << f
+                                                    << " -w " << m.wbits << (cs ? "" : " -n"));
+                    std::vector<int> th;
+                    bool exists = monotone_table_exists(m);
+                    EXPECT_EQ(table_exists(m), exists);
+                    EXPECT_EQ(least_logic_thresholds(m, &th), exists);
+                    if (exists) {
+                        EXPECT_TRUE(proven(table_from_thresholds(m, th)));
+                    }
+                    (exists ? found : none)++;
+                }
+            }
+        }
+    }
+    EXPECT_GT(found, 20);
+    EXPECT_GT(none, 20);
 }
 
 // With --fill safe, every unreachable key has the digit of the nearest
