@@ -1,10 +1,10 @@
 // The least-logic search over proven threshold tables, and its logic proxy.
 #include "cost.h"
 #include "margins.h"
+#include "proxy.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <set>
 #include <vector>
 
 bool threshold_ranges(const srt_model &m, std::vector<threshold_range> *r)
@@ -210,7 +210,7 @@ static void code_bits(const srt_table &t, proxy_scratch *s)
     }
 }
 
-static std::vector<std::vector<uint32_t>> placements_of(const srt_model &m)
+std::vector<std::vector<uint32_t>> proxy_placements(const srt_model &m)
 {
     std::vector<std::vector<uint32_t>> out;
     for (const auto &o : orders_of(m))
@@ -230,7 +230,7 @@ static long cost_with(const srt_table &t, const std::vector<std::vector<uint32_t
 long logic_cost(const srt_table &t)
 {
     proxy_scratch s;
-    return cost_with(t, placements_of(t.m), &s);
+    return cost_with(t, proxy_placements(t.m), &s);
 }
 
 // ---- the search
@@ -354,7 +354,7 @@ bool least_logic_thresholds(const srt_model &m, std::vector<int> *th)
     // Coordinate descent on the proxy: columns in turn, round and round,
     // until every column has been looked at since the last change (a column
     // is settled once its best is taken).
-    std::vector<std::vector<uint32_t>> orders = placements_of(m);
+    std::vector<std::vector<uint32_t>> orders = proxy_placements(m);
     proxy_scratch scratch;
     long best = cost_with(table_from_thresholds(m, *th), orders, &scratch);
     for (int j = 0, quiet = 0; quiet < per_row; j = (j + 1) % per_row) {
@@ -377,89 +377,5 @@ bool least_logic_thresholds(const srt_model &m, std::vector<int> *th)
     for (int key = 0; key < key_count(m); key++)
         if (!digit_admissible(m, key, t.digit[key], nullptr))
             return false;
-    return true;
-}
-
-// ---- the climb on a measure from outside
-
-// What the climb keeps from one step to the next.
-struct climb {
-    const srt_model &m;
-    const std::vector<threshold_range> &r;
-    int per_row;
-    std::vector<std::vector<uint32_t>> orders;
-    proxy_scratch scratch;
-    std::set<std::vector<int>> measured;
-    std::vector<std::pair<long, std::vector<int>>> cand;  // the step's, with their proxy costs
-
-    // th as a candidate, when it is a falling table not yet measured.
-    void offer(const std::vector<int> &th)
-    {
-        if (within(r, th, per_row) && !measured.count(th))
-            cand.push_back({ cost_with(table_from_thresholds(m, th), orders, &scratch), th });
-    }
-};
-
-bool measured_climb(const srt_model &m, std::vector<int> *th, int tries, const measure &cost_of, long long *cost)
-{
-    std::vector<threshold_range> r;
-    threshold_ranges(m, &r);
-    climb c{ m, r, 2 * m.a, placements_of(m), {}, {}, {} };
-    if (!cost_of(*th, cost))
-        return false;
-    c.measured.insert(*th);
-    for (int spent = 1; spent < tries;) {
-        c.cand.clear();
-        for (size_t i = 0; i < th->size(); i++) {
-            for (int v = r[i].lo; v <= r[i].hi && !r[i].tied; v++) {
-                if (v == (*th)[i])
-                    continue;
-                std::vector<int> t = *th;
-                set_tied(r, c.per_row, i, v, &t);
-                c.offer(t);
-            }
-        }
-        std::sort(c.cand.begin(), c.cand.end());
-        // Two moves at once: a pair of the likeliest single ones, on
-        // different thresholds, as the climb is otherwise stuck wherever
-        // each move alone costs more.
-        size_t paired = std::min<size_t>(c.cand.size(), CLIMB_PAIRED);
-        std::vector<std::vector<int>> singles;
-        for (size_t i = 0; i < paired; i++)
-            singles.push_back(c.cand[i].second);
-        for (size_t a = 0; a < singles.size(); a++) {
-            for (size_t b = a + 1; b < singles.size(); b++) {
-                std::vector<int> t = singles[a];
-                bool other = true;
-                for (size_t i = 0; i < t.size(); i++) {
-                    if (singles[b][i] != (*th)[i]) {
-                        other = other && t[i] == (*th)[i];
-                        t[i] = singles[b][i];
-                    }
-                }
-                if (other)
-                    c.offer(t);
-            }
-        }
-        std::sort(c.cand.begin(), c.cand.end());
-        bool moved = false;
-        for (size_t i = 0; i < c.cand.size() && spent < tries && !moved; i++) {
-            const std::vector<int> &t = c.cand[i].second;
-            if (c.measured.count(t))
-                continue;  // a pair met twice
-            long long x;
-            if (!cost_of(t, &x))
-                return false;
-            spent++;
-            c.measured.insert(t);
-            if (x < *cost) {
-                *cost = x;
-                *th = t;
-                moved = true;
-            }
-        }
-        if (!moved)
-            break;
-    }
     return true;
 }

@@ -623,6 +623,59 @@ TEST(Srtgen, MeasuredClimb)
     EXPECT_EQ(calls, 3);
 }
 
+static uint64_t fnv(const std::vector<int> &v, uint64_t h = 1469598103934665603ull)
+{
+    for (int x : v) {
+        h ^= (uint32_t)x;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// The climb, with the proxy kept up to date move by move, measures the same
+// tables in the same order as the climb that scored every candidate afresh
+// did: a measure that hashes the table (a rugged landscape, where the order
+// decides every step) gives the results that climb recorded, as hashes of
+// the sequence measured and of the table reached.
+TEST(Srtgen, ClimbAsRecorded)
+{
+    static const struct {
+        srt_model m;
+        int tries, calls;
+        long long cost;
+        uint64_t sequence, reached;
+    } cases[] = {
+        { model(4, 2, 3, 4, 7, true),  15, 15,  53, 0xf1ea8e5eaec57219ull, 0x19523e2e1d41272dull },
+        { model(2, 1, 0, 0, 2, false), 10,  1, 267, 0x7d752146ad2d8ce8ull, 0x9a691300c548b8fbull },
+        { model(2, 1, 2, 1, 3, false), 20, 20,  19, 0xe40ad5f0af3426dfull, 0xb14e4c193e6372a3ull },
+        { model(4, 3, 2, 2, 6, true),  20, 20,  53, 0x9c30d63376284ef4ull, 0x22b274690083b05dull },
+        { model(8, 7, 3, 3, 8, true),   6,  6, 404, 0xba4505b0276c4cc8ull, 0x4904dec8d8ab1a0cull },
+        { model(4, 2, 6, 5, 8, true),   4,  4, 253, 0x10cce17ff9287321ull, 0x7d26f190c68233b5ull },
+        { model(4, 2, 3, 3, 6, false), 20, 20,  23, 0x54221e2b375f87faull, 0xef15e4a000a56ca7ull },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "-r " << c.m.radix << " -a " << c.m.a << " -d " << c.m.dbits << " -f "
+                                        << c.m.fbits << " -w " << c.m.wbits << (c.m.carry_save ? "" : " -n"));
+        std::vector<int> th;
+        ASSERT_TRUE(least_logic_thresholds(c.m, &th));
+        uint64_t sequence = 1469598103934665603ull;
+        int calls = 0;
+        measure cost_of = [&](const std::vector<int> &t, long long *x) {
+            calls++;
+            uint64_t h = fnv(t);
+            sequence = fnv({ (int)(h & 0xffffffff) }, sequence);
+            *x = (long long)(h % 1000);
+            return true;
+        };
+        long long cost;
+        ASSERT_TRUE(measured_climb(c.m, &th, c.tries, cost_of, &cost));
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(cost, c.cost);
+        EXPECT_EQ(sequence, c.sequence);
+        EXPECT_EQ(fnv(th), c.reached);
+    }
+}
+
 // A directory of its own with cost programs in it, removed at the end.
 struct cost_dir {
     std::string name = scratch() + "/srtgen_test.XXXXXX";
