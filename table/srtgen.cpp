@@ -77,11 +77,15 @@ static volatile sig_atomic_t child_group = 0;
 static volatile sig_atomic_t temp_made = 0;
 static const char *temp_path = nullptr;   // set before temp_made
 static volatile sig_atomic_t shown_width = 0;  // of the progress line on the terminal
-static char blank[128];                  // '\r', spaces, '\r': the progress line wiped
+static char blank[80];                         // spaces, to wipe it; its bound
 
+// Back to the start of the progress line and over it with spaces: what
+// the terminal showed is gone.
 static void wipe_progress()
 {
-    if (shown_width > 0 && write(2, blank, (size_t)shown_width + 2) < 0) {
+    int n = shown_width;
+    if (n > 0 && (write(2, "\r", 1) < 0 || write(2, blank, (size_t)n) < 0 || write(2, "\r", 1) < 0)) {
+        // a terminal that went away: nothing to wipe
     }
     shown_width = 0;
 }
@@ -99,7 +103,7 @@ static void on_signal(int sig)
 // The climb's state on standard error, when that is a terminal.
 static void show_progress(int tries_done, int tries, long long least)
 {
-    char line[sizeof blank - 2];
+    char line[sizeof blank + 1];
     int n = snprintf(line, sizeof line, "srtgen: %d of %d tries, least cost %lld", tries_done, tries, least);
     n = n < 0 ? 0 : std::min(n, (int)sizeof line - 1);
     // the old line first wiped, in case the new one is shorter
@@ -182,9 +186,7 @@ static int climb_on(const srt_model &m, cost_program *p, std::vector<int> *th)
     std::string name = std::string(dir && *dir ? dir : "/tmp") + "/srtgen-XXXXXX";
     std::vector<char> path(name.begin(), name.end());
     path.push_back('\0');
-    blank[0] = '\r';
-    memset(blank + 1, ' ', sizeof blank - 2);
-    blank[sizeof blank - 1] = '\r';
+    memset(blank, ' ', sizeof blank);
     struct sigaction sa = {};
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);

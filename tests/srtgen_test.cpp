@@ -912,3 +912,57 @@ TEST(Srtgen, CostProgramSignal)
     }
     unsetenv("TMPDIR");
 }
+
+// On a terminal, the climb shows its tries and least cost on one line,
+// rewritten in place and wiped at the end; the table goes to standard
+// output alone.
+TEST(Srtgen, CostProgressOnATerminal)
+{
+    cost_dir dir;
+    setenv("TMPDIR", dir.path, 1);
+    std::string counter = std::string(dir.path) + "/n";
+    dir.files.push_back(counter);
+    // 9, 8, 7, ...: every try is the least so far
+    std::string falling = dir.script("falling", "n=$(cat " + counter + " 2>/dev/null || echo 10); n=$((n - 1)); "
+                                                "echo $n >" + counter + "; echo $n");
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string slave = ptsname(master);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int tty = open(slave.c_str(), O_RDWR | O_NOCTTY);
+        dup2(tty, 2);
+        dup2(out[1], 1);
+        close(out[0]);
+        execl(srtgen.c_str(), srtgen.c_str(), "--cost", falling.c_str(), "--tries", "3", (char *)nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    std::string table, shown;
+    char buf[65536];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+        table.append(buf, n);
+    close(out[0]);
+    int ws = 0;
+    waitpid(pid, &ws, 0);
+    // what the terminal got, now that no one else holds it
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)
+        shown.append(buf, n);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 0);
+    std::string want;
+    for (int i = 1; i <= 3; i++) {
+        std::string line = "srtgen: " + std::to_string(i) + " of 3 tries, least cost " + std::to_string(10 - i);
+        want += line + "\r" + std::string(line.size(), ' ') + "\r";
+    }
+    EXPECT_EQ(shown, want);
+    srt_table t;
+    read_error e{};
+    EXPECT_TRUE(read_table(table, srt_model(), &t, &e)) << e.what;
+    unsetenv("TMPDIR");
+}
