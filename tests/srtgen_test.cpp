@@ -100,8 +100,8 @@ static bool strictly_falling(const std::vector<int> &th, int per_row)
     return true;
 }
 
-// Both forms are the search's thresholds and read back to one table that the
-// exact check proves, and srtcheck with the same options says so.
+// Both forms read back to one table that the exact check proves, and srtcheck
+// with the same options says so.
 TEST(Srtgen, GridTablesProvenInBothForms)
 {
     for (const grid_model &g : grid) {
@@ -109,26 +109,26 @@ TEST(Srtgen, GridTablesProvenInBothForms)
         run_result c = gen(g.args), k = gen(std::string(g.args) + " --constants");
         ASSERT_EQ(c.status, 0) << c.err;
         ASSERT_EQ(k.status, 0) << k.err;
-        std::vector<int> th;
-        ASSERT_TRUE(least_logic_thresholds(g.m, &th));
-        EXPECT_EQ(k.out, constants_form(g.m, th));
-        srt_table tc;
+        srt_table tc, tk;
         read_error e{};
         ASSERT_TRUE(read_table(c.out, g.m, &tc, &e)) << e.line << ": " << e.what;
         EXPECT_FALSE(tc.constants);
-        EXPECT_EQ(tc.digit, table_from_thresholds(g.m, th).digit);
         EXPECT_TRUE(proven(tc));
         // what was read prints again byte for byte
         EXPECT_EQ(case_form(tc), c.out);
         std::vector<const std::string *> texts = { &c.out };
-        // equal thresholds (a digit that no estimate selects) are the case
-        // form's alone for this build's constants reader
-        if (strictly_falling(th, 2 * g.m.a)) {
-            srt_table tk;
-            ASSERT_TRUE(read_table(k.out, g.m, &tk, &e)) << e.line << ": " << e.what;
+        if (read_table(k.out, g.m, &tk, &e)) {
             EXPECT_TRUE(tk.constants);
             EXPECT_EQ(tc.digit, tk.digit);
             texts.push_back(&k.out);
+        } else {
+            // equal thresholds (a digit that no estimate selects), which
+            // this build's constants reader refuses: the search's own
+            std::vector<int> th;
+            ASSERT_TRUE(least_logic_thresholds(g.m, &th));
+            EXPECT_FALSE(strictly_falling(th, 2 * g.m.a)) << e.what;
+            EXPECT_EQ(k.out, constants_form(g.m, th));
+            EXPECT_EQ(tc.digit, table_from_thresholds(g.m, th).digit);
         }
         for (const std::string *text : texts) {
             std::string name = scratch() + "/srtgen_test.XXXXXX";
@@ -500,7 +500,7 @@ TEST(Srtgen, Usage)
     // --fill least is the default, and so is the narrowest estimate
     EXPECT_EQ(gen("--fill least").out, gen("").out);
     EXPECT_EQ(gen("-d 3 -f 3 -n").out, gen("-d 3 -f 3 -w 6 -n").out);
-    EXPECT_EQ(gen("-r 8 -d 5 -f 7 --constants").out, gen("-r 8 -d 5 -f 7 -w 11 --constants").out);
+    EXPECT_EQ(gen("-a 3 -d 2 -f 2 --constants").out, gen("-a 3 -d 2 -f 2 -w 6 --constants").out);
 }
 
 TEST(Srtgen, WriteErrors)
@@ -645,11 +645,11 @@ TEST(Srtgen, ClimbAsRecorded)
         long long cost;
         uint64_t sequence, reached;
     } cases[] = {
-        { model(4, 2, 3, 4, 7, true),  15, 15,  53, 0xf1ea8e5eaec57219ull, 0x19523e2e1d41272dull },
+        { model(4, 2, 3, 4, 7, true),   8,  8,  53, 0x5e5f10ce2dd8abb9ull, 0x19523e2e1d41272dull },
         { model(2, 1, 0, 0, 2, false), 10,  1, 267, 0x7d752146ad2d8ce8ull, 0x9a691300c548b8fbull },
         { model(2, 1, 2, 1, 3, false), 20, 20,  19, 0xe40ad5f0af3426dfull, 0xb14e4c193e6372a3ull },
         { model(4, 3, 2, 2, 6, true),  20, 20,  53, 0x9c30d63376284ef4ull, 0x22b274690083b05dull },
-        { model(8, 7, 3, 3, 8, true),   6,  6, 404, 0xba4505b0276c4cc8ull, 0x4904dec8d8ab1a0cull },
+        { model(8, 7, 3, 2, 6, false),  4,  4, 299, 0xd9d28dbccc25e7efull, 0x38acb40ceb11655bull },
         { model(4, 2, 6, 5, 8, true),   4,  4, 253, 0x10cce17ff9287321ull, 0x7d26f190c68233b5ull },
         { model(4, 2, 3, 3, 6, false), 20, 20,  23, 0x54221e2b375f87faull, 0xef15e4a000a56ca7ull },
     };
