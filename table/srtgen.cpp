@@ -220,6 +220,16 @@ static int climb_on(const srt_model &m, cost_program *p, std::vector<int> *th)
     return measured ? 0 : p->status;
 }
 
+// A whole number from 1 to max (below 2^31) into *x.
+static bool positive(const char *s, uint64_t max, int *x)
+{
+    uint64_t v;
+    if (!parse_count(s, max, &v) || v < 1)
+        return false;
+    *x = (int)v;
+    return true;
+}
+
 // The first reachable key whose digit the exact check rejects, or -1.
 static int first_failure(const srt_table &t)
 {
@@ -261,7 +271,6 @@ int main(int argc, char **argv)
         w_given |= c == 'w';
         if (taken)
             continue;
-        uint64_t x;
         switch (c) {
         case OPT_CONSTANTS:
             constants = true;
@@ -276,15 +285,13 @@ int main(int argc, char **argv)
             cost = optarg;
             break;
         case OPT_TRIES:
-            if (!parse_count(optarg, 999999, &x) || x < 1)
+            if (!positive(optarg, 999999, &p.tries))
                 return usage_error("--tries " + shown(optarg) + ": a whole number from 1 to 999999");
-            p.tries = (int)x;
             tries_given = optarg;
             break;
         case OPT_TIMEOUT:
-            if (!parse_count(optarg, 86400, &x) || x < 1)
+            if (!positive(optarg, 86400, &p.timeout))
                 return usage_error("--timeout " + shown(optarg) + ": a whole number of seconds from 1 to 86400");
-            p.timeout = (int)x;
             timeout_given = optarg;
             break;
         case OPT_WIDTHS:

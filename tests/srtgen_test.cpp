@@ -683,12 +683,24 @@ struct cost_dir {
     const char *path = mkdtemp(buf.data());
     std::vector<std::string> files;
 
-    cost_dir() { EXPECT_TRUE(path); }
+    // TMPDIR, for srtgen's temporary file, while it lasts
+    cost_dir()
+    {
+        EXPECT_TRUE(path);
+        setenv("TMPDIR", path, 1);
+    }
     ~cost_dir()
     {
         for (const std::string &f : files)
             remove(f.c_str());
         rmdir(path);
+        unsetenv("TMPDIR");
+    }
+    // A file of the directory's own, by its name.
+    std::string file(const char *name)
+    {
+        files.push_back(std::string(path) + "/" + name);
+        return files.back();
     }
     std::string script(const char *name, const std::string &body)
     {
@@ -731,7 +743,6 @@ static int arms_of(const std::string &text, const char *code)
 TEST(Srtgen, CostProgram)
 {
     cost_dir dir;
-    setenv("TMPDIR", dir.path, 1);
     // fewer arms on digit +1 is better: the climb must cut them
     std::string plus_ones = dir.script("plus_ones", "grep -c \"q = 4'b0100;\" \"$1\"");
     run_result base = gen(""), c = gen("--cost " + plus_ones + " --tries 6"),
@@ -751,11 +762,10 @@ TEST(Srtgen, CostProgram)
     // the same table when the program rates everything alike
     EXPECT_EQ(gen("--cost " + dir.script("same", "echo ' 7 '")).out, base.out);
 
-    std::string seen = std::string(dir.path) + "/seen";
+    std::string seen = dir.file("seen");
     std::string failing = dir.script("failing", "echo 5; exit 3");
     std::string chatty = dir.script("chatty", "echo 12 cells");
     std::string counting = dir.script("counting", "echo \"$1\" >>" + seen + "; echo 1");
-    dir.files.push_back(seen);
     static const struct {
         const char *args;
         std::string err;
@@ -795,7 +805,6 @@ TEST(Srtgen, CostProgram)
     run_result r = gen("--cost " + counting);
     EXPECT_EQ(r.err, "srtgen: /nonexistent/srtgen-XXXXXX: No such file or directory\n");
     EXPECT_EQ(r.status, 1);
-    unsetenv("TMPDIR");
 }
 
 // Whether process pid has ended (a zombie that no one reaps counts), within
@@ -836,9 +845,7 @@ static std::vector<pid_t> pids_in(const std::string &path)
 TEST(Srtgen, CostProgramTimeLimit)
 {
     cost_dir dir;
-    setenv("TMPDIR", dir.path, 1);
-    std::string pids = std::string(dir.path) + "/pids";
-    dir.files.push_back(pids);
+    std::string pids = dir.file("pids");
     std::string never = dir.script("never", "sleep 30 & echo $! >>" + pids + "; echo $$ >>" + pids + "; exec sleep 30");
     std::string behind = dir.script("behind", "sleep 30 & echo $! >>" + pids + "; echo 5");
     std::string silent = dir.script("silent", "sleep 30 & echo $! >>" + pids);
@@ -870,7 +877,6 @@ TEST(Srtgen, CostProgramTimeLimit)
             EXPECT_TRUE(ended(pid)) << pid;
         EXPECT_EQ(dir.others(), std::vector<std::string>{});
     }
-    unsetenv("TMPDIR");
 }
 
 // SIGTERM or SIGINT in the middle of a climb ends the cost program and
@@ -878,10 +884,8 @@ TEST(Srtgen, CostProgramTimeLimit)
 TEST(Srtgen, CostProgramSignal)
 {
     cost_dir dir;
-    setenv("TMPDIR", dir.path, 1);
-    std::string pidfile = std::string(dir.path) + "/pid";
-    dir.files.push_back(pidfile);
-    dir.files.push_back(pidfile + ".new");
+    std::string pidfile = dir.file("pid");
+    dir.file("pid.new");
     std::string waits = dir.script("waits", "echo $$ >" + pidfile + ".new && mv " + pidfile + ".new " + pidfile +
                                                 "; exec sleep 30");
     for (int sig : { SIGTERM, SIGINT }) {
@@ -910,7 +914,6 @@ TEST(Srtgen, CostProgramSignal)
         EXPECT_TRUE(ended(prog[0]));
         EXPECT_EQ(dir.others(), std::vector<std::string>{});
     }
-    unsetenv("TMPDIR");
 }
 
 // On a terminal, the climb shows its tries and least cost on one line,
@@ -919,9 +922,7 @@ TEST(Srtgen, CostProgramSignal)
 TEST(Srtgen, CostProgressOnATerminal)
 {
     cost_dir dir;
-    setenv("TMPDIR", dir.path, 1);
-    std::string counter = std::string(dir.path) + "/n";
-    dir.files.push_back(counter);
+    std::string counter = dir.file("n");
     // 9, 8, 7, ...: every try is the least so far
     std::string falling = dir.script("falling", "n=$(cat " + counter + " 2>/dev/null || echo 10); n=$((n - 1)); "
                                                 "echo $n >" + counter + "; echo $n");
@@ -964,5 +965,4 @@ TEST(Srtgen, CostProgressOnATerminal)
     srt_table t;
     read_error e{};
     EXPECT_TRUE(read_table(table, srt_model(), &t, &e)) << e.what;
-    unsetenv("TMPDIR");
 }
