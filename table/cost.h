@@ -46,12 +46,14 @@ bool least_logic_thresholds(const srt_model &m, std::vector<int> *th);
 // why).
 typedef std::function<bool(const std::vector<int> &th, long long *cost)> measure;
 
-// A climb on the measure from th, a falling table within the ranges: the
-// tables one or two thresholds away (two among the CLIMB_PAIRED likeliest
-// single moves), the smallest logic_cost first, are measured until one
-// costs less than the current; that one is taken and the climb goes on,
-// until none does or tries measures (the first of th itself) are spent.
-// *th and *cost: the least measured. False when a measure fails.
+// A climb on the measure from th, a table that keeps to the ranges (as
+// within says): the tables one or two thresholds away (a tied run moves as
+// one; two among the CLIMB_PAIRED likeliest single moves), the smallest
+// logic_cost first and the lesser thresholds first among equals, are
+// measured until one costs less than the current; that one is taken and
+// the climb goes on, until none does or tries measures (the first of th
+// itself) are spent. *th and *cost: the least measured. False when a
+// measure fails.
 enum { CLIMB_PAIRED = 48 };
 bool measured_climb(const srt_model &m, std::vector<int> *th, int tries, const measure &cost_of, long long *cost);
 
