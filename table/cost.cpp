@@ -1,30 +1,68 @@
 // The least-logic search over proven threshold tables, and its logic proxy.
 #include "cost.h"
 #include "margins.h"
+#include "proxy.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <set>
 #include <vector>
 
 bool threshold_ranges(const srt_model &m, std::vector<threshold_range> *r)
 {
-    int per_row = 2 * m.a, half = 1 << (m.wbits - 1);
+    int per_row = 2 * m.a;
     r->clear();
     bool possible = true;
     for (const row_margins &rm : table_margins(m)) {
-        // The thresholds must fall strictly: the lowest first, each above
-        // the one below it.
-        int below = -half - 1;
+        size_t first = r->size();
+        for (int j = 0; j < per_row; j++) {
+            // m_k, k = a - j, is tied when digit k has no admissible estimate
+            int k = m.a - j;
+            bool none = j > 0 && rm.span_lo[k + m.a] > rm.span_hi[k + m.a];
+            r->push_back({ rm.th_lo[j], rm.th_hi[j], none });
+        }
+        // A tied run m_(k+g+1) = ... = m_k splits k+g+1 above from k-1
+        // below: the top one's lower bound and the bottom one's upper bound
+        // are all that count (the spans shift up with the digit).
+        for (int j = 0; j < per_row;) {
+            int end = j + 1;
+            while (end < per_row && (*r)[first + end].tied)
+                end++;
+            int lo = (*r)[first + j].lo, hi = (*r)[first + end - 1].hi;
+            for (int i = j; i < end; i++)
+                (*r)[first + i].lo = lo, (*r)[first + i].hi = hi;
+            j = end;
+        }
+        // The least thresholds that fall or stay, from the lowest up.
+        int below = (*r)[first + per_row - 1].lo;
         for (int j = per_row - 1; j >= 0; j--) {
-            below = std::max(rm.th_lo[j], below + 1);
-            if (below > rm.th_hi[j])
+            below = std::max((*r)[first + j].lo, below);
+            if (below > (*r)[first + j].hi)
                 possible = false;
         }
-        for (int j = 0; j < per_row; j++)
-            r->push_back({ rm.th_lo[j], rm.th_hi[j] });
     }
     return possible;
+}
+
+bool within(const std::vector<threshold_range> &r, const std::vector<int> &th, int per_row)
+{
+    for (size_t i = 0; i < th.size(); i++) {
+        if (th[i] < r[i].lo || th[i] > r[i].hi)
+            return false;
+        if (i % per_row != 0 && (th[i] > th[i - 1] || (r[i].tied && th[i] != th[i - 1])))
+            return false;
+    }
+    return true;
+}
+
+void set_tied(const std::vector<threshold_range> &r, int per_row, size_t i, int v, std::vector<int> *th)
+{
+    size_t b = i, e = i + 1;
+    while (b % per_row != 0 && r[b].tied)
+        b--;
+    while (e % per_row != 0 && r[e].tied)
+        e++;
+    for (size_t x = b; x < e; x++)
+        (*th)[x] = v;
 }
 
 bool table_exists(const srt_model &m)
@@ -172,7 +210,7 @@ static void code_bits(const srt_table &t, proxy_scratch *s)
     }
 }
 
-static std::vector<std::vector<uint32_t>> placements_of(const srt_model &m)
+std::vector<std::vector<uint32_t>> proxy_placements(const srt_model &m)
 {
     std::vector<std::vector<uint32_t>> out;
     for (const auto &o : orders_of(m))
@@ -192,7 +230,7 @@ static long cost_with(const srt_table &t, const std::vector<std::vector<uint32_t
 long logic_cost(const srt_table &t)
 {
     proxy_scratch s;
-    return cost_with(t, placements_of(t.m), &s);
+    return cost_with(t, proxy_placements(t.m), &s);
 }
 
 // ---- the search
@@ -276,14 +314,6 @@ static std::vector<std::vector<int>> columns(const std::vector<threshold_range> 
     return s.out;
 }
 
-static bool falls(const std::vector<int> &th, int per_row)
-{
-    for (size_t i = 0; i < th.size(); i++)
-        if (i % per_row != 0 && th[i] >= th[i - 1])
-            return false;
-    return true;
-}
-
 bool least_logic_thresholds(const srt_model &m, std::vector<int> *th)
 {
     std::vector<threshold_range> r;
@@ -294,22 +324,27 @@ bool least_logic_thresholds(const srt_model &m, std::vector<int> *th)
     for (int j = 0; j < per_row; j++)
         cand[j] = columns(r, per_row, j, rows);
 
-    // A safe start: each row's thresholds climbing from the lowest.
+    // A safe start: each row's least thresholds, climbing from the lowest.
     th->assign((size_t)rows * per_row, 0);
     for (int row = 0; row < rows; row++) {
-        int below = -(1 << (m.wbits - 1)) - 1;
+        int below = r[(size_t)row * per_row + per_row - 1].lo;
         for (int j = per_row - 1; j >= 0; j--) {
-            below = std::max(r[(size_t)row * per_row + j].lo, below + 1);
+            below = std::max(r[(size_t)row * per_row + j].lo, below);
             (*th)[(size_t)row * per_row + j] = below;
         }
     }
+    // A column's values, with the thresholds tied to them.
+    auto with_column = [&](const std::vector<int> &c, int j) {
+        std::vector<int> t = *th;
+        for (int row = 0; row < rows; row++)
+            set_tied(r, per_row, (size_t)row * per_row + j, c[row], &t);
+        return t;
+    };
     // Then the first candidate of every column that keeps the rows falling.
     for (int j = 0; j < per_row; j++) {
         for (const auto &c : cand[j]) {
-            std::vector<int> t = *th;
-            for (int row = 0; row < rows; row++)
-                t[(size_t)row * per_row + j] = c[row];
-            if (falls(t, per_row)) {
+            std::vector<int> t = with_column(c, j);
+            if (within(r, t, per_row)) {
                 *th = t;
                 break;
             }
@@ -319,16 +354,14 @@ bool least_logic_thresholds(const srt_model &m, std::vector<int> *th)
     // Coordinate descent on the proxy: columns in turn, round and round,
     // until every column has been looked at since the last change (a column
     // is settled once its best is taken).
-    std::vector<std::vector<uint32_t>> orders = placements_of(m);
+    std::vector<std::vector<uint32_t>> orders = proxy_placements(m);
     proxy_scratch scratch;
     long best = cost_with(table_from_thresholds(m, *th), orders, &scratch);
     for (int j = 0, quiet = 0; quiet < per_row; j = (j + 1) % per_row) {
         bool changed = false;
         for (const auto &c : cand[j]) {
-            std::vector<int> t = *th;
-            for (int row = 0; row < rows; row++)
-                t[(size_t)row * per_row + j] = c[row];
-            if (t == *th || !falls(t, per_row))
+            std::vector<int> t = with_column(c, j);
+            if (t == *th || !within(r, t, per_row))
                 continue;
             long cost = cost_with(table_from_thresholds(m, t), orders, &scratch);
             if (cost < best) {
@@ -344,88 +377,5 @@ bool least_logic_thresholds(const srt_model &m, std::vector<int> *th)
     for (int key = 0; key < key_count(m); key++)
         if (!digit_admissible(m, key, t.digit[key], nullptr))
             return false;
-    return true;
-}
-
-// ---- the climb on a measure from outside
-
-// What the climb keeps from one step to the next.
-struct climb {
-    const srt_model &m;
-    int per_row;
-    std::vector<std::vector<uint32_t>> orders;
-    proxy_scratch scratch;
-    std::set<std::vector<int>> measured;
-    std::vector<std::pair<long, std::vector<int>>> cand;  // the step's, with their proxy costs
-
-    // th as a candidate, when it is a falling table not yet measured.
-    void offer(const std::vector<int> &th)
-    {
-        if (falls(th, per_row) && !measured.count(th))
-            cand.push_back({ cost_with(table_from_thresholds(m, th), orders, &scratch), th });
-    }
-};
-
-bool measured_climb(const srt_model &m, std::vector<int> *th, int tries, const measure &cost_of, long long *cost)
-{
-    std::vector<threshold_range> r;
-    threshold_ranges(m, &r);
-    climb c{ m, 2 * m.a, placements_of(m), {}, {}, {} };
-    if (!cost_of(*th, cost))
-        return false;
-    c.measured.insert(*th);
-    for (int spent = 1; spent < tries;) {
-        c.cand.clear();
-        for (size_t i = 0; i < th->size(); i++) {
-            for (int v = r[i].lo; v <= r[i].hi; v++) {
-                if (v == (*th)[i])
-                    continue;
-                std::vector<int> t = *th;
-                t[i] = v;
-                c.offer(t);
-            }
-        }
-        std::sort(c.cand.begin(), c.cand.end());
-        // Two moves at once: a pair of the likeliest single ones, on
-        // different thresholds, as the climb is otherwise stuck wherever
-        // each move alone costs more.
-        size_t paired = std::min<size_t>(c.cand.size(), CLIMB_PAIRED);
-        std::vector<std::vector<int>> singles;
-        for (size_t i = 0; i < paired; i++)
-            singles.push_back(c.cand[i].second);
-        for (size_t a = 0; a < singles.size(); a++) {
-            for (size_t b = a + 1; b < singles.size(); b++) {
-                std::vector<int> t = singles[a];
-                bool other = false;
-                for (size_t i = 0; i < t.size(); i++) {
-                    if (singles[b][i] != (*th)[i]) {
-                        other = t[i] == (*th)[i];
-                        t[i] = singles[b][i];
-                    }
-                }
-                if (other)
-                    c.offer(t);
-            }
-        }
-        std::sort(c.cand.begin(), c.cand.end());
-        bool moved = false;
-        for (size_t i = 0; i < c.cand.size() && spent < tries && !moved; i++) {
-            const std::vector<int> &t = c.cand[i].second;
-            if (c.measured.count(t))
-                continue;  // a pair met twice
-            long long x;
-            if (!cost_of(t, &x))
-                return false;
-            spent++;
-            c.measured.insert(t);
-            if (x < *cost) {
-                *cost = x;
-                *th = t;
-                moved = true;
-            }
-        }
-        if (!moved)
-            break;
-    }
     return true;
 }

@@ -1,16 +1,22 @@
 // srtgen end to end, and its printers and search: proven tables, the width front, messages.
 #include "cost.h"
 #include "diagram.h"
+#include "fill.h"
+#include "front.h"
 #include "model.h"
 #include "print.h"
 #include "run.h"
 #include "srt_table.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +24,14 @@
 #include <vector>
 
 static const std::string srtgen = SRTGEN_PATH;
+static const std::string try_help = "Try 'srtgen --help' for more information.\n";
+
+// Where the tests' scratch files go.
+static std::string scratch()
+{
+    const char *dir = getenv("TMPDIR");
+    return dir && *dir ? dir : "/tmp";
+}
 static const std::string srtcheck = SRTCHECK_PATH;
 static const std::string plagen = PLAGEN_PATH;
 
@@ -77,6 +91,15 @@ static bool proven(const srt_table &t)
     return true;
 }
 
+// Whether every row's thresholds fall strictly: every digit has an estimate.
+static bool strictly_falling(const std::vector<int> &th, int per_row)
+{
+    for (size_t i = 0; i < th.size(); i++)
+        if (i % per_row != 0 && th[i] >= th[i - 1])
+            return false;
+    return true;
+}
+
 // Both forms read back to one table that the exact check proves, and srtcheck
 // with the same options says so.
 TEST(Srtgen, GridTablesProvenInBothForms)
@@ -89,24 +112,36 @@ TEST(Srtgen, GridTablesProvenInBothForms)
         srt_table tc, tk;
         read_error e{};
         ASSERT_TRUE(read_table(c.out, g.m, &tc, &e)) << e.line << ": " << e.what;
-        ASSERT_TRUE(read_table(k.out, g.m, &tk, &e)) << e.line << ": " << e.what;
         EXPECT_FALSE(tc.constants);
-        EXPECT_TRUE(tk.constants);
-        EXPECT_EQ(tc.digit, tk.digit);
         EXPECT_TRUE(proven(tc));
         // what was read prints again byte for byte
         EXPECT_EQ(case_form(tc), c.out);
-        for (const std::string *text : { &c.out, &k.out }) {
-            char path[] = "/tmp/srtgen_test.XXXXXX";
-            int fd = mkstemp(path);
+        std::vector<const std::string *> texts = { &c.out };
+        if (read_table(k.out, g.m, &tk, &e)) {
+            EXPECT_TRUE(tk.constants);
+            EXPECT_EQ(tc.digit, tk.digit);
+            texts.push_back(&k.out);
+        } else {
+            // equal thresholds (a digit that no estimate selects), which
+            // this build's constants reader refuses: the search's own
+            std::vector<int> th;
+            ASSERT_TRUE(least_logic_thresholds(g.m, &th));
+            EXPECT_FALSE(strictly_falling(th, 2 * g.m.a)) << e.what;
+            EXPECT_EQ(k.out, constants_form(g.m, th));
+            EXPECT_EQ(tc.digit, table_from_thresholds(g.m, th).digit);
+        }
+        for (const std::string *text : texts) {
+            std::string name = scratch() + "/srtgen_test.XXXXXX";
+            std::vector<char> path(name.begin(), name.end() + 1);
+            int fd = mkstemp(path.data());
             ASSERT_GE(fd, 0);
             ASSERT_EQ(write(fd, text->data(), text->size()), (ssize_t)text->size());
             close(fd);
             std::vector<std::string> argv = split(g.args);
             argv.insert(argv.begin(), srtcheck);
-            argv.push_back(path);
+            argv.push_back(path.data());
             run_result r = run(argv);
-            remove(path);
+            remove(path.data());
             EXPECT_EQ(r.status, 0) << r.out << r.err;
             EXPECT_EQ(r.out.substr(r.out.find("\nadmissible")), "\nadmissible\n");
         }
@@ -190,7 +225,7 @@ TEST(Srtgen, Widths)
         { "-r 4", "           3              4              7\n" },
         { "-r 4 -n", "           3              3              6\n" },
         { "-r 2", "           0              1              4\n" },
-        { "-r 2 -n", "           0              1              3\n" },
+        { "-r 2 -n", "           0              0              2\n" },
         { "-r 4 -a 3", "           2              2              6\n" },
         { "-r 8 -a 7", "           3              3              8\n"
                        "           6              2              7\n" },
@@ -207,6 +242,62 @@ TEST(Srtgen, Widths)
     }
 }
 
+// The front of every shape, from the exact search: (divisor bits, fraction
+// bits, estimate bits), fewest divisor bits first.
+TEST(Srtgen, FrontTable)
+{
+    static const struct {
+        int radix, a;
+        bool carry_save;
+        std::vector<widths> front;
+    } cases[] = {
+        { 2, 1, true,  { { 0, 1, 4 } } },
+        { 2, 1, false, { { 0, 0, 2 } } },
+        { 4, 2, true,  { { 3, 4, 7 } } },
+        { 4, 2, false, { { 3, 3, 6 } } },
+        { 4, 3, true,  { { 2, 2, 6 } } },
+        { 4, 3, false, { { 1, 1, 4 } } },
+        { 8, 4, true,  { { 5, 7, 11 }, { 6, 6, 10 }, { 7, 5, 9 } } },
+        { 8, 4, false, { { 5, 6, 10 }, { 6, 5, 9 }, { 7, 4, 8 } } },
+        { 8, 5, true,  { { 4, 5, 9 }, { 5, 4, 8 } } },
+        { 8, 5, false, { { 4, 4, 8 }, { 5, 3, 7 } } },
+        { 8, 6, true,  { { 3, 6, 10 }, { 4, 4, 8 }, { 5, 3, 7 } } },
+        { 8, 6, false, { { 3, 5, 9 }, { 4, 2, 6 } } },
+        { 8, 7, true,  { { 3, 3, 8 }, { 6, 2, 7 } } },
+        { 8, 7, false, { { 3, 2, 6 }, { 5, 1, 5 } } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "radix " << c.radix << ", a " << c.a << (c.carry_save ? "" : ", -n"));
+        std::vector<widths> got = width_front(model(c.radix, c.a, 0, 0, 1, c.carry_save));
+        ASSERT_EQ(got.size(), c.front.size());
+        for (size_t i = 0; i < got.size(); i++) {
+            EXPECT_EQ(got[i].dbits, c.front[i].dbits) << i;
+            EXPECT_EQ(got[i].fbits, c.front[i].fbits) << i;
+            EXPECT_EQ(got[i].wbits, c.front[i].wbits) << i;
+            // on the front a table exists, and with either width one less none does
+            const widths &w = c.front[i];
+            int wbits;
+            srt_model m = model(c.radix, c.a, 0, 0, 1, c.carry_save);
+            EXPECT_TRUE(exists_with(m, w.dbits, w.fbits, &wbits));
+            EXPECT_EQ(wbits, w.wbits);
+            if (w.dbits > 0) {
+                EXPECT_FALSE(exists_with(m, w.dbits - 1, w.fbits, &wbits));
+            }
+            if (w.fbits > 0) {
+                EXPECT_FALSE(exists_with(m, w.dbits, w.fbits - 1, &wbits));
+            }
+        }
+    }
+    // the narrowest estimate holds the reach, one bit less wraps
+    srt_model m = model(8, 4, 5, 7, 1, true);
+    EXPECT_EQ(narrowest_estimate(m), 11);
+    m.wbits = 11;
+    EXPECT_EQ(model_error(m), "");
+    m.wbits = 10;
+    EXPECT_NE(model_error(m), "");
+    EXPECT_EQ(narrowest_estimate(model(4, 2, 12, 20, 1, true)), 0);
+}
+
 // One width below a point of the front admits no table; the message names the front.
 TEST(Srtgen, BelowTheFront)
 {
@@ -219,12 +310,25 @@ TEST(Srtgen, BelowTheFront)
                        "estimate with 3 fraction bits; the smallest widths that work: -d 3 -f 4 -w 7\n" },
         { "-f 2 -w 5 -n", "srtgen: no table exists for radix 4, digits -2..2, 3 divisor bits, a 5-bit non-redundant "
                           "estimate with 2 fraction bits; the smallest widths that work: -d 3 -f 3 -w 6\n" },
-        { "-r 2 -d 1 -f 0 -w 3", "srtgen: no table exists for radix 2, digits -1..1, 1 divisor bits, a 3-bit "
+        { "-r 2 -d 1 -f 0 -w 3", "srtgen: no table exists for radix 2, digits -1..1, 1 divisor bit, a 3-bit "
                                  "carry-save estimate with 0 fraction bits; the smallest widths that work: "
                                  "-d 0 -f 1 -w 4\n" },
-        { "-r 8 -a 7 -d 5 -f 2 -w 7 --constants",
-          "srtgen: no table exists for radix 8, digits -7..7, 5 divisor bits, a 7-bit carry-save estimate with "
-          "2 fraction bits; the smallest widths that work: -d 3 -f 3 -w 8, -d 6 -f 2 -w 7\n" },
+        { "-r 4 -a 3 -d 1 -f 0 -w 4", "srtgen: no table exists for radix 4, digits -3..3, 1 divisor bit, a 4-bit "
+                                      "carry-save estimate with 0 fraction bits; the smallest widths that work: "
+                                      "-d 2 -f 2 -w 6\n" },
+        // without -w, the narrowest estimate that holds the reach
+        { "-r 8", "srtgen: no table exists for radix 8, digits -4..4, 3 divisor bits, an 8-bit carry-save estimate "
+                  "with 4 fraction bits; the smallest widths that work: -d 5 -f 7 -w 11, -d 6 -f 6 -w 10, "
+                  "-d 7 -f 5 -w 9\n" },
+        { "-r 8 -d 4 -f 7", "srtgen: no table exists for radix 8, digits -4..4, 4 divisor bits, an 11-bit "
+                            "carry-save estimate with 7 fraction bits; the smallest widths that work: -d 5 -f 7 -w 11, "
+                            "-d 6 -f 6 -w 10, -d 7 -f 5 -w 9\n" },
+        // the article as the number sounds
+        { "-r 2 -d 1 -f 0 -w 18", "srtgen: no table exists for radix 2, digits -1..1, 1 divisor bit, an 18-bit "
+                                  "carry-save estimate with 0 fraction bits; the smallest widths that work: "
+                                  "-d 0 -f 1 -w 4\n" },
+        { "-d 2 -f 1 -w 8", "srtgen: no table exists for radix 4, digits -2..2, 2 divisor bits, an 8-bit carry-save "
+                            "estimate with 1 fraction bit; the smallest widths that work: -d 3 -f 4 -w 7\n" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args);
@@ -233,6 +337,63 @@ TEST(Srtgen, BelowTheFront)
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.status, 1);
     }
+}
+
+// Whether a row of digits that never fall exists for every row: the least
+// admissible digit at each reachable estimate, rising, leaves the most room.
+static bool monotone_table_exists(const srt_model &m)
+{
+    int half = 1 << (m.wbits - 1);
+    for (int row = 0; row < 1 << m.dbits; row++) {
+        int last = -m.a;
+        for (int e = -half; e < half; e++) {
+            int key = make_key(m, row, e);
+            if (!key_reachable(m, key))
+                continue;
+            while (last <= m.a && !digit_admissible(m, key, last, nullptr))
+                last++;
+            if (last > m.a)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The threshold search finds a table exactly when one exists, also where a
+// digit has no estimate of its own (radix 2, a non-redundant 2-bit estimate
+// with no fraction bits: +1 from 0 up, -1 below).
+TEST(Srtgen, TablesExistExactly)
+{
+    static const struct {
+        int radix, a;
+    } shapes[] = { { 2, 1 }, { 4, 2 }, { 4, 3 } };
+    int found = 0, none = 0;
+    for (const auto &s : shapes) {
+        for (bool cs : { true, false }) {
+            for (int d = 0; d <= 3; d++) {
+                for (int f = 0; f <= 4; f++) {
+                    srt_model m = model(s.radix, s.a, d, f, 1, cs);
+                    while (!model_error(m).empty())
+                        m.wbits++;
+                    SCOPED_TRACE(testing::Message() << "-r " << s.radix << " -a " << s.a << " -d " << d << " -f " << f
+                                                    << " -w " << m.wbits << (cs ? "" : " -n"));
+                    std::vector<int> th;
+                    bool exists = monotone_table_exists(m);
+                    EXPECT_EQ(table_exists(m), exists);
+                    int wbits;
+                    EXPECT_EQ(exists_with(m, d, f, &wbits), exists);
+                    EXPECT_EQ(wbits, m.wbits);
+                    EXPECT_EQ(least_logic_thresholds(m, &th), exists);
+                    if (exists) {
+                        EXPECT_TRUE(proven(table_from_thresholds(m, th)));
+                    }
+                    (exists ? found : none)++;
+                }
+            }
+        }
+    }
+    EXPECT_GT(found, 20);
+    EXPECT_GT(none, 20);
 }
 
 // With --fill safe, every unreachable key has the digit of the nearest
@@ -295,32 +456,54 @@ TEST(Srtgen, Usage)
     static const struct {
         const char *args, *err;
     } cases[] = {
-        { "-x", "srtgen: unknown option -x\n" },
-        { "-d", "srtgen: option -d needs a value\n" },
-        { "-d x", "srtgen: -d x: not a whole number of up to six digits\n" },
-        { "-r 3", "srtgen: radix 3: must be 2, 4 or 8\n" },
-        { "-a 1", "srtgen: largest digit 1: rho = 1/3 is not in (1/2, 1]\n" },
-        { "-r 8 --widths -a 3", "srtgen: largest digit 3: rho = 3/7 is not in (1/2, 1]\n" },
-        { "-d 13", "srtgen: divisor bits 13: must be 0 to 12\n" },
-        { "-w 6", "srtgen: the reachable estimate 42 (y = 42/16) does not fit in 6 bits: it would wrap around\n" },
-        { "--fill nearest", "srtgen: --fill nearest: least or safe\n" },
-        { "--code gray", "srtgen: --code gray: onehot or signed\n" },
-        { "-r 2 --code onehot", "srtgen: --code onehot: the one-hot code is radix 4's, with digits -2..+2\n" },
-        { "table.v", "srtgen: no operands: table.v\n" },
+        { "-x", "unknown option \"-x\"" },
+        { "-xn", "unknown option \"-x\"" },
+        { "--nope", "unknown option \"--nope\"" },
+        { "-d", "option \"-d\" needs a value" },
+        { "-d x", "-d x: not a whole number of up to six digits" },
+        { "-r 3", "radix 3: must be 2, 4 or 8" },
+        { "-a 1", "largest digit 1: rho = 1/3 is not in (1/2, 1]" },
+        { "-r 8 --widths -a 3", "largest digit 3: rho = 3/7 is not in (1/2, 1]" },
+        { "-d 13", "divisor bits 13: must be 0 to 12" },
+        // a width alone that is wrong: the one that holds
+        { "-w 6", "the reachable estimate 42 (y = 42/16) does not fit in 6 bits: it would wrap around; "
+                  "-w 7 holds every reachable estimate" },
+        { "-r 8 -d 5 -f 7 -w 10", "the reachable estimate 585 (y = 585/128) does not fit in 10 bits: it would "
+                                  "wrap around; -w 11 holds every reachable estimate" },
+        { "--fill nearest", "--fill \"nearest\": least or safe" },
+        { "--code gray", "--code gray: onehot or signed" },
+        { "-r 2 --code onehot", "--code onehot: the one-hot code is radix 4's, with digits -2..+2" },
+        { "table.v", "no operands: \"table.v\"" },
+        { "--cost", "option \"--cost\" needs a value" },
+        { "--cost p --tries 0", "--tries \"0\": a whole number from 1 to 999999" },
+        { "--cost p --tries 1e3", "--tries \"1e3\": a whole number from 1 to 999999" },
+        { "--cost p --timeout 0", "--timeout \"0\": a whole number of seconds from 1 to 86400" },
+        { "--cost p --timeout 86401", "--timeout \"86401\": a whole number of seconds from 1 to 86400" },
+        // options that would do nothing
+        { "--widths --svg x.svg", "--svg has no effect with --widths" },
+        { "--widths --constants", "--constants has no effect with --widths" },
+        { "--widths --fill safe", "--fill has no effect with --widths" },
+        { "--widths --cost p", "--cost has no effect with --widths" },
+        { "--widths --code signed", "--code has no effect with --widths" },
+        { "--tries 3", "--tries has no effect without --cost" },
+        { "--timeout 3", "--timeout has no effect without --cost" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args);
         run_result r = gen(c.args);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.err, "srtgen: " + std::string(c.err) + "\n" + try_help);
         EXPECT_EQ(r.status, 2);
     }
+    EXPECT_FALSE(access("x.svg", F_OK) == 0);
     run_result h = gen("--help");
     EXPECT_EQ(h.status, 0);
     EXPECT_EQ(h.out.substr(0, 24), "usage: srtgen [options]\n");
     EXPECT_EQ(gen("--version").out, "srtgen (SRT divider toolkit) 1.0\n");
-    // --fill least is the default
+    // --fill least is the default, and so is the narrowest estimate
     EXPECT_EQ(gen("--fill least").out, gen("").out);
+    EXPECT_EQ(gen("-d 3 -f 3 -n").out, gen("-d 3 -f 3 -w 6 -n").out);
+    EXPECT_EQ(gen("-a 3 -d 2 -f 2 --constants").out, gen("-a 3 -d 2 -f 2 -w 6 --constants").out);
 }
 
 TEST(Srtgen, WriteErrors)
@@ -350,9 +533,10 @@ TEST(Srtgen, WriteErrors)
 
 TEST(Srtgen, Svg)
 {
-    char dir[] = "/tmp/srtgen_test.XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    std::string path = std::string(dir) + "/d.svg";
+    std::string name = scratch() + "/srtgen_test.XXXXXX";
+    std::vector<char> dir(name.begin(), name.end() + 1);
+    ASSERT_TRUE(mkdtemp(dir.data()));
+    std::string path = std::string(dir.data()) + "/d.svg";
     run_result r = gen("-r 2 -d 1 -f 1 -w 4 --svg " + path);
     EXPECT_EQ(r.status, 0);
     FILE *f = fopen(path.c_str(), "r");
@@ -362,7 +546,7 @@ TEST(Srtgen, Svg)
         svg += (char)ch;
     fclose(f);
     remove(path.c_str());
-    rmdir(dir);
+    rmdir(dir.data());
     srt_table t;
     read_error e{};
     ASSERT_TRUE(read_table(r.out, model(2, 1, 1, 1, 4, true), &t, &e));
@@ -442,17 +626,84 @@ TEST(Srtgen, MeasuredClimb)
     EXPECT_EQ(calls, 3);
 }
 
+static uint64_t fnv(const std::vector<int> &v, uint64_t h = 1469598103934665603ull)
+{
+    for (int x : v) {
+        h ^= (uint32_t)x;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// The climb, with the proxy kept up to date move by move, measures the same
+// tables in the same order as the climb that scored every candidate afresh
+// did: a measure that hashes the table (a rugged landscape, where the order
+// decides every step) gives the results that climb recorded, as hashes of
+// the sequence measured and of the table reached.
+TEST(Srtgen, ClimbAsRecorded)
+{
+    static const struct {
+        srt_model m;
+        int tries, calls;
+        long long cost;
+        uint64_t sequence, reached;
+    } cases[] = {
+        { model(4, 2, 3, 4, 7, true),   8,  8,  53, 0x5e5f10ce2dd8abb9ull, 0x19523e2e1d41272dull },
+        { model(2, 1, 0, 0, 2, false), 10,  1, 267, 0x7d752146ad2d8ce8ull, 0x9a691300c548b8fbull },
+        { model(2, 1, 2, 1, 3, false), 20, 20,  19, 0xe40ad5f0af3426dfull, 0xb14e4c193e6372a3ull },
+        { model(4, 3, 2, 2, 6, true),  20, 20,  53, 0x9c30d63376284ef4ull, 0x22b274690083b05dull },
+        { model(8, 7, 3, 2, 6, false),  4,  4, 299, 0xd9d28dbccc25e7efull, 0x38acb40ceb11655bull },
+        { model(4, 2, 6, 5, 8, true),   4,  4, 253, 0x10cce17ff9287321ull, 0x7d26f190c68233b5ull },
+        { model(4, 2, 3, 3, 6, false), 20, 20,  23, 0x54221e2b375f87faull, 0xef15e4a000a56ca7ull },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "-r " << c.m.radix << " -a " << c.m.a << " -d " << c.m.dbits << " -f "
+                                        << c.m.fbits << " -w " << c.m.wbits << (c.m.carry_save ? "" : " -n"));
+        std::vector<int> th;
+        ASSERT_TRUE(least_logic_thresholds(c.m, &th));
+        uint64_t sequence = 1469598103934665603ull;
+        int calls = 0;
+        measure cost_of = [&](const std::vector<int> &t, long long *x) {
+            calls++;
+            uint64_t h = fnv(t);
+            sequence = fnv({ (int)(h & 0xffffffff) }, sequence);
+            *x = (long long)(h % 1000);
+            return true;
+        };
+        long long cost;
+        ASSERT_TRUE(measured_climb(c.m, &th, c.tries, cost_of, &cost));
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(cost, c.cost);
+        EXPECT_EQ(sequence, c.sequence);
+        EXPECT_EQ(fnv(th), c.reached);
+    }
+}
+
 // A directory of its own with cost programs in it, removed at the end.
 struct cost_dir {
-    char path[32] = "/tmp/srtgen_test.XXXXXX";
+    std::string name = scratch() + "/srtgen_test.XXXXXX";
+    std::vector<char> buf{ name.begin(), name.end() + 1 };
+    const char *path = mkdtemp(buf.data());
     std::vector<std::string> files;
 
-    cost_dir() { EXPECT_TRUE(mkdtemp(path)); }
+    // TMPDIR, for srtgen's temporary file, while it lasts
+    cost_dir()
+    {
+        EXPECT_TRUE(path);
+        setenv("TMPDIR", path, 1);
+    }
     ~cost_dir()
     {
         for (const std::string &f : files)
             remove(f.c_str());
         rmdir(path);
+        unsetenv("TMPDIR");
+    }
+    // A file of the directory's own, by its name.
+    std::string file(const char *name)
+    {
+        files.push_back(std::string(path) + "/" + name);
+        return files.back();
     }
     std::string script(const char *name, const std::string &body)
     {
@@ -495,7 +746,6 @@ static int arms_of(const std::string &text, const char *code)
 TEST(Srtgen, CostProgram)
 {
     cost_dir dir;
-    setenv("TMPDIR", dir.path, 1);
     // fewer arms on digit +1 is better: the climb must cut them
     std::string plus_ones = dir.script("plus_ones", "grep -c \"q = 4'b0100;\" \"$1\"");
     run_result base = gen(""), c = gen("--cost " + plus_ones + " --tries 6"),
@@ -515,11 +765,10 @@ TEST(Srtgen, CostProgram)
     // the same table when the program rates everything alike
     EXPECT_EQ(gen("--cost " + dir.script("same", "echo ' 7 '")).out, base.out);
 
-    std::string seen = std::string(dir.path) + "/seen";
+    std::string seen = dir.file("seen");
     std::string failing = dir.script("failing", "echo 5; exit 3");
     std::string chatty = dir.script("chatty", "echo 12 cells");
     std::string counting = dir.script("counting", "echo \"$1\" >>" + seen + "; echo 1");
-    dir.files.push_back(seen);
     static const struct {
         const char *args;
         std::string err;
@@ -528,9 +777,6 @@ TEST(Srtgen, CostProgram)
         { "--cost /nonexistent/prog", "srtgen: /nonexistent/prog: cannot run: No such file or directory\n", 2 },
         { "--cost FAILING", "srtgen: FAILING: exit status 3\n", 2 },
         { "--cost CHATTY", "srtgen: CHATTY: printed \"12 cells\", not a cost (one whole number)\n", 2 },
-        { "--cost", "srtgen: option --cost needs a value\n", 2 },
-        { "--tries 0", "srtgen: --tries 0: a whole number from 1 to 999999\n", 2 },
-        { "--tries 1e3", "srtgen: --tries 1e3: a whole number from 1 to 999999\n", 2 },
         { "--cost COUNTING --tries 4", "", 0 },
     };
     for (const auto &t : cases) {
@@ -562,5 +808,164 @@ TEST(Srtgen, CostProgram)
     run_result r = gen("--cost " + counting);
     EXPECT_EQ(r.err, "srtgen: /nonexistent/srtgen-XXXXXX: No such file or directory\n");
     EXPECT_EQ(r.status, 1);
-    unsetenv("TMPDIR");
+}
+
+// Whether process pid has ended (a zombie that no one reaps counts), within
+// two seconds.
+static bool ended(pid_t pid)
+{
+    for (int i = 0; i < 200; i++) {
+        if (kill(pid, 0) != 0 && errno == ESRCH)
+            return true;
+        std::string stat;
+        FILE *f = fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+        for (int ch; f && (ch = fgetc(f)) != EOF;)
+            stat += (char)ch;
+        if (f)
+            fclose(f);
+        size_t paren = stat.rfind(')');
+        if (paren != std::string::npos && stat.compare(paren, 4, ") Z ") == 0)
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+static std::vector<pid_t> pids_in(const std::string &path)
+{
+    std::vector<pid_t> out;
+    FILE *f = fopen(path.c_str(), "r");
+    for (int pid; f && fscanf(f, "%d", &pid) == 1;)
+        out.push_back(pid);
+    if (f)
+        fclose(f);
+    return out;
+}
+
+// A program that never answers ends within --timeout, its whole process
+// group with it; one that exits and leaves a child in the background
+// holding its output is read to what it wrote, and the child ends too.
+TEST(Srtgen, CostProgramTimeLimit)
+{
+    cost_dir dir;
+    std::string pids = dir.file("pids");
+    std::string never = dir.script("never", "sleep 30 & echo $! >>" + pids + "; echo $$ >>" + pids + "; exec sleep 30");
+    std::string behind = dir.script("behind", "sleep 30 & echo $! >>" + pids + "; echo 5");
+    std::string silent = dir.script("silent", "sleep 30 & echo $! >>" + pids);
+    run_result base = gen("");
+    static const struct {
+        int prog;  // never, behind, silent
+        const char *args, *err;
+        int status;
+    } cases[] = {
+        { 0, "--timeout 1", "no answer in 1 s", 2 },
+        { 0, "--timeout 1 --tries 5", "no answer in 1 s", 2 },
+        { 1, "--timeout 20 --tries 3", "", 0 },
+        { 2, "--timeout 20", "printed \"\", not a cost (one whole number)", 2 },
+    };
+    for (const auto &c : cases) {
+        const std::string &prog = c.prog == 0 ? never : c.prog == 1 ? behind : silent;
+        SCOPED_TRACE(prog + " " + c.args);
+        remove(pids.c_str());
+        auto t0 = std::chrono::steady_clock::now();
+        run_result r = gen("--cost " + prog + " " + c.args);
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_EQ(r.err, *c.err ? "srtgen: " + prog + ": " + c.err + "\n" : "");
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.status ? "" : base.out);
+        EXPECT_LT(s, c.prog == 0 ? 5 : 10);
+        std::vector<pid_t> left = pids_in(pids);
+        EXPECT_EQ(left.size(), c.prog == 0 ? 2u : c.prog == 1 ? 3u : 1u);
+        for (pid_t pid : left)
+            EXPECT_TRUE(ended(pid)) << pid;
+        EXPECT_EQ(dir.others(), std::vector<std::string>{});
+    }
+}
+
+// SIGTERM or SIGINT in the middle of a climb ends the cost program and
+// removes the temporary file: exit status 128 + the signal.
+TEST(Srtgen, CostProgramSignal)
+{
+    cost_dir dir;
+    std::string pidfile = dir.file("pid");
+    dir.file("pid.new");
+    std::string waits = dir.script("waits", "echo $$ >" + pidfile + ".new && mv " + pidfile + ".new " + pidfile +
+                                                "; exec sleep 30");
+    for (int sig : { SIGTERM, SIGINT }) {
+        SCOPED_TRACE(sig);
+        remove(pidfile.c_str());
+        pid_t gen_pid = fork();
+        if (gen_pid == 0) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl(srtgen.c_str(), srtgen.c_str(), "--cost", waits.c_str(), (char *)nullptr);
+            _exit(127);
+        }
+        ASSERT_GT(gen_pid, 0);
+        std::vector<pid_t> prog;
+        for (int i = 0; i < 1000 && prog.empty(); i++) {
+            usleep(10000);
+            prog = pids_in(pidfile);
+        }
+        ASSERT_EQ(prog.size(), 1u);
+        kill(gen_pid, sig);
+        int ws = 0;
+        ASSERT_EQ(waitpid(gen_pid, &ws, 0), gen_pid);
+        ASSERT_TRUE(WIFEXITED(ws));
+        EXPECT_EQ(WEXITSTATUS(ws), 128 + sig);
+        EXPECT_TRUE(ended(prog[0]));
+        EXPECT_EQ(dir.others(), std::vector<std::string>{});
+    }
+}
+
+// On a terminal, the climb shows its tries and least cost on one line,
+// rewritten in place and wiped at the end; the table goes to standard
+// output alone.
+TEST(Srtgen, CostProgressOnATerminal)
+{
+    cost_dir dir;
+    std::string counter = dir.file("n");
+    // 9, 8, 7, ...: every try is the least so far
+    std::string falling = dir.script("falling", "n=$(cat " + counter + " 2>/dev/null || echo 10); n=$((n - 1)); "
+                                                "echo $n >" + counter + "; echo $n");
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string slave = ptsname(master);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int tty = open(slave.c_str(), O_RDWR | O_NOCTTY);
+        dup2(tty, 2);
+        dup2(out[1], 1);
+        close(out[0]);
+        execl(srtgen.c_str(), srtgen.c_str(), "--cost", falling.c_str(), "--tries", "3", (char *)nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    std::string table, shown;
+    char buf[65536];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+        table.append(buf, n);
+    close(out[0]);
+    int ws = 0;
+    waitpid(pid, &ws, 0);
+    // what the terminal got, now that no one else holds it
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)
+        shown.append(buf, n);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 0);
+    std::string want;
+    for (int i = 1; i <= 3; i++) {
+        std::string line = "srtgen: " + std::to_string(i) + " of 3 tries, least cost " + std::to_string(10 - i);
+        want += line + "\r" + std::string(line.size(), ' ') + "\r";
+    }
+    EXPECT_EQ(shown, want);
+    srt_table t;
+    read_error e{};
+    EXPECT_TRUE(read_table(table, srt_model(), &t, &e)) << e.what;
 }

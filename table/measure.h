@@ -1,0 +1,29 @@
+// One run of an outside program: no shell, a process group of its own, a time limit.
+#ifndef TABLE_MEASURE_H
+#define TABLE_MEASURE_H
+#include <csignal>
+#include <string>
+
+// How a run ended.
+enum class run_end { exited, signalled, timed_out, cannot_run, failed };
+
+// What is kept of the program's standard output: a cost is a short line.
+enum { MAX_RUN_OUTPUT = 4096 };
+
+struct program_run {
+    run_end end;
+    int code;         // exit status, signal, or errno (cannot_run, failed)
+    std::string out;  // the first MAX_RUN_OUTPUT bytes of its standard output
+};
+
+// Runs argv[0], found on PATH, with argv (null-terminated), its standard
+// input /dev/null and its standard output read here, for at most seconds
+// (1 or more), in a process group of its own that is killed whole
+// (SIGKILL) once the program has exited or the time has passed, so that a
+// child it left in the background ends too. *group holds the group's id
+// while it may run, 0 otherwise, for a handler of SIGINT, SIGTERM or SIGHUP
+// to kill: they are blocked from the start until *group is set, and the
+// program starts with them at their defaults.
+program_run run_program(char *const argv[], int seconds, volatile sig_atomic_t *group);
+
+#endif
