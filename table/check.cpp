@@ -54,6 +54,14 @@ static bool box_reachable(const scale &s, const box &b)
     return (i128)b.vlo * s.sd < edge && (i128)b.vhi * s.sd > -edge;
 }
 
+// "a" or "an" before the number n as it is read: an 8, an 11, an 18.
+const char *article(int n)
+{
+    std::string s = std::to_string(n);
+    bool eleven_or_eighteen = s.size() % 3 == 2 && (s.rfind("11", 0) == 0 || s.rfind("18", 0) == 0);
+    return s[0] == '8' || eleven_or_eighteen ? "an" : "a";
+}
+
 std::string model_error(const srt_model &m)
 {
     if (m.radix != 2 && m.radix != 4 && m.radix != 8)
@@ -69,7 +77,7 @@ std::string model_error(const srt_model &m)
     if (m.fbits < 0 || m.fbits > MAX_FBITS)
         return "fraction bits " + std::to_string(m.fbits) + ": must be 0 to " + std::to_string(MAX_FBITS);
     if (m.dbits + m.wbits > MAX_KEY_BITS)
-        return std::to_string(m.dbits) + " divisor bits and a " + std::to_string(m.wbits) +
+        return std::to_string(m.dbits) + " divisor bits and " + article(m.wbits) + " " + std::to_string(m.wbits) +
                "-bit estimate make more than 2^" + std::to_string(MAX_KEY_BITS) + " keys";
 
     // The extreme estimates of the last row, whose u reaches 2^(dbits+1):

@@ -40,6 +40,9 @@ static_assert(MAX_TABLE_BYTES / MAX_ARM_BYTES >= 1UL << MAX_KEY_BITS, "every key
 // other function here relies on a usable model.
 std::string model_error(const srt_model &m);
 
+// "a" or "an" before the number n as it is read: an 8, an 11, an 18.
+const char *article(int n);
+
 // Keys are row << wbits | the estimate's wbits bits; there are 2^(dbits + wbits).
 int key_count(const srt_model &m);
 int key_row(const srt_model &m, int key);

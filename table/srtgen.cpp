@@ -42,14 +42,6 @@ static const char usage_tail[] =
     "Exit status: 0 success, 1 no table exists or a failed write, 2 bad usage\n"
     "or a failed --cost program; 128 + the signal after SIGINT, SIGTERM or SIGHUP.\n";
 
-// "a" or "an" before the number n as it is read: an 8, an 11, an 18.
-static const char *article(int n)
-{
-    std::string s = std::to_string(n);
-    bool eleven_or_eighteen = s.size() % 3 == 2 && (s.rfind("11", 0) == 0 || s.rfind("18", 0) == 0);
-    return s[0] == '8' || eleven_or_eighteen ? "an" : "a";
-}
-
 static std::string count_of(int n, const char *what)
 {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");

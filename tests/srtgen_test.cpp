@@ -171,7 +171,8 @@ TEST(Srtgen, Printers)
 {
     srt_model m = model(2, 1, 1, 1, 3, false);
     std::vector<int> th = { 0, -1, 1, -1 };
-    EXPECT_EQ(case_form(table_from_thresholds(m, th)), "\tcase({D[5:5],Wmsbs})\n"
+    EXPECT_EQ(case_form(table_from_thresholds(m, th)), "// model: -r 2 -a 1 -d 1 -w 3 -f 1 -n\n"
+                                                       "\tcase({D[5:5],Wmsbs})\n"
                                                        "\t\t4'b0_000: q = 2'b01;\n"
                                                        "\t\t4'b0_001: q = 2'b01;\n"
                                                        "\t\t4'b0_010: q = 2'b01;\n"
@@ -189,7 +190,8 @@ TEST(Srtgen, Printers)
                                                        "\t\t4'b1_110: q = 2'b11;\n"
                                                        "\t\t4'b1_111: q = 2'b00;\n"
                                                        "\tendcase\n");
-    EXPECT_EQ(constants_form(m, th), "# the least estimate of each digit, in units of 2^-1, one row per D[5:5]\n"
+    EXPECT_EQ(constants_form(m, th), "# model: -r 2 -a 1 -d 1 -w 3 -f 1 -n\n"
+                                     "# the least estimate of each digit, in units of 2^-1, one row per D[5:5]\n"
                                      "# m_1  m_0\n"
                                      "    0   -1  # 0\n"
                                      "    1   -1  # 1\n");
@@ -199,20 +201,23 @@ TEST(Srtgen, Printers)
     for (size_t i = 0; i < wide.size(); i += 4)
         wide[i] = 64, wide[i + 1] = 10, wide[i + 2] = -100, wide[i + 3] = -640;
     std::string text = constants_form(m, wide);
-    EXPECT_EQ(text.substr(0, text.find("# 00000001") - 24), "# the least estimate of each digit, in units of 2^-4, one row per D[5:-2]\n"
+    EXPECT_EQ(text.substr(0, text.find("# 00000001") - 24), "# model: -r 4 -a 2 -d 8 -w 7 -f 4\n"
+                                                      "# the least estimate of each digit, in units of 2^-4, one row per D[5:-2]\n"
                                                       "# m_2  m_1   m_0  m_-1\n"
                                                       "   64   10  -100  -640  # 00000000\n");
     EXPECT_EQ(divisor_field(model(4, 2, 12, 4, 7, true)), "D[5:-6]");
     // no divisor bits: the estimate alone is the key
     m = model(2, 1, 0, 1, 2, false);
     th = { 0, -1 };
-    EXPECT_EQ(case_form(table_from_thresholds(m, th)), "\tcase(Wmsbs)\n"
+    EXPECT_EQ(case_form(table_from_thresholds(m, th)), "// model: -r 2 -a 1 -d 0 -w 2 -f 1 -n\n"
+                                                       "\tcase(Wmsbs)\n"
                                                        "\t\t2'b00: q = 2'b01;\n"
                                                        "\t\t2'b01: q = 2'b01;\n"
                                                        "\t\t2'b10: q = 2'b11;\n"
                                                        "\t\t2'b11: q = 2'b00;\n"
                                                        "\tendcase\n");
-    EXPECT_EQ(constants_form(m, th), "# the least estimate of each digit, in units of 2^-1, for every divisor\n"
+    EXPECT_EQ(constants_form(m, th), "# model: -r 2 -a 1 -d 0 -w 2 -f 1 -n\n"
+                                     "# the least estimate of each digit, in units of 2^-1, for every divisor\n"
                                      "# m_1  m_0\n"
                                      "    0   -1\n");
 }
@@ -460,7 +465,7 @@ TEST(Srtgen, Usage)
         { "-xn", "unknown option \"-x\"" },
         { "--nope", "unknown option \"--nope\"" },
         { "-d", "option \"-d\" needs a value" },
-        { "-d x", "-d x: not a whole number of up to six digits" },
+        { "-d x", "-d \"x\": not a whole number of up to six digits" },
         { "-r 3", "radix 3: must be 2, 4 or 8" },
         { "-a 1", "largest digit 1: rho = 1/3 is not in (1/2, 1]" },
         { "-r 8 --widths -a 3", "largest digit 3: rho = 3/7 is not in (1/2, 1]" },
@@ -471,7 +476,7 @@ TEST(Srtgen, Usage)
         { "-r 8 -d 5 -f 7 -w 10", "the reachable estimate 585 (y = 585/128) does not fit in 10 bits: it would "
                                   "wrap around; -w 11 holds every reachable estimate" },
         { "--fill nearest", "--fill \"nearest\": least or safe" },
-        { "--code gray", "--code gray: onehot or signed" },
+        { "--code gray", "--code \"gray\": onehot or signed" },
         { "-r 2 --code onehot", "--code onehot: the one-hot code is radix 4's, with digits -2..+2" },
         { "table.v", "no operands: \"table.v\"" },
         { "--cost", "option \"--cost\" needs a value" },
