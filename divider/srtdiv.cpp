@@ -152,6 +152,9 @@ static int check_file(const settings &s, const divider &full)
                                std::to_string(full.xlen));
         make_divider(full.t, 32, &half); // the model works at 64 bits, so at 32
     }
+    // Bits above a w form's 32 are bad input, as divvec --score has them, not a mismatch.
+    if (!check_operands(c.path.c_str(), *c.op, vecs, &why))
+        return fail(2, why);
     const divider &d = c.op->width == 32 ? half : full;
     std::vector<char> hit(d.digit.size(), 0);
     auto note = [](const srt_step &st, void *ctx) { (*static_cast<std::vector<char> *>(ctx))[st.key] = 1; };
