@@ -233,6 +233,7 @@ TEST_F(Srtdiv, BadTables)
     std::ifstream in(radix8);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     write("nomodel.vh", text.substr(text.find('\n') + 1));
+    write("badline.vh", "// a table\n// model: -r 4 -a 9 -d 3 -w 7 -f 4\n");
     static const run_case cases[] = {
         { { "-t", "/nonexistent/qsel.vh", "1", "2" }, "", "srtdiv: /nonexistent/qsel.vh: No such file or directory\n", 2 },
         { { "-t", "/dev/null", "1", "2" }, "", "srtdiv: /dev/null: empty input\n", 2 },
@@ -240,6 +241,8 @@ TEST_F(Srtdiv, BadTables)
         { { "-t", "constants.txt", "1", "2" }, "", "srtdiv: constants.txt:4: srtdiv needs the case form: srtgen prints it\n", 2 },
         { { "-t", "nomodel.vh", "1", "2" }, "",
           "srtdiv: nomodel.vh:2: key \"11'b000_00000000\" has 11 bits; the table's keys have 10\n", 2 },
+        { { "-t", "badline.vh", "1", "2" }, "",
+          "srtdiv: badline.vh:2: the model line's largest digit 9: rho = 9/3 is not in (1/2, 1]\n", 2 },
     };
     expect_runs(cases, sizeof cases / sizeof cases[0]);
 }
