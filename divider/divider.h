@@ -2,7 +2,6 @@
 #ifndef DIVIDER_DIVIDER_H
 #define DIVIDER_DIVIDER_H
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -83,9 +82,8 @@ int reachable_keys(const srt_model &m);
 uint64_t random_operand(uint64_t &state, bool is_signed, int xlen);
 
 // ---- Transitional: the fixed radix-4 interface that the design's simulation
-// (div_step, builtin_table, srt_divide, random_operand) and divider_test
-// (div_vector, parse_vector) still use, over the model above with plagen's
-// model at 64 bits.
+// (div_step, builtin_table, srt_divide, random_operand) still uses, over the
+// model above with plagen's model at 64 bits.
 
 struct div_step {
     int iter;
@@ -102,8 +100,6 @@ struct div_table { signed char digit[1024]; };
 const div_table &builtin_table();
 div_result srt_divide(uint64_t a, uint64_t b, bool is_signed, const div_table &t,
                       void (*on_step)(const div_step &s, void *ctx) = nullptr, void *ctx = nullptr);
-struct div_vector { uint64_t dividend, divisor, result; };
-const char *parse_vector(const char *line, size_t len, div_vector &v);
 uint64_t random_operand(uint64_t &state, bool is_signed);
 
 #endif

@@ -2,6 +2,7 @@
 // reach, and the mutation score that measures what a vector file is worth.
 #include "cells.h"
 #include "cli.h"
+#include "load.h"
 #include "options.h"
 #include "srt_table.h"
 #include "vectors.h"
@@ -258,30 +259,6 @@ static int unused_option(const request &r, int nfiles)
     return -1;
 }
 
-// The table file at path, of the model its model line names (plagen's when
-// it has none), as a divider at 64 bits into *d: -1, or the status to exit
-// with. The search and the score are worked out for plagen's model alone.
-static int load_divider(const char *path, divider *d)
-{
-    std::string text, why;
-    if (!read_file(path, MAX_TABLE_BYTES, &text, &why))
-        return fail(2, why);
-    srt_model m;
-    int line;
-    why = model_for(model_options{}, text, path, &m, &line);
-    if (!why.empty())
-        return line ? input_error(path, line, why) : usage_error(why);
-    if (!same_model(m, srt_model{}))
-        return usage_error(std::string(path) + " is a table of the model " + model_args(m) +
-                           "; divvec works on plagen's, " + model_args(srt_model{}) + ", only");
-    srt_table t;
-    read_error e{};
-    if (!read_table(text, m, &t, &e))
-        return input_error(path, e.line, e.what);
-    why = make_divider(t, 64, d);
-    return why.empty() ? -1 : input_error(path, 0, why);
-}
-
 static int divvec(int argc, char **argv)
 {
     request r;
@@ -302,11 +279,12 @@ static int divvec(int argc, char **argv)
     if (r.scoring && r.op && !op_used)
         return usage_error("--op reads no file: each names its operation before a colon");
 
-    divider own;
-    if (r.table_file)
-        if (int status = load_divider(r.table_file, &own); status >= 0)
-            return status;
-    const divider &d = r.table_file ? own : builtin_divider();
+    // The search and the score are worked out for plagen's model alone.
+    divider d;
+    std::string why;
+    bool usage;
+    if (!load_divider(r.table_file, model_options{}, 64, table_needs{ false, true }, &d, &why, &usage))
+        return usage ? usage_error(why) : fail(2, why);
     if (r.scoring)
         return score(files, d);
     if (r.out_path && !freopen(r.out_path, "w", stdout))

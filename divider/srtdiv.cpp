@@ -2,6 +2,7 @@
 #include "cli.h"
 #include "diagram.h"
 #include "divider.h"
+#include "load.h"
 #include "options.h"
 #include "vectors.h"
 
@@ -84,53 +85,6 @@ static bool parse_operand(const char *s, bool is_signed, int xlen, uint64_t *v)
     return true;
 }
 
-// The line of the first threshold, where a constants-form file begins.
-static long first_line(const std::string &text)
-{
-    long line = 1;
-    for (size_t i = 0; i < text.size(); i++) {
-        char c = text[i];
-        if (c == '\n')
-            line++;
-        else if (c == '#')
-            i = text.find('\n', i) - 1; // npos - 1 ends the loop
-        else if (c != ' ' && c != '\t' && c != '\r')
-            return line;
-    }
-    return line;
-}
-
-// The divider of the settings into *d: 0, or 2 after the message.
-static int load_divider(const settings &s, divider *d)
-{
-    if (!s.table_file) {
-        if (!s.model.given.empty() || s.model.code)
-            return usage_error("give -t FILE: srtgen prints a table for this model");
-        if (s.xlen == 64) {
-            *d = builtin_divider();
-            return 0;
-        }
-        std::string why = make_divider(builtin_divider().t, s.xlen, d);
-        return why.empty() ? 0 : usage_error(why);
-    }
-    std::string text, why;
-    if (!read_file(s.table_file, MAX_TABLE_BYTES, &text, &why))
-        return fail(2, why);
-    srt_model m;
-    int line;
-    why = model_for(s.model, text, s.table_file, &m, &line);
-    if (!why.empty())
-        return line ? input_error(s.table_file, line, why) : usage_error(why);
-    srt_table t;
-    read_error e;
-    if (!read_table(text, m, &t, &e))
-        return input_error(s.table_file, e.line, e.what);
-    if (t.constants)
-        return input_error(s.table_file, first_line(text), "srtdiv needs the case form: srtgen prints it");
-    why = make_divider(t, s.xlen, d);
-    return why.empty() ? 0 : usage_error(why);
-}
-
 // What a division's steps go to: the trace, the diagram's path, or both.
 struct watch {
     const divider *d;
@@ -198,6 +152,9 @@ static int check_file(const settings &s, const divider &full)
                                std::to_string(full.xlen));
         make_divider(full.t, 32, &half); // the model works at 64 bits, so at 32
     }
+    // Bits above a w form's 32 are bad input, as divvec --score has them, not a mismatch.
+    if (!check_operands(c.path.c_str(), *c.op, vecs, &why))
+        return fail(2, why);
     const divider &d = c.op->width == 32 ? half : full;
     std::vector<char> hit(d.digit.size(), 0);
     auto note = [](const srt_step &st, void *ctx) { (*static_cast<std::vector<char> *>(ctx))[st.key] = 1; };
@@ -342,8 +299,10 @@ static int srtdiv(int argc, char **argv)
             return usage_error(what + shown(s.operands[1]));
     }
     divider d;
-    if ((status = load_divider(s, &d)) != 0)
-        return status;
+    std::string why;
+    bool usage;
+    if (!load_divider(s.table_file, s.model, s.xlen, table_needs{ true, false }, &d, &why, &usage))
+        return usage ? usage_error(why) : fail(2, why);
     if (s.check)
         return check_file(s, d);
     if (s.bench_n)

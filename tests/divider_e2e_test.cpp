@@ -233,6 +233,7 @@ TEST_F(Srtdiv, BadTables)
     std::ifstream in(radix8);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     write("nomodel.vh", text.substr(text.find('\n') + 1));
+    write("badline.vh", "// a table\n// model: -r 4 -a 9 -d 3 -w 7 -f 4\n");
     static const run_case cases[] = {
         { { "-t", "/nonexistent/qsel.vh", "1", "2" }, "", "srtdiv: /nonexistent/qsel.vh: No such file or directory\n", 2 },
         { { "-t", "/dev/null", "1", "2" }, "", "srtdiv: /dev/null: empty input\n", 2 },
@@ -240,6 +241,8 @@ TEST_F(Srtdiv, BadTables)
         { { "-t", "constants.txt", "1", "2" }, "", "srtdiv: constants.txt:4: srtdiv needs the case form: srtgen prints it\n", 2 },
         { { "-t", "nomodel.vh", "1", "2" }, "",
           "srtdiv: nomodel.vh:2: key \"11'b000_00000000\" has 11 bits; the table's keys have 10\n", 2 },
+        { { "-t", "badline.vh", "1", "2" }, "",
+          "srtdiv: badline.vh:2: the model line's largest digit 9: rho = 9/3 is not in (1/2, 1]\n", 2 },
     };
     expect_runs(cases, sizeof cases / sizeof cases[0]);
 }
@@ -274,9 +277,10 @@ TEST_F(Srtdiv, MismatchesAndTheBrokenTable)
                   "8000000000000000_ffffffffffffffff_8000000000000000\n"
                   "0000000000000001_0000000000000000_ffffffffffffffff");
     write("q8", "64_07_0e\n80_ff_80\n9c_07_f2\n");
-    // divw's: the low halves divided, the 32-bit result sign-extended.
-    write("w", "0000000100000000_0000000000000001_0000000000000000\n"
-               "00000000fffffff9_0000000000000002_fffffffffffffffd\n");
+    // divw's: the operands and the 32-bit result sign-extended from bit 31.
+    write("w", "0000000000000064_0000000000000007_000000000000000e\n"
+               "ffffffff80000000_ffffffffffffffff_ffffffff80000000\n"
+               "fffffffffffffff9_0000000000000002_fffffffffffffffd\n");
     static const run_case cases[] = {
         { { "-c", "quot" },
           "quot:2: 0000000000000064_0000000000000007_000000000000000f: model gives 000000000000000e\n"
@@ -290,10 +294,11 @@ TEST_F(Srtdiv, MismatchesAndTheBrokenTable)
           "q8:2: 80_ff_80: model gives 00\n"
           "q8:3: 9c_07_f2: model gives 16\n"
           "q8: 3 quotients, 2 mismatched; 7 of 546 reachable keys reached\n", "", 1 },
-        { { "-c", "divw:w" }, "w: 2 quotients, 0 mismatched; 2 of 546 reachable keys reached\n", "", 0 },
+        { { "-c", "divw:w" }, "w: 3 quotients, 0 mismatched; 9 of 546 reachable keys reached\n", "", 0 },
         { { "-c", "divuw:w" },
-          "w:2: 00000000fffffff9_0000000000000002_fffffffffffffffd: model gives 000000007ffffffc\n"
-          "w: 2 quotients, 1 mismatched; 5 of 546 reachable keys reached\n", "", 1 },
+          "w:2: ffffffff80000000_ffffffffffffffff_ffffffff80000000: model gives 0000000000000000\n"
+          "w:3: fffffffffffffff9_0000000000000002_fffffffffffffffd: model gives 000000007ffffffc\n"
+          "w: 3 quotients, 2 mismatched; 9 of 546 reachable keys reached\n", "", 1 },
     };
     expect_runs(cases, sizeof cases / sizeof cases[0]);
 }
@@ -302,6 +307,11 @@ TEST_F(Srtdiv, BadVectorFiles)
 {
     write("empty", "");
     write("quot", "0000000000000064_0000000000000007_000000000000000e\n");
+    // A w form's operands as a register holds them; the divider reads the
+    // low halves only, so these would pass as results.
+    write("upper", "0000000000000064_0000000000000007_000000000000000e\n"
+                   "ffffffff00000064_0000000000000007_000000000000000e\n");
+    write("wb", "0000000000000001_00000000ffffffff_0000000000000001\n");
     static const run_case cases[] = {
         // The file first: a missing one is missing whatever its operation.
         { { "-c", "nosuch" }, "", "srtdiv: nosuch: No such file or directory\n", 2 },
@@ -312,6 +322,11 @@ TEST_F(Srtdiv, BadVectorFiles)
         { { "--xlen", "32", "-c", "quot" }, "",
           "srtdiv: quot:1: not DIVIDEND_DIVISOR_RESULT, 8 hex digits each: "
           "\"0000000000000064_0000000000000007_000000\"...\n", 2 },
+        { { "--op", "divuw", "-c", "upper" }, "",
+          "srtdiv: upper:2: divuw dividend ffffffff00000064 is not sign-extended from bit 31\n", 2 },
+        { { "-c", "remuw:wb" }, "",
+          "srtdiv: wb:1: remuw divisor 00000000ffffffff is not sign-extended from bit 31; "
+          "every line fits rem: name the operation: rem:wb or --op rem\n", 2 },
     };
     expect_runs(cases, sizeof cases / sizeof cases[0]);
 }

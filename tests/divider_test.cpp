@@ -5,7 +5,6 @@
 #include "srt_table.h"
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -367,31 +366,6 @@ TEST(SrtDivide, DefinedCasesAndStepCounts)
         EXPECT_EQ((int)steps.size(), c.steps) << grid[c.design].name << " " << c.a << " / " << c.b;
         EXPECT_EQ(r.iterations, c.steps);
         EXPECT_EQ(srt_iterations(c.a, c.b, c.is_signed, dv), c.steps);
-    }
-}
-
-TEST(ParseVector, Lines)
-{
-    static const struct { const char *line; const char *why; uint64_t a, b, r; } cases[] = {
-        { "0000000000000001_0000000000000003_0000000000000000", nullptr, 1, 3, 0 },
-        { "FFFFFFFFFFFFFFFF_8000000000000000_00000000000000aB", nullptr, ~0ull, 1ull << 63, 0xab },
-        { "0000000000000001_0000000000000003_000000000000000",  "not DIVIDEND_DIVISOR_RESULT, 16 hex digits each", 0, 0, 0 },
-        { "0000000000000001_0000000000000003_00000000000000000", "not DIVIDEND_DIVISOR_RESULT, 16 hex digits each", 0, 0, 0 },
-        { "0000000000000001 0000000000000003_0000000000000000", "not DIVIDEND_DIVISOR_RESULT, 16 hex digits each", 0, 0, 0 },
-        { "0000000000000001_0000000000000003-0000000000000000", "not DIVIDEND_DIVISOR_RESULT, 16 hex digits each", 0, 0, 0 },
-        { "000000000000000g_0000000000000003_0000000000000000", "not DIVIDEND_DIVISOR_RESULT, 16 hex digits each", 0, 0, 0 },
-        { "0000000000000001_0000000000000003_000000000000000\r", "not DIVIDEND_DIVISOR_RESULT, 16 hex digits each", 0, 0, 0 },
-        { "", "not DIVIDEND_DIVISOR_RESULT, 16 hex digits each", 0, 0, 0 },
-    };
-    for (const auto &c : cases) {
-        div_vector v{};
-        const char *why = parse_vector(c.line, strlen(c.line), v);
-        EXPECT_STREQ(why, c.why) << c.line;
-        if (!c.why) {
-            EXPECT_EQ(v.dividend, c.a);
-            EXPECT_EQ(v.divisor, c.b);
-            EXPECT_EQ(v.result, c.r);
-        }
     }
 }
 
