@@ -18,7 +18,7 @@
 #include <vector>
 
 static const char help[] =
-    "Usage: divvec [--op OP] [--set SET]... [--count N] [-s SEED] [-t FILE] [-o FILE]\n"
+    "usage: divvec [--op OP] [--set SET]... [--count N] [-s SEED] [-t FILE] [-o FILE]\n"
     "       divvec [--op OP] [-t FILE] --score [OP:]FILE...\n"
     "Writes DIVIDEND_DIVISOR_RESULT test vectors, 16 hex digits each, or scores a\n"
     "vector file by the table mutants it exposes.\n"

@@ -15,7 +15,7 @@
 #include <vector>
 
 static const char help_head[] =
-    "Usage: srtdiv [MODEL] [-t FILE] [--xlen N] [-u] [-v] DIVIDEND DIVISOR\n"
+    "usage: srtdiv [MODEL] [-t FILE] [--xlen N] [-u] [-v] DIVIDEND DIVISOR\n"
     "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] -c [OP:]FILE [--op OP]\n"
     "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] --bench N\n"
     "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] --svg FILE DIVIDEND DIVISOR\n"

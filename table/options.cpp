@@ -1,11 +1,8 @@
-// The model options and output checks that srtcheck and srtgen share.
+// The model options that srtcheck, srtgen, srtdiv and divvec share.
 #include "options.h"
 
 #include "cli.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 const char model_usage[] =
@@ -19,16 +16,13 @@ const char model_usage[] =
     "  --code CODE   the case form's digit codes: onehot (radix 4, A 2 only, and\n"
     "                the default there) or signed (two's complement)\n";
 
-// At most six digits: no model needs more, and atoi cannot overflow.
+// At most six digits: no model needs more.
 bool small_int(const char *s, int *x)
 {
-    const char *p = s + (*s == '-');
-    if (*p == '\0' || strlen(p) > 6)
+    long long v;
+    if (!parse_int(s, 999999, &v))
         return false;
-    for (const char *q = p; *q; q++)
-        if (*q < '0' || *q > '9')
-            return false;
-    *x = atoi(p) * (*s == '-' ? -1 : 1);
+    *x = (int)v;
     return true;
 }
 
@@ -74,23 +68,6 @@ std::string code_error(model_options *o)
     else if (!one_hot(m))
         return "--code onehot: the one-hot code is radix 4's, with digits -2..+2";
     return "";
-}
-
-bool write_checked(const char *prog, const char *path, const std::string &text)
-{
-    errno = 0;
-    FILE *out = path ? fopen(path, "w") : stdout;
-    bool ok = out != nullptr;
-    if (ok) {
-        ok = fwrite(text.data(), 1, text.size(), out) == text.size();
-        ok = fflush(out) == 0 && ok && !ferror(out);
-        if (path)
-            ok = fclose(out) == 0 && ok;
-    }
-    if (!ok)
-        fprintf(stderr, "%s: write error: %s%s%s\n", prog, path ? path : "", path ? ": " : "",
-                errno ? strerror(errno) : "short write");
-    return ok;
 }
 
 // Where an option given disagrees with the model line at FILE:LINE: "" when none does.

@@ -1,4 +1,4 @@
-// The model options and output checks that srtcheck and srtgen share.
+// The model options that srtcheck, srtgen, srtdiv and divvec share.
 #ifndef TABLE_OPTIONS_H
 #define TABLE_OPTIONS_H
 #include <string>
@@ -43,9 +43,5 @@ std::string code_error(model_options *o);
 // else bad input at that line (report it with input_error(name, *line, ...)).
 std::string model_for(const model_options &o, const std::string &text, const std::string &name, srt_model *m,
                       int *line);
-
-// Writes text to stdout, or to the file at path, checked to the end: false
-// after a message "prog: write error: [path: ]reason" on standard error.
-bool write_checked(const char *prog, const char *path, const std::string &text);
 
 #endif

@@ -13,7 +13,7 @@ static const std::string broken = BROKEN_QSEL;
 static const std::string radix8 = GRID_DIR "/r8a7d3f3w8.vh", radix2 = GRID_DIR "/r2a1d0f1w4.vh";
 
 static const char usage[] =
-    "Usage: srtdiv [MODEL] [-t FILE] [--xlen N] [-u] [-v] DIVIDEND DIVISOR\n"
+    "usage: srtdiv [MODEL] [-t FILE] [--xlen N] [-u] [-v] DIVIDEND DIVISOR\n"
     "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] -c [OP:]FILE [--op OP]\n"
     "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] --bench N\n"
     "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] --svg FILE DIVIDEND DIVISOR\n";

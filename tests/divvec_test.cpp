@@ -560,7 +560,7 @@ TEST(Divvec, HelpAndVersion)
     EXPECT_EQ(r.out, "divvec (SRT divider toolkit) 1.0\n");
     r = divvec_run({ "-h" });
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.substr(0, 13), "Usage: divvec");
+    EXPECT_EQ(r.out.substr(0, 13), "usage: divvec");
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("\n  --count N "), std::string::npos);
     EXPECT_EQ(divvec_run({ "--help" }).out, r.out);
