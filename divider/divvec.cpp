@@ -272,8 +272,15 @@ static int divvec(int argc, char **argv)
     bool op_used = false;
     for (int i = optind; i < argc; i++) {
         files.push_back(choose_op(argv[i], r.op, false));
-        if (!files.back().op)
-            return usage_error(op_needed(files.back().path));
+        if (!files.back().op) {
+            // A file that cannot be read says so before its operation is asked for, as srtdiv -c does.
+            std::vector<test_vector> v;
+            std::string why;
+            if (!read_vectors(files.back().path.c_str(), VECTOR_DIGITS, &v, &why))
+                return fail(2, why);
+            const op_info *fits = op_of_vectors(v);
+            return usage_error(op_needed(files.back().path, fits ? fits->name : "rem"));
+        }
         op_used = op_used || files.back().from == FROM_OPTION;
     }
     if (r.scoring && r.op && !op_used)

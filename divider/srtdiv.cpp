@@ -142,8 +142,19 @@ static int check_file(const settings &s, const divider &full)
     std::string why;
     if (!read_vectors(c.path.c_str(), digits, &vecs, &why))
         return fail(2, why);
-    if (!c.op)
-        return usage_error(op_needed(c.path, s.is_signed ? "rem" : "remu"));
+    if (!c.op) {
+        // The hint names an operation of the signedness given that every line fits, if one does.
+        const char *hint = s.is_signed ? "rem" : "remu";
+        for (const op_info &op : riscv_ops) {
+            std::string no;
+            if (op.is_signed == s.is_signed && op.width == 64 && digits == VECTOR_DIGITS &&
+                check_vectors(c.path.c_str(), op, vecs, &no)) {
+                hint = op.name;
+                break;
+            }
+        }
+        return usage_error(op_needed(c.path, hint));
+    }
     // A w form divides the low halves at 32 bits: a 64-bit machine's.
     divider half;
     if (c.op->width == 32) {

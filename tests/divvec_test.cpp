@@ -454,9 +454,6 @@ TEST(Divvec, UsageErrors)
         { { "--score" },                         "--score needs a vector file" },
         { { "--score", "--set", "all", "f" },    "--score takes none of --set, --count, -s and -o" },
         { { "--score", "-o", "x", "div:f" },     "--score takes none of --set, --count, -s and -o" },
-        { { "--score", "f.vec" },                "name the operation: rem:f.vec or --op rem" },
-        { { "--score", "/dev/zero" },            "name the operation: rem:/dev/zero or --op rem" },
-        { { "--score", "div:a", "dir/b.vec" },   "name the operation: rem:dir/b.vec or --op rem" },
         { { "--op", "div", "--score", "rem:f" }, "--op reads no file: each names its operation before a colon" },
     };
     for (const auto &c : cases) {
@@ -510,6 +507,16 @@ TEST(Divvec, BadFiles)
         { { "--score", "div:" + dir + "/upper.vec" },
           d + "/upper.vec:2: div gives ffffffffdb6db6ea, not 000000000000000e" },
         { { "-t", "/nonexistent/t.vh" },       "divvec: /nonexistent/t.vh: No such file or directory" },
+        // A file without its operation is read first: what is wrong with it comes before the operation.
+        { { "--score", "/nonexistent/f.vec" }, "divvec: /nonexistent/f.vec: No such file or directory" },
+        { { "--score", "/dev/zero" },          "divvec: /dev/zero:1: a byte 0x00, not text" },
+        { { "--score", "div:" + dir + "/w.vec", dir + "/short.vec" },
+          d + "/short.vec:2: not DIVIDEND_DIVISOR_RESULT, 16 hex digits each: \"0064_0007_000e\"" },
+        // The hint names an operation that every line fits, else rem.
+        { { "--score", dir + "/wb.vec" },
+          "divvec: name the operation: div:" + dir + "/wb.vec or --op div\nTry 'divvec --help' for more information." },
+        { { "--score", dir + "/upper.vec" },
+          "divvec: name the operation: rem:" + dir + "/upper.vec or --op rem\nTry 'divvec --help' for more information." },
     };
     static_assert(VECTOR_FILE_MAX == 67108864, "the bound the messages name");
     for (const auto &c : cases) {
