@@ -39,7 +39,7 @@ loud_on_failure() {
 
 # sim [DEFINE...]: the design and its bench, on the case file in table/.
 sim() {
-    quiet iverilog -Wall -g2005 "$@" -Itable -o sim "$rtl/srtdiv.v" "$rtl/srtdiv_tb.v"
+    quiet iverilog -Wall -g2005 "$@" -Itable -o sim "$rtl/srtdiv.v" "$rtl/srt_iter.v" "$rtl/srtdiv_tb.v"
 }
 
 # The pairs of the trace test: signed or unsigned, dividend, divisor.
@@ -108,12 +108,12 @@ same_trace() {
 
 case $what in
 lint)
-    quiet verilator --lint-only -Wall -Itable "$rtl/srtdiv.v"
-    quiet verilator --lint-only -Wall -DTRACE -Itable "$rtl/srtdiv.v"
+    quiet verilator --lint-only -Wall -Itable "$rtl/srtdiv.v" "$rtl/srt_iter.v"
+    quiet verilator --lint-only -Wall -DTRACE -Itable "$rtl/srtdiv.v" "$rtl/srt_iter.v"
     ;;
 synth)
     # check -assert passes a latch: look for latch cells as well.
-    quiet yosys -q -p "read_verilog -Itable $rtl/srtdiv.v; synth -top srtdiv; check -assert;
+    quiet yosys -q -p "read_verilog -Itable $rtl/srtdiv.v $rtl/srt_iter.v; synth -top srtdiv; check -assert;
         select -assert-none t:\$_DLATCH* t:\$*dlatch*"
     ;;
 vectors)
