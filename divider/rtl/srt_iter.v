@@ -56,7 +56,7 @@ module srt_iter #(
     wire [W-1:0] Cy = C << RB;
     wire [WBITS-1:0] Wmsbs;
     generate
-        if (CARRY_SAVE)
+        if (CARRY_SAVE != 0)
             assign Wmsbs = Sy[F-FBITS +: WBITS] + Cy[F-FBITS +: WBITS];
         else
             assign Wmsbs = Sy[F-FBITS +: WBITS];
@@ -74,23 +74,22 @@ module srt_iter #(
     end
 
     // The digit from its code.
-    reg signed [3:0] value;
-    reg [3:0] size;
-    always @* begin
-        if (ONE_HOT)
-            case (q)
-                4'b1000: value = 4'sd2;
-                4'b0100: value = 4'sd1;
-                4'b0010: value = -4'sd1;
-                4'b0001: value = -4'sd2;
-                default: value = 4'sd0;
-            endcase
-        else
-            value = $signed(q);
-        // Magnitudes compared: a tool may hold A unsigned.
-        size = value < 0 ? -value : value;
-        digit = size > A ? 4'sd0 : value;
-    end
+    wire signed [3:0] value;
+    generate
+        if (ONE_HOT != 0) begin : hot
+            assign value = q == 4'b1000 ? 4'sd2 : q == 4'b0100 ? 4'sd1 :
+                           q == 4'b0010 ? -4'sd1 : q == 4'b0001 ? -4'sd2 : 4'sd0;
+        end else if (CODE_W == 4) begin : full
+            assign value = q;
+        end else begin : narrow
+            assign value = {{(4 - CODE_W){q[CODE_W-1]}}, q};
+        end
+    endgenerate
+    // Magnitudes compared: a tool may hold A unsigned.
+    localparam [3:0] LARGEST = A[3:0];
+    wire [3:0] size = value < 0 ? -value : value;
+    always @*
+        digit = size > LARGEST ? 4'sd0 : value;
 
     // The multiple |q| d, added as -q d.
     wire [2:0] mag = digit < 0 ? -digit[2:0] : digit[2:0];
@@ -104,7 +103,7 @@ module srt_iter #(
     end
     wire positive = digit > 0;
     generate
-        if (CARRY_SAVE) begin : csa
+        if (CARRY_SAVE != 0) begin : csa
             wire [W-1:0] X = positive ? ~M : M;
             wire [W-2:0] maj = Sy[W-2:0] & Cy[W-2:0] | Sy[W-2:0] & X[W-2:0] | Cy[W-2:0] & X[W-2:0];
             assign S_n = Sy ^ Cy ^ X;

@@ -81,16 +81,18 @@ module srtdiv #(
     localparam I = WBITS > FBITS + RB + 1 ? WBITS - FBITS : RB + 1;
     localparam F = XLEN + G;
     localparam W = I + F;
-    localparam CODE_W = ONE_HOT ? 4 : A > 3 ? 4 : A > 1 ? 3 : 2;
+    localparam CODE_W = ONE_HOT != 0 ? 4 : A > 3 ? 4 : A > 1 ? 3 : 2;
     localparam KEY_W = DBITS + WBITS;
     localparam LZW = bits_for(XLEN);   // a count of leading zeros, 0..XLEN
     localparam NW = LZW + 1;           // e, n, t and the iteration number
 
     localparam [1:0] IDLE = 2'd0, PREP = 2'd1, ITER = 2'd2, FINISH = 2'd3;
-    localparam [NW-1:0] ROUND = T_MIN + RB - 1;
-    localparam [NW-1:0] STEP = RB;
-    localparam [NW-1:0] SHIFT_G = G;
-    localparam [NW-1:0] PER_CLOCK = K[NW-1:0];
+    // The same numbers NW bits wide.
+    localparam integer ROUND_ = T_MIN + RB - 1, STEP_ = RB, G_ = G, K_ = K;
+    localparam [NW-1:0] ROUND = ROUND_[NW-1:0];
+    localparam [NW-1:0] STEP = STEP_[NW-1:0];
+    localparam [NW-1:0] SHIFT_G = G_[NW-1:0];
+    localparam [NW-1:0] PER_CLOCK = K_[NW-1:0];
 
     reg [1:0]        state;
     reg              sign_r;
