@@ -129,7 +129,8 @@ bool read_file(const char *path, size_t max, std::string *text, std::string *why
         else
             text->append(buf, n);
     }
-    int err = ferror(f) ? errno : 0;
+    bool failed = ferror(f); // before fclose, after which f is gone
+    int err = failed ? errno : 0;
     if (!in_std)
         fclose(f);
     if (bad != std::string::npos && bad < text->size()) {
@@ -141,7 +142,7 @@ bool read_file(const char *path, size_t max, std::string *text, std::string *why
         *why = std::string(path) + ":" + std::to_string(line) + ": " + what;
     } else if (big)
         *why = std::string(path) + ": larger than " + std::to_string(max) + " bytes";
-    else if (err || ferror(f))
+    else if (failed)
         *why = std::string(path) + ": " + (err ? strerror(err) : "read error");
     else
         return true;
