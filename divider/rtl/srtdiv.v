@@ -129,31 +129,46 @@ module srtdiv #(
     wire [XLEN-1:0] B_p = abs_b << sb_p;
     wire [W-1:0]    S_p = {{(W - XLEN){1'b0}}, A_p} << (SHIFT_G - t_p);
 
-    // The multiples k d, k = 1..A, W bits each; those of 3, 5 and 7 from
-    // registers loaded in the cycle that prepares.
-    wire [W*A-1:0] mult;
+    // 3 B, 5 B and 7 B as far as the digits reach, formed once, in the
+    // cycle that prepares; odd holds (2 i + 3) B at bits [i (XLEN + 3), ...).
+    localparam OW = XLEN + 3;
+    /* verilator lint_off UNUSED */
+    wire [3*OW-1:0] odd; // zero, and unread, beyond A
+    /* verilator lint_on UNUSED */
     genvar k;
     generate
-        for (k = 1; k <= A; k = k + 1) begin : multiple
-            if (k == 1 || k == 2 || k == 4) begin : shifted
-                assign mult[(k-1)*W +: W] = {{I{1'b0}}, B, {G{1'b0}}} << (k == 4 ? 2 : k - 1);
-            end else if (k == 3 || k == 6) begin : times3
-                if (k == 3) begin : reg3
-                    reg [XLEN+1:0] B3;
-                    always @(posedge clk)
-                        if (state == PREP)
-                            B3 <= {2'b0, B_p} + {1'b0, B_p, 1'b0};
-                    assign mult[2*W +: W] = {{(I-2){1'b0}}, B3, {G{1'b0}}};
-                end else begin : from3
-                    assign mult[5*W +: W] = mult[2*W +: W] << 1;
-                end
-            end else begin : odd
-                reg [XLEN+2:0] Bk;
+        for (k = 0; k < 3; k = k + 1) begin : odd_multiple
+            localparam integer M_ = 2 * k + 3;
+            localparam [2:0] M = M_[2:0];
+            if (M_ <= A) begin : held
+                reg [OW-1:0] x;
                 always @(posedge clk)
                     if (state == PREP)
-                        Bk <= k == 5 ? {3'b0, B_p} + {1'b0, B_p, 2'b0} : {B_p, 3'b0} - {3'b0, B_p};
-                assign mult[(k-1)*W +: W] = {{(I-3){1'b0}}, Bk, {G{1'b0}}};
+                        x <= {3'b0, B_p} * M;
+                assign odd[k*OW +: OW] = x;
+            end else begin : none
+                assign odd[k*OW +: OW] = {OW{1'b0}};
             end
+        end
+    endgenerate
+
+    // The multiples k d = (k B) << G, k = 1..A, W bits each: shifts of B,
+    // 3 B, 5 B and 7 B.
+    wire [W*A-1:0] mult;
+    generate
+        for (k = 1; k <= A; k = k + 1) begin : multiple
+            localparam integer SHIFT = k % 2 == 1 ? 0 : k % 4 == 2 ? 1 : 2;
+            localparam integer BASE = k >> SHIFT;
+            wire [OW-1:0] kb;
+            if (BASE == 1) begin : one
+                assign kb = {3'b0, B};
+            end else begin : other
+                assign kb = odd[(BASE - 3) / 2 * OW +: OW];
+            end
+            /* verilator lint_off UNUSED */
+            wire [W+2:0] wide = {{I{1'b0}}, kb, {G{1'b0}}} << SHIFT; // k d < 2^W
+            /* verilator lint_on UNUSED */
+            assign mult[(k-1)*W +: W] = wide[W-1:0];
         end
     endgenerate
 
