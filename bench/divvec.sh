@@ -39,9 +39,9 @@ remvec
 echo
 echo "| vectors | lines | keys reached | mutants killed | score | no division exposes | score time |"
 echo "|---|---|---|---|---|---|---|"
-score "\`divvec --set all\`" all.vec
+score "\`divvec --set all\`" div:all.vec
 score "\`quotvec\` + \`remvec\`" div:inttestvectors rem:modtestvectors
-score "\`divvec --set random\` (1000 pairs)" random.vec
+score "\`divvec --set random\` (1000 pairs)" div:random.vec
 
 echo
 echo "Every op, divvec --set all and its score:"

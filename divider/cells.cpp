@@ -1,4 +1,4 @@
-// divvec's operations, operand sets, search of the table's cells and mutation score.
+// divvec's operand sets, the search of the table's cells and the mutation score.
 #include "cells.h"
 #include "srt_table.h"
 
@@ -6,65 +6,12 @@
 #include <set>
 #include <utility>
 
-static const op_info ops[] = {
-    /* name     width signed remainder */
-    { "div",    64,   true,  false },
-    { "divu",   64,   false, false },
-    { "rem",    64,   true,  true  },
-    { "remu",   64,   false, true  },
-    { "divw",   32,   true,  false },
-    { "divuw",  32,   false, false },
-    { "remw",   32,   true,  true  },
-    { "remuw",  32,   false, true  },
-};
-
-const op_info *find_op(const std::string &name)
-{
-    for (const op_info &op : ops)
-        if (name == op.name)
-            return &op;
-    return nullptr;
-}
-
-// The low 32 bits of x, sign-extended; in unsigned arithmetic, which wraps.
-static uint64_t sext32(uint64_t x)
-{
-    return ((x & 0xffffffff) ^ 0x80000000) - 0x80000000;
-}
-
-uint64_t canonical(const op_info &op, uint64_t x)
-{
-    return op.width == 32 ? sext32(x) : x;
-}
-
-uint64_t exact(const op_info &op, uint64_t a, uint64_t b)
-{
-    const uint64_t mask = op.width == 64 ? ~(uint64_t)0 : 0xffffffff;
-    const uint64_t top = (uint64_t)1 << (op.width - 1);
-    a &= mask;
-    b &= mask;
-    uint64_t q = mask, r = a;
-    if (b != 0) {
-        // Magnitudes as unsigned numbers of the width: |MIN| = 2^(width-1)
-        // fits, and MIN / -1 wraps to MIN by itself.
-        bool neg_a = op.is_signed && (a & top), neg_b = op.is_signed && (b & top);
-        uint64_t ma = neg_a ? -a & mask : a, mb = neg_b ? -b & mask : b;
-        q = ma / mb;
-        r = ma % mb;
-        if (neg_a != neg_b)
-            q = -q & mask;
-        if (neg_a)
-            r = -r & mask;
-    }
-    return canonical(op, op.remainder ? r : q);
-}
-
 uint64_t divide(const op_info &op, const div_table &t, uint64_t a, uint64_t b,
                 void (*on_step)(const div_step &s, void *ctx), void *ctx)
 {
     if (op.width == 32) {
-        a = op.is_signed ? sext32(a) : (a & 0xffffffff);
-        b = op.is_signed ? sext32(b) : (b & 0xffffffff);
+        a = op.is_signed ? canonical(op, a) : (a & 0xffffffff);
+        b = op.is_signed ? canonical(op, b) : (b & 0xffffffff);
     }
     div_result r = srt_divide(a, b, op.is_signed, t, on_step, ctx);
     return canonical(op, op.remainder ? r.remainder : r.quotient);
@@ -198,29 +145,29 @@ struct searcher {
     div_table mutated;                          // t but for the entry being tried
 };
 
-static bool exposes(searcher &w, const mutant &m, operands p)
+static bool exposes(searcher &sr, const mutant &m, operands p)
 {
-    w.mutated.digit[m.key] = (signed char)m.digit;
-    uint64_t r = divide(w.op, w.mutated, p.a, p.b);
-    w.mutated.digit[m.key] = w.t.digit[m.key];
-    return r != exact(w.op, p.a, p.b);
+    sr.mutated.digit[m.key] = (signed char)m.digit;
+    uint64_t r = divide(sr.op, sr.mutated, p.a, p.b);
+    sr.mutated.digit[m.key] = sr.t.digit[m.key];
+    return r != exact(sr.op, p.a, p.b);
 }
 
 // Divides p, keeps it for the keys it reaches that have room, tries it on
 // their mutants in passing and, when it reaches focus's key, on that mutant.
-static void try_pair(searcher &w, operands p, int focus = -1)
+static void try_pair(searcher &sr, operands p, int focus = -1)
 {
-    step_keys k = keys_of(w.op, w.t, p);
+    step_keys k = keys_of(sr.op, sr.t, p);
     for (int i = 0; i < k.n; i++) {
         int key = k.key[i];
-        if (w.s.reach[key].size() < KEEP)
-            w.s.reach[key].push_back(p);
-        for (int mi : w.key_mutants[key]) {
-            mutant &m = w.s.mutants[mi];
+        if (sr.s.reach[key].size() < KEEP)
+            sr.s.reach[key].push_back(p);
+        for (int mi : sr.key_mutants[key]) {
+            mutant &m = sr.s.mutants[mi];
             if (m.exposed || (mi != focus && m.tries >= PASSING_TESTS))
                 continue;
             m.tries++;
-            if (exposes(w, m, p)) {
+            if (exposes(sr, m, p)) {
                 m.exposed = true;
                 m.by = p;
             }
@@ -229,16 +176,16 @@ static void try_pair(searcher &w, operands p, int focus = -1)
 }
 
 // Magnitudes to operands: a random sign each when the op is signed.
-static operands with_signs(searcher &w, uint64_t ma, uint64_t mb)
+static operands with_signs(searcher &sr, uint64_t ma, uint64_t mb)
 {
-    if (w.op.is_signed) {
-        uint64_t r = w.g();
+    if (sr.op.is_signed) {
+        uint64_t r = sr.g();
         if (r & 1)
             ma = -ma;
         if (r & 2)
             mb = -mb;
     }
-    return { canonical(w.op, ma), canonical(w.op, mb) };
+    return { canonical(sr.op, ma), canonical(sr.op, mb) };
 }
 
 // The largest magnitude bit length of the op's operands (MIN left out).
@@ -248,12 +195,12 @@ static int magnitude_bits(const op_info &op)
 }
 
 // A pair with a long quotient: |b| of random length, |a| as long or longer.
-static operands random_pair(searcher &w)
+static operands random_pair(searcher &sr)
 {
-    int bits = magnitude_bits(w.op);
-    int lb = 1 + (int)below(w.g, (uint64_t)bits);
-    int la = lb + (int)below(w.g, (uint64_t)(bits - lb + 1));
-    return with_signs(w, of_length(w.g, la), of_length(w.g, lb));
+    int bits = magnitude_bits(sr.op);
+    int lb = 1 + (int)below(sr.g, (uint64_t)bits);
+    int la = lb + (int)below(sr.g, (uint64_t)(bits - lb + 1));
+    return with_signs(sr, of_length(sr.g, la), of_length(sr.g, lb));
 }
 
 // Backwards from a point of a key's region. In the division of |a| by |b|,
@@ -264,25 +211,25 @@ static operands random_pair(searcher &w)
 // redundancy lets them pick Q +- 1; the carry-save estimate then falls on
 // the key or a neighbour. |b| is the top Lb bits of B (B[63] = 1); y is
 // Y / 2^16. Random Q, s and bits below y vary the path and the estimate.
-static bool aimed_pair(searcher &w, uint64_t B, int64_t Y, operands *p)
+static bool aimed_pair(searcher &sr, uint64_t B, int64_t Y, operands *p)
 {
-    const int bits = magnitude_bits(w.op);
-    int lb = 4 + (int)below(w.g, (uint64_t)(bits - 7)); // 4..bits-4: B[63:60] kept
+    const int bits = magnitude_bits(sr.op);
+    int lb = 4 + (int)below(sr.g, (uint64_t)(bits - 7)); // 4..bits-4: B[63:60] kept
     int rest = bits - 3 - lb;                           // for 2s + qbits
-    int s = (int)below(w.g, (uint64_t)(rest / 2 + 1));
-    int qbits = (int)below(w.g, (uint64_t)(rest - 2 * s + 1));
+    int s = (int)below(sr.g, (uint64_t)(rest / 2 + 1));
+    int qbits = (int)below(sr.g, (uint64_t)(rest - 2 * s + 1));
     uint64_t mb = B >> (64 - lb);
-    uint64_t q = qbits ? w.g() >> (64 - qbits) : 0;
+    uint64_t q = qbits ? sr.g() >> (64 - qbits) : 0;
     // 2(s+1) + qbits + Lb <= bits - 1: the product is below 2^(bits-1).
     s128 a = (s128)((u128)q * mb << (2 * (s + 1)));
     int shift = lb + 2 * s - 16;
     if (shift >= 0)
-        a += (s128)Y * ((s128)1 << shift) + (s128)(shift ? w.g() >> (64 - shift) : 0);
+        a += (s128)Y * ((s128)1 << shift) + (s128)(shift ? sr.g() >> (64 - shift) : 0);
     else
         a += (s128)Y / ((s128)1 << -shift);
     if (a < (s128)mb || a >= (s128)1 << bits)
         return false;
-    *p = with_signs(w, (uint64_t)a, mb);
+    *p = with_signs(sr, (uint64_t)a, mb);
     return true;
 }
 
@@ -308,11 +255,11 @@ static uint64_t row_base(int key)
 // place and all zeros or all ones below. Then the multiples of the divisor
 // are all ones or all zeros below the estimate's bits, which drives the
 // carry-save error to its extremes, where the rarest keys lie.
-static uint64_t row_divisor(searcher &w, int key)
+static uint64_t row_divisor(searcher &sr, int key)
 {
-    uint64_t B = row_base(key) | w.g() >> 4;
-    uint64_t low = ~(uint64_t)0 >> (4 + below(w.g, 10));
-    switch (below(w.g, 3)) {
+    uint64_t B = row_base(key) | sr.g() >> 4;
+    uint64_t low = ~(uint64_t)0 >> (4 + below(sr.g, 10));
+    switch (below(sr.g, 3)) {
     case 0: return B;
     case 1: return B & ~low;
     default: return B | low;
@@ -320,25 +267,25 @@ static uint64_t row_divisor(searcher &w, int key)
 }
 
 // A pair aimed at a random point of the key's region.
-static bool aim_at_key(searcher &w, int key, operands *p)
+static bool aim_at_key(searcher &sr, int key, operands *p)
 {
-    uint64_t B = row_divisor(w, key);
+    uint64_t B = row_divisor(sr, key);
     int64_t lo, hi;
     if (!y_range(key, B, &lo, &hi))
         return false;
-    return aimed_pair(w, B, lo + (int64_t)below(w.g, (uint64_t)(hi - lo + 1)), p);
+    return aimed_pair(sr, B, lo + (int64_t)below(sr.g, (uint64_t)(hi - lo + 1)), p);
 }
 
 // A pair aimed near where the mutant's digit fails, at a random distance.
-static bool aim_at_failure(searcher &w, int mi, operands *p)
+static bool aim_at_failure(searcher &sr, int mi, operands *p)
 {
-    const mutant &m = w.s.mutants[mi];
-    const failure &f = w.where[mi];
+    const mutant &m = sr.s.mutants[mi];
+    const failure &f = sr.where[mi];
     const uint64_t base = row_base(m.key), span = ((uint64_t)1 << 60) - 1;
     // f.d in [1/2, 1]: B = 2^64 d, moved by up to 2^36..2^59 and held within the row.
     s128 at = (s128)(((u128)(uint64_t)f.d.num << 64) / (uint64_t)f.d.den);
-    uint64_t jitter = (uint64_t)1 << (36 + below(w.g, 24));
-    s128 b = at + (s128)below(w.g, 2 * jitter + 1) - (s128)jitter;
+    uint64_t jitter = (uint64_t)1 << (36 + below(sr.g, 24));
+    s128 b = at + (s128)below(sr.g, 2 * jitter + 1) - (s128)jitter;
     b = std::max<s128>(b, base);
     b = std::min<s128>(b, base + span);
     uint64_t B = (uint64_t)b;
@@ -346,11 +293,11 @@ static bool aim_at_failure(searcher &w, int mi, operands *p)
     if (!y_range(m.key, B, &lo, &hi))
         return false;
     s128 y = (s128)f.y.num * 65536 / f.y.den;
-    int64_t yj = (int64_t)1 << below(w.g, 13);
-    y += (s128)below(w.g, (uint64_t)(2 * yj + 1)) - yj;
+    int64_t yj = (int64_t)1 << below(sr.g, 13);
+    y += (s128)below(sr.g, (uint64_t)(2 * yj + 1)) - yj;
     y = std::max<s128>(y, lo);
     y = std::min<s128>(y, hi);
-    return aimed_pair(w, B, (int64_t)y, p);
+    return aimed_pair(sr, B, (int64_t)y, p);
 }
 
 cell_search search_cells(const op_info &op, const div_table &t)
@@ -358,30 +305,30 @@ cell_search search_cells(const op_info &op, const div_table &t)
     cell_search s;
     s.reach.resize(KEYS);
     // A fixed seed: the set is a function of the op and the table alone.
-    searcher w{ op, t, s, std::mt19937_64(20261220), {}, {}, t };
-    table_mutants(t, &s.reachable, &s.mutants, &w.where);
-    w.key_mutants.resize(KEYS);
+    searcher sr{ op, t, s, std::mt19937_64(20261220), {}, {}, t };
+    table_mutants(t, &s.reachable, &s.mutants, &sr.where);
+    sr.key_mutants.resize(KEYS);
     for (size_t i = 0; i < s.mutants.size(); i++)
-        w.key_mutants[s.mutants[i].key].push_back((int)i);
+        sr.key_mutants[s.mutants[i].key].push_back((int)i);
 
     for (int i = 0; i < RANDOM_PAIRS; i++)
-        try_pair(w, random_pair(w));
+        try_pair(sr, random_pair(sr));
     operands p;
     // Half the pairs aim at the whole region, half near where one of the
     // key's digits fails: the corners of the region, where the rare keys
     // are reached if at all.
     for (int key : s.reachable) {
-        const std::vector<int> &km = w.key_mutants[key];
+        const std::vector<int> &km = sr.key_mutants[key];
         for (int i = 0; i < REACH_TRIES && s.reach[key].empty(); i++)
-            if (i & 1 || km.empty() ? aim_at_key(w, key, &p) : aim_at_failure(w, km[(size_t)i / 2 % km.size()], &p))
-                try_pair(w, p);
+            if (i & 1 || km.empty() ? aim_at_key(sr, key, &p) : aim_at_failure(sr, km[(size_t)i / 2 % km.size()], &p))
+                try_pair(sr, p);
     }
     // A key that REACH_TRIES aimed pairs missed is not tried again for its mutants.
     for (size_t mi = 0; mi < s.mutants.size(); mi++) {
         const mutant &m = s.mutants[mi];
         for (int i = 0; i < EXPOSE_TRIES && !m.exposed && !s.reach[m.key].empty(); i++)
-            if (i & 1 ? aim_at_key(w, m.key, &p) : aim_at_failure(w, (int)mi, &p))
-                try_pair(w, p, (int)mi);
+            if (i & 1 ? aim_at_key(sr, m.key, &p) : aim_at_failure(sr, (int)mi, &p))
+                try_pair(sr, p, (int)mi);
     }
     return s;
 }

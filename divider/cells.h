@@ -1,32 +1,14 @@
-// divvec's operations, operand sets, search of the table's cells and mutation score.
+// divvec's operand sets, the search of the table's cells and the mutation score.
 #ifndef DIVIDER_CELLS_H
 #define DIVIDER_CELLS_H
 
 #include "divider.h"
+#include "vectors.h"
 
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
-
-// A division instruction of the RISC-V M extension. The w forms read the low
-// 32 bits of each operand and sign-extend their 32-bit result to 64 bits.
-struct op_info {
-    const char *name;
-    int width;       // 64 or 32
-    bool is_signed;
-    bool remainder;  // the result is the remainder, else the quotient
-};
-
-// nullptr for a name that is none of the eight.
-const op_info *find_op(const std::string &name);
-
-// The operand as a register holds it: a 32-bit value sign-extended.
-uint64_t canonical(const op_info &op, uint64_t x);
-
-// The result that the extension defines, for any operands: x / 0 is all
-// ones, x % 0 is x, MIN / -1 is MIN and MIN % -1 is 0 (MIN of the width).
-uint64_t exact(const op_info &op, uint64_t a, uint64_t b);
 
 // The reference divider's result: the 64-bit forms as srt_divide gives them;
 // the w forms divide the 32-bit operands, sign-extended when signed and

@@ -69,6 +69,11 @@ int srt_iterations(uint64_t a, uint64_t b, bool is_signed, const divider &d);
 // S + C mod 2^W read as a signed number (units 2^-F); only W bits of the words count.
 s128 residual_value(const divider &d, u128 sum, u128 carry);
 
+// "iter J: sum S carry C key K q D Q X QM Y\n": the words before the step in
+// ceil(W/4) hex digits, the key as key_name gives it, the registers after
+// the step in xlen/4 hex digits.
+std::string trace_line(const divider &d, const srt_step &s);
+
 // How many keys of the table's model a converging division can reach.
 int reachable_keys(const srt_model &m);
 

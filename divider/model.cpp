@@ -91,65 +91,73 @@ int srt_iterations(uint64_t a, uint64_t b, bool is_signed, const divider &d)
 }
 
 // The iterations for radix 2^LB, carry-save or not: the shifts and the
-// compressor fixed at compile time, as they are wires in the design.
+// compressor fixed at compile time, as they are wires in the design. The
+// words are held at the top of 128 bits (pad zeros below) so that the
+// shifts drop what lies beyond W bits without a mask.
 template <int LB, bool CS>
 static div_result iterate(const divider &dv, const signed char *digit, const magnitudes &m, step_fn on_step,
                           void *ctx)
 {
     const srt_model &md = dv.t.m;
-    const int xlen = dv.xlen, a = md.a, G = dv.align;
+    const int xlen = dv.xlen, a = md.a, G = dv.align, pad = 128 - dv.width;
     const uint64_t xmask = xlen_mask(xlen);
-    const u128 mask = dv.mask;
     const int n = iterations_of(m, dv);
     const int t = LB * n - (m.sb - m.sa); // t_min..G
     const uint64_t B = m.mb << m.sb;
-    const u128 d = (u128)B << G;
+    const u128 d = (u128)B << G, top = ~(u128)0 << pad;
     // What the step adds for each digit q (index q + a), formed once: -q*d.
     // Carry-save: ~(q*d) with a carry-in of 1 for q > 0, (-q)*d for q <= 0.
     u128 multiple[2 * MAX_DIGIT + 1];
-    for (int q = -a; q <= a; q++) {
-        u128 qd = (u128)(q < 0 ? -q : q) * d;
-        multiple[q + a] = CS ? (q > 0 ? ~qd & mask : qd) : (q > 0 ? -qd & mask : qd);
+    u128 kd = 0;
+    multiple[a] = 0;
+    for (int k = 1; k <= a; k++) {
+        kd += d << pad;
+        multiple[a - k] = kd;
+        multiple[a + k] = CS ? ~kd & top : -kd;
     }
-    const int est_shift = dv.frac_bits - md.fbits;
+    const u128 cin = (u128)1 << pad;
+    // The estimate's bits in the words' upper half.
+    const int est_shift = 64 - dv.int_bits - md.fbits;
     const uint64_t est_mask = ((uint64_t)1 << md.wbits) - 1;
     // The key's divisor part: the dbits bits after B's leading one, in place.
     const int row = (int)(((u128)B << md.dbits) >> (xlen - 1) & (((u128)1 << md.dbits) - 1));
     const int key_row = row << md.wbits;
-    u128 S = (u128)(m.ma << m.sa) << (G - t), C = 0;
+    u128 S = (u128)(m.ma << m.sa) << (G - t + pad), C = 0;
     uint64_t Q = 0, QM = xmask;
     const uint64_t r = (uint64_t)1 << LB;
     for (int j = 1; j <= n; j++) {
-        u128 Sr = S << LB & mask, Cr = CS ? C << LB & mask : 0;
-        uint64_t est = (uint64_t)(Sr >> est_shift);
+        u128 Sr = S << LB, Cr = CS ? C << LB : 0;
+        uint64_t est = (uint64_t)(Sr >> 64) >> est_shift;
         if (CS)
-            est += (uint64_t)(Cr >> est_shift);
+            est += (uint64_t)(Cr >> 64) >> est_shift;
         int key = key_row | (int)(est & est_mask);
         int q = digit[key];
         u128 M = multiple[q + a];
         u128 S1, C1 = 0;
         if (CS) {
             S1 = Sr ^ Cr ^ M;
-            C1 = (((Sr & Cr) | (Sr & M) | (Cr & M)) << 1 | (u128)(q > 0)) & mask;
+            C1 = ((Sr & Cr) | (Sr & M) | (Cr & M)) << 1 | (q > 0 ? cin : 0);
         } else {
-            S1 = (Sr + M) & mask;
+            S1 = Sr + M;
         }
         uint64_t Q1 = (q >= 0 ? (Q << LB) + (uint64_t)q : (QM << LB) + (r + q)) & xmask;
         uint64_t QM1 = (q > 0 ? (Q << LB) + (uint64_t)(q - 1) : (QM << LB) + (r - 1 + q)) & xmask;
         if (on_step)
-            on_step({ j, S, C, key, q, Q1, QM1, S1, C1, B }, ctx);
+            on_step({ j, S >> pad, C >> pad, key, q, Q1, QM1, S1 >> pad, C1 >> pad, B }, ctx);
         S = S1;
         C = C1;
         Q = Q1;
         QM = QM1;
     }
-    s128 w = residual_value(dv, S, C);
+    s128 w = (s128)(S + C) >> pad;
     uint64_t quot = Q;
     if (w < 0) {
         w += (s128)d;
         quot = QM;
     }
-    uint64_t rem = (uint64_t)((u128)w >> (G + m.sb));
+    // The W-bit word shifted logically, its low xlen bits: what the design
+    // takes, which only a broken table makes differ from w / 2^(G + sb).
+    uint64_t rem = (uint64_t)(((u128)w & dv.mask) >> (G + m.sb)) & xmask;
     if (m.neg_a != m.neg_b)
         quot = -quot & xmask;
     if (m.neg_a)

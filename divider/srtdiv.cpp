@@ -1,291 +1,364 @@
-// srtdiv: divide as the radix-4 SRT divider does, bit for bit, or check a vector file.
+// srtdiv: divide as the SRT divider of a table does, bit for bit, or check a vector file.
+#include "cli.h"
+#include "diagram.h"
 #include "divider.h"
+#include "options.h"
+#include "vectors.h"
 
-#include <cerrno>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <getopt.h>
 #include <string>
 #include <vector>
 
-static const char usage[] =
-    "Usage: srtdiv [-u] [-v] [-t FILE] DIVIDEND DIVISOR\n"
-    "       srtdiv [-u] [-t FILE] -c FILE [-m quotient|remainder]\n"
-    "       srtdiv [-u] [-t FILE] --bench N\n";
+static const char help_head[] =
+    "Usage: srtdiv [MODEL] [-t FILE] [--xlen N] [-u] [-v] DIVIDEND DIVISOR\n"
+    "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] -c [OP:]FILE [--op OP]\n"
+    "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] --bench N\n"
+    "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] --svg FILE DIVIDEND DIVISOR\n"
+    "Divides XLEN-bit integers as the SRT divider of a selection table does, bit\n"
+    "for bit: radix 2, 4 or 8, carry-save or non-redundant residual.\n"
+    "Operands are decimal or 0x and at most XLEN/4 hexadecimal digits (the pattern).\n"
+    "  -t FILE       the table, a Verilog case statement (srtgen's or plagen's);\n"
+    "                without it, plagen's, built in (the default model only)\n"
+    "MODEL: the table's estimate model, as srtgen takes it:\n";
 
-static const char help[] =
-    "Divides 64-bit integers as the radix-4 SRT divider does, bit for bit.\n"
-    "Operands are decimal or 0x hexadecimal (the 64-bit pattern).\n"
-    "  -u          unsigned operands (default: signed)\n"
-    "  -v          one line per iteration: words, key, digit, quotient registers\n"
-    "  -t FILE     the digits of the Verilog case table FILE, not plagen's\n"
-    "  -c FILE     check each DIVIDEND_DIVISOR_RESULT line of FILE\n"
-    "  -m MODE     what the file's results are: quotient or remainder\n"
-    "              (default: remainder if the name begins with mod or rem,\n"
-    "              quotient if with int or quot)\n"
-    "  --bench N   divide N pseudo-random pairs, count their iterations\n"
-    "  -h, --help  show this help\n"
-    "  --version   show the version\n";
+static const char help_tail[] =
+    "  --xlen N      the word length: 8, 16, 32 or 64 (default 64)\n"
+    "  -u            unsigned operands (default: signed)\n"
+    "  -v            one line per iteration: words, key, digit, quotient registers\n"
+    "  -c FILE       check each DIVIDEND_DIVISOR_RESULT line of FILE, XLEN/4\n"
+    "                hex digits each; OP:FILE names the operation\n"
+    "  --op OP       the operation of the file's results: div divu rem remu, or\n"
+    "                divw divuw remw remuw at XLEN 64 (default: rem or remu if the\n"
+    "                name begins with mod or rem, div or divu if with int or quot)\n"
+    "  -m MODE       quotient or remainder: --op div or rem (divu, remu with -u)\n"
+    "  --bench N     divide N pseudo-random pairs, count their iterations\n"
+    "  --svg FILE    draw the table's P-D diagram into FILE with the division's\n"
+    "                path: a numbered point (d, y) per iteration\n"
+    "  -h, --help    show this help\n"
+    "  --version     show the version\n";
 
-static int usage_error(const char *what, const char *arg)
+struct settings {
+    model_options model;  // as given, the defaults not yet applied
+    bool is_signed = true, verbose = false;
+    int xlen = 64;
+    const char *table_file = nullptr, *check = nullptr, *mode = nullptr, *op = nullptr, *bench_n = nullptr;
+    const char *svg = nullptr;
+    std::vector<const char *> operands;
+};
+
+static uint64_t mask_of(int xlen)
 {
-    fprintf(stderr, "srtdiv: %s%s\n%s", what, arg, usage);
-    return 2;
+    return xlen == 64 ? ~(uint64_t)0 : ((uint64_t)1 << xlen) - 1;
 }
 
-// A failed or short write: exit 1, never success.
-static int finish()
+// 0x and 1 to xlen/4 hex digits (the pattern), or decimal within the xlen-bit
+// range of the mode (a leading '-' only when signed).
+static bool parse_operand(const char *s, bool is_signed, int xlen, uint64_t *v)
 {
-    errno = 0;
-    bool failed = fflush(stdout) != 0 || ferror(stdout);
-    int err = errno;
-    if (fclose(stdout) != 0 && !failed) {
-        failed = true;
-        err = errno;
-    }
-    if (!failed)
-        return 0;
-    fprintf(stderr, "srtdiv: write error: %s\n", err ? strerror(err) : "output not written");
-    return 1;
-}
-
-// Decimal (a leading '-' only when signed) within the 64-bit range of the
-// mode, or 0x and hex digits whose value fits 64 bits, taken as the pattern.
-static bool parse_operand(const char *s, bool is_signed, uint64_t &v)
-{
-    uint64_t x = 0;
+    static const char hex[] = "0123456789abcdef0123456789ABCDEF";
     if (s[0] == '0' && s[1] == 'x') {
-        s += 2;
-        if (!*s)
+        size_t n = strlen(s + 2);
+        if (n == 0 || n > (size_t)xlen / 4)
             return false;
-        for (; *s; s++) {
-            int h = hex_digit(*s);
-            if (h < 0 || x >> 60)
+        uint64_t x = 0;
+        for (const char *p = s + 2; *p; p++) {
+            const char *at = strchr(hex, *p);
+            if (!*p || !at)
                 return false;
-            x = x << 4 | (uint64_t)h;
+            x = x << 4 | (uint64_t)((at - hex) % 16);
         }
-        v = x;
+        *v = x;
         return true;
     }
     bool neg = is_signed && *s == '-';
-    s += neg;
-    if (!*s)
+    // The magnitude's limit: 2^X - 1 unsigned, 2^(X-1) - 1 or 2^(X-1) signed.
+    uint64_t top = (uint64_t)1 << (xlen - 1);
+    uint64_t limit = !is_signed ? mask_of(xlen) : neg ? top : top - 1, x;
+    if (!parse_count(s + neg, limit, &x))
         return false;
-    // The magnitude's limit: 2^64 - 1 unsigned, 2^63 - 1 or 2^63 signed.
-    uint64_t limit = !is_signed ? UINT64_MAX : neg ? (uint64_t)1 << 63 : INT64_MAX;
-    for (; *s; s++) {
-        if (*s < '0' || *s > '9')
-            return false;
-        unsigned d = (unsigned)(*s - '0');
-        if (x > (limit - d) / 10)
-            return false;
-        x = x * 10 + d;
-    }
-    v = neg ? -x : x;
+    *v = (neg ? -x : x) & mask_of(xlen);
     return true;
 }
 
-static void put_word(u128 w)
+// The line of the first threshold, where a constants-form file begins.
+static long first_line(const std::string &text)
 {
-    printf("%02x%016" PRIx64, (unsigned)(w >> 64), (uint64_t)w);
-}
-
-// The trace line of srtdiv(1); the design prints the same bytes.
-static void trace_step(const div_step &s, void *)
-{
-    printf("iter %d: sum ", s.iter);
-    put_word(s.sum);
-    fputs(" carry ", stdout);
-    put_word(s.carry);
-    printf(" key %s q %d Q %016" PRIx64 " QM %016" PRIx64 "\n", key_name(s.key).c_str(), s.digit, s.q, s.qm);
-}
-
-static void put_result(const char *label, uint64_t x, bool is_signed)
-{
-    if (is_signed)
-        printf("%s 0x%016" PRIx64 " %" PRId64 "\n", label, x, (int64_t)x);
-    else
-        printf("%s 0x%016" PRIx64 " %" PRIu64 "\n", label, x, x);
-}
-
-// The file's results from its name: 1 remainder, 0 quotient, -1 unknown.
-static int mode_from_name(const char *path)
-{
-    const char *base = strrchr(path, '/');
-    base = base ? base + 1 : path;
-    if (!strncmp(base, "mod", 3) || !strncmp(base, "rem", 3))
-        return 1;
-    if (!strncmp(base, "int", 3) || !strncmp(base, "quot", 4))
-        return 0;
-    return -1;
-}
-
-// Every line through the model; 0 when all match, 1 otherwise, 2 on a bad line.
-static int check_file(const char *path, bool remainder, bool is_signed, const div_table &t)
-{
-    std::string text;
-    std::string err = read_file(path, text);
-    if (!err.empty()) {
-        fprintf(stderr, "srtdiv: %s\n", err.c_str());
-        return 2;
+    long line = 1;
+    for (size_t i = 0; i < text.size(); i++) {
+        char c = text[i];
+        if (c == '\n')
+            line++;
+        else if (c == '#')
+            i = text.find('\n', i) - 1; // npos - 1 ends the loop
+        else if (c != ' ' && c != '\t' && c != '\r')
+            return line;
     }
-    // All lines first, so that a bad file reports nothing but the bad line.
-    std::vector<div_vector> vecs;
-    for (size_t pos = 0, line = 1; pos < text.size(); line++) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        div_vector v;
-        if (const char *why = parse_vector(text.data() + pos, end - pos, v)) {
-            fprintf(stderr, "srtdiv: %s:%zu: %s\n", path, line, why);
-            return 2;
+    return line;
+}
+
+// The divider of the settings into *d: 0, or 2 after the message.
+static int load_divider(const settings &s, divider *d)
+{
+    if (!s.table_file) {
+        if (!s.model.given.empty() || s.model.code)
+            return usage_error("give -t FILE: srtgen prints a table for this model");
+        if (s.xlen == 64) {
+            *d = builtin_divider();
+            return 0;
         }
-        vecs.push_back(v);
-        pos = end + 1;
+        std::string why = make_divider(builtin_divider().t, s.xlen, d);
+        return why.empty() ? 0 : usage_error(why);
     }
-    key_hits keys{};
+    std::string text, why;
+    if (!read_file(s.table_file, MAX_TABLE_BYTES, &text, &why))
+        return fail(2, why);
+    srt_model m;
+    int line;
+    why = model_for(s.model, text, s.table_file, &m, &line);
+    if (!why.empty())
+        return line ? input_error(s.table_file, line, why) : usage_error(why);
+    srt_table t;
+    read_error e;
+    if (!read_table(text, m, &t, &e))
+        return input_error(s.table_file, e.line, e.what);
+    if (t.constants)
+        return input_error(s.table_file, first_line(text), "srtdiv needs the case form: srtgen prints it");
+    why = make_divider(t, s.xlen, d);
+    return why.empty() ? 0 : usage_error(why);
+}
+
+// What a division's steps go to: the trace, the diagram's path, or both.
+struct watch {
+    const divider *d;
+    bool trace;
+    std::vector<path_point> *path;
+};
+
+// The trace line; the point (d, y): d = B/2^XLEN and y = r*w before the
+// digit is chosen, exact in rationals and rounded once to doubles.
+static void watch_step(const srt_step &s, void *ctx)
+{
+    const watch &w = *static_cast<const watch *>(ctx);
+    if (w.trace)
+        out_put(trace_line(*w.d, s));
+    if (w.path) {
+        s128 y = residual_value(*w.d, s.sum, s.carry) * w.d->t.m.radix;
+        w.path->push_back({ ldexp((double)s.divisor, -w.d->xlen), ldexp((double)y, -w.d->frac_bits) });
+    }
+}
+
+static void put_result(const char *label, uint64_t x, bool is_signed, int xlen)
+{
+    uint64_t top = (uint64_t)1 << (xlen - 1);
+    if (is_signed)
+        out_printf("%s 0x%0*" PRIx64 " %" PRId64 "\n", label, xlen / 4, x, (int64_t)((x ^ top) - top));
+    else
+        out_printf("%s 0x%0*" PRIx64 " %" PRIu64 "\n", label, xlen / 4, x, x);
+}
+
+// The operation that --op or -m gives: 0 with *op set (nullptr for none),
+// or 2 after the usage error.
+static int given_op(const settings &s, const op_info **op)
+{
+    *op = nullptr;
+    if (s.op && !(*op = find_op(s.op)))
+        return usage_error("--op takes div divu rem remu divw divuw remw remuw, not " + shown(s.op));
+    if (!s.mode)
+        return 0;
+    if (strcmp(s.mode, "quotient") && strcmp(s.mode, "remainder"))
+        return usage_error("-m takes quotient or remainder, not " + shown(s.mode));
+    bool rem = !strcmp(s.mode, "remainder");
+    *op = find_op(s.is_signed ? (rem ? "rem" : "div") : (rem ? "remu" : "divu"));
+    return 0;
+}
+
+// Every line through the model; 0 when all match, 1 otherwise, 2 on a bad file.
+static int check_file(const settings &s, const divider &full)
+{
+    const op_info *given;
+    if (int status = given_op(s, &given))
+        return status;
+    op_choice c = choose_op(s.check, given, !s.is_signed);
+    const int digits = full.xlen / 4;
+    std::vector<test_vector> vecs;
+    std::string why;
+    if (!read_vectors(c.path.c_str(), digits, &vecs, &why))
+        return fail(2, why);
+    if (!c.op)
+        return usage_error(op_needed(c.path, s.is_signed ? "rem" : "remu"));
+    // A w form divides the low halves at 32 bits: a 64-bit machine's.
+    divider half;
+    if (c.op->width == 32) {
+        if (full.xlen != 64)
+            return usage_error(std::string(c.op->name) + " is a 64-bit machine's: no --xlen " +
+                               std::to_string(full.xlen));
+        make_divider(full.t, 32, &half); // the model works at 64 bits, so at 32
+    }
+    const divider &d = c.op->width == 32 ? half : full;
+    std::vector<char> hit(d.digit.size(), 0);
+    auto note = [](const srt_step &st, void *ctx) { (*static_cast<std::vector<char> *>(ctx))[st.key] = 1; };
     size_t mismatches = 0;
     for (size_t i = 0; i < vecs.size(); i++) {
-        const div_vector &v = vecs[i];
-        div_result r = srt_divide(v.dividend, v.divisor, is_signed, t, key_hits_step, &keys);
-        uint64_t got = remainder ? r.remainder : r.quotient;
+        const test_vector &v = vecs[i];
+        div_result r = srt_divide(v.dividend, v.divisor, c.op->is_signed, d, note, &hit);
+        uint64_t got = canonical(*c.op, c.op->remainder ? r.remainder : r.quotient);
         if (got != v.result) {
             mismatches++;
-            printf("%s:%zu: %016" PRIx64 "_%016" PRIx64 "_%016" PRIx64 ": model gives %016" PRIx64 "\n",
-                   path, i + 1, v.dividend, v.divisor, v.result, got);
+            out_printf("%s:%zu: %s_%s_%s: model gives %s\n", c.path.c_str(), i + 1,
+                       vector_field(v.dividend, digits).c_str(), vector_field(v.divisor, digits).c_str(),
+                       vector_field(v.result, digits).c_str(), vector_field(got, digits).c_str());
         }
     }
-    printf("%s: %zu %s, %zu mismatched; %d of %d reachable keys reached\n", path, vecs.size(),
-           remainder ? "remainders" : "quotients", mismatches, reachable_keys_hit(keys),
-           reachable_keys());
-    int status = finish();
+    int reached = 0;
+    for (size_t k = 0; k < hit.size(); k++)
+        reached += hit[k] && key_reachable(d.t.m, (int)k);
+    out_printf("%s: %zu %s, %zu mismatched; %d of %d reachable keys reached\n", c.path.c_str(), vecs.size(),
+               c.op->remainder ? "remainders" : "quotients", mismatches, reached, reachable_keys(d.t.m));
+    int status = out_status();
     return status ? status : mismatches ? 1 : 0;
 }
 
 // N pseudo-random pairs; the checksum ties the work to the output.
-static int bench(uint64_t n, bool is_signed, const div_table &t)
+static int bench(uint64_t n, bool is_signed, const divider &d)
 {
     uint64_t seed = 1, sum = 0, steps = 0;
     for (uint64_t i = 0; i < n; i++) {
-        uint64_t a = random_operand(seed, is_signed), b = random_operand(seed, is_signed);
-        div_result r = srt_divide(a, b, is_signed, t);
+        uint64_t a = random_operand(seed, is_signed, d.xlen), b = random_operand(seed, is_signed, d.xlen);
+        div_result r = srt_divide(a, b, is_signed, d);
         sum = sum * 31 + (r.quotient ^ r.remainder);
-        steps += (uint64_t)srt_iterations(a, b, is_signed);
+        steps += (uint64_t)r.iterations;
     }
-    printf("%" PRIu64 " divisions, %" PRIu64 " iterations, checksum %016" PRIx64 "\n", n, steps, sum);
-    return finish();
+    out_printf("%" PRIu64 " divisions, %" PRIu64 " iterations, checksum %016" PRIx64 "\n", n, steps, sum);
+    return out_status();
 }
 
-int main(int argc, char **argv)
+// The options into *s: -1 to go on, else the exit status.
+static int parse_args(int argc, char **argv, settings *s)
 {
-    enum { OPT_VERSION = 256, OPT_BENCH };
+    enum { OPT_VERSION = OPT_FIRST_OWN, OPT_BENCH, OPT_XLEN, OPT_OP, OPT_SVG };
     static const option longopts[] = {
         { "help",    no_argument,       nullptr, 'h' },
         { "version", no_argument,       nullptr, OPT_VERSION },
         { "bench",   required_argument, nullptr, OPT_BENCH },
+        { "xlen",    required_argument, nullptr, OPT_XLEN },
+        { "op",      required_argument, nullptr, OPT_OP },
+        { "svg",     required_argument, nullptr, OPT_SVG },
+        { "code",    required_argument, nullptr, OPT_CODE },
         { nullptr,   0,                 nullptr, 0 },
     };
-    bool is_signed = true, verbose = false;
-    const char *table_file = nullptr, *check = nullptr, *mode = nullptr, *bench_n = nullptr;
-    // Operands may come anywhere; one that begins with '-' and a digit is a
-    // negative number, not options.
-    std::vector<const char *> operands;
+    const char *xlen = nullptr;
     opterr = 0;
     while (optind < argc) {
+        // An operand may come anywhere; one that begins with '-' and a digit
+        // is a negative number, not options.
         const char *arg = argv[optind];
         if (arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9') {
-            operands.push_back(arg);
+            s->operands.push_back(arg);
             optind++;
             continue;
         }
-        int c = getopt_long(argc, argv, "+:uvt:c:m:h", longopts, nullptr);
+        int c = getopt_long(argc, argv, "+:r:a:d:w:f:nuvt:c:m:h", longopts, nullptr);
         if (c == -1) {
             // At an operand, or past "--", after which all are operands.
             if (optind < argc && (argv[optind][0] != '-' || !argv[optind][1])) {
-                operands.push_back(argv[optind++]);
+                s->operands.push_back(argv[optind++]);
                 continue;
             }
             while (optind < argc)
-                operands.push_back(argv[optind++]);
+                s->operands.push_back(argv[optind++]);
             break;
         }
-        // A long option's error names it whole; a short one's, its letter.
-        bool is_long = optopt == 0 || optopt >= 256 || !strncmp(argv[optind - 1], "--help", 6);
-        char letter[3] = { '-', (char)optopt, 0 };
-        const char *opt = is_long ? argv[optind - 1] : letter;
+        std::string why;
+        int taken = model_option(c, optarg, &s->model, &why);
+        if (taken < 0)
+            return usage_error(why);
+        if (taken)
+            continue;
         switch (c) {
-        case 'u': is_signed = false; break;
-        case 'v': verbose = true; break;
-        case 't': table_file = optarg; break;
-        case 'c': check = optarg; break;
-        case 'm': mode = optarg; break;
-        case 'h':
-            fputs(usage, stdout);
-            fputs(help, stdout);
-            return finish();
-        case OPT_VERSION:
-            puts("srtdiv (SRT divider toolkit) 1.0");
-            return finish();
-        case OPT_BENCH: bench_n = optarg; break;
-        case ':': return usage_error("missing argument to ", opt);
-        default: return usage_error("unknown option ", opt);
+        case 'u': s->is_signed = false; break;
+        case 'v': s->verbose = true; break;
+        case 't': s->table_file = optarg; break;
+        case 'c': s->check = optarg; break;
+        case 'm': s->mode = optarg; break;
+        case 'h': return print_help((std::string(help_head) + model_usage + help_tail).c_str());
+        case OPT_VERSION: return print_version();
+        case OPT_BENCH: s->bench_n = optarg; break;
+        case OPT_XLEN: xlen = optarg; break;
+        case OPT_OP: s->op = optarg; break;
+        case OPT_SVG: s->svg = optarg; break;
+        default: return option_error(c, argv);
         }
     }
-    int remainder = -1;
-    if (mode) {
-        if (!strcmp(mode, "quotient"))
-            remainder = 0;
-        else if (!strcmp(mode, "remainder"))
-            remainder = 1;
-        else
-            return usage_error("-m takes quotient or remainder, not ", mode);
-    }
-    if (check || bench_n) {
-        if (check && bench_n)
-            return usage_error("-c and --bench exclude each other", "");
-        if (verbose)
-            return usage_error("-v traces one division, not ", check ? "-c" : "--bench");
-        if (!operands.empty())
-            return usage_error("no operands with -c or --bench: ", operands[0]);
+    uint64_t x = 64;
+    if (xlen && (!parse_count(xlen, 64, &x) || (x != 8 && x != 16 && x != 32 && x != 64)))
+        return usage_error("--xlen takes 8, 16, 32 or 64, not " + shown(xlen));
+    s->xlen = (int)x;
+    return -1;
+}
+
+// The combinations that make no sense: -1 when none, else 2 after the message.
+static int conflicts(const settings &s)
+{
+    if (s.check || s.bench_n) {
+        if (s.check && s.bench_n)
+            return usage_error("-c and --bench exclude each other");
+        if (s.verbose || s.svg)
+            return usage_error(std::string(s.verbose ? "-v traces" : "--svg draws") + " one division, not " +
+                               (s.check ? "-c" : "--bench"));
+        if (!s.operands.empty())
+            return usage_error("no operands with -c or --bench: " + shown(s.operands[0]));
+        if (s.mode && s.op)
+            return usage_error("-m and --op exclude each other");
     } else {
-        if (mode)
-            return usage_error("-m goes with -c", "");
-        if (operands.size() != 2)
-            return usage_error(operands.size() < 2 ? "missing operand" : "too many operands", "");
+        if (s.mode || s.op)
+            return usage_error(std::string(s.mode ? "-m" : "--op") + " goes with -c");
+        if (s.operands.size() != 2)
+            return usage_error(s.operands.size() < 2 ? "missing operand" : "too many operands");
     }
-    uint64_t n = 0;
-    if (bench_n && !parse_operand(bench_n, false, n))
-        return usage_error("--bench takes a count, not ", bench_n);
-    if (check && remainder < 0 && (remainder = mode_from_name(check)) < 0)
-        return usage_error("give -m: quotient or remainder cannot be told from the name ", check);
-    uint64_t a = 0, b = 0;
-    if (!check && !bench_n) {
-        const char *what = is_signed ? "not a signed 64-bit operand: " : "not an unsigned 64-bit operand: ";
-        if (!parse_operand(operands[0], is_signed, a))
-            return usage_error(what, operands[0]);
-        if (!parse_operand(operands[1], is_signed, b))
-            return usage_error(what, operands[1]);
-    }
+    return -1;
+}
 
-    div_table own;
-    const div_table *t = &builtin_table();
-    if (table_file) {
-        std::string err = load_table(table_file, own);
-        if (!err.empty()) {
-            fprintf(stderr, "srtdiv: %s\n", err.c_str());
-            return 2;
-        }
-        t = &own;
+static int srtdiv(int argc, char **argv)
+{
+    settings s;
+    int status = parse_args(argc, argv, &s);
+    if (status >= 0)
+        return status;
+    if ((status = conflicts(s)) >= 0)
+        return status;
+    uint64_t n = 0, a = 0, b = 0;
+    if (s.bench_n && !parse_count(s.bench_n, UINT64_MAX, &n))
+        return usage_error("--bench takes a count, not " + shown(s.bench_n));
+    if (!s.check && !s.bench_n) {
+        std::string what = std::string(s.is_signed ? "not a signed " : "not an unsigned ") + std::to_string(s.xlen) +
+                           "-bit operand: ";
+        if (!parse_operand(s.operands[0], s.is_signed, s.xlen, &a))
+            return usage_error(what + shown(s.operands[0]));
+        if (!parse_operand(s.operands[1], s.is_signed, s.xlen, &b))
+            return usage_error(what + shown(s.operands[1]));
     }
+    divider d;
+    if ((status = load_divider(s, &d)) != 0)
+        return status;
+    if (s.check)
+        return check_file(s, d);
+    if (s.bench_n)
+        return bench(n, s.is_signed, d);
+    std::vector<path_point> path;
+    watch w{ &d, s.verbose, s.svg ? &path : nullptr };
+    div_result r = srt_divide(a, b, s.is_signed, d, s.verbose || s.svg ? watch_step : nullptr, &w);
+    put_result("quotient ", r.quotient, s.is_signed, s.xlen);
+    put_result("remainder", r.remainder, s.is_signed, s.xlen);
+    int written = s.svg ? write_file(s.svg, svg_diagram(d.t, path)) : 0;
+    status = out_status();
+    return status ? status : written;
+}
 
-    if (check)
-        return check_file(check, remainder == 1, is_signed, *t);
-    if (bench_n)
-        return bench(n, is_signed, *t);
-    div_result r = srt_divide(a, b, is_signed, *t, verbose ? trace_step : nullptr);
-    put_result("quotient ", r.quotient, is_signed);
-    put_result("remainder", r.remainder, is_signed);
-    return finish();
+int main(int argc, char **argv)
+{
+    return cli_main("srtdiv", srtdiv, argc, argv);
 }

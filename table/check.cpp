@@ -3,7 +3,7 @@
 
 #include <string>
 
-__extension__ typedef __int128 i128;
+typedef wide i128;
 
 // The check works in the integer coordinates u = d * 2^(dbits+1) and
 // v = y * 2^fbits, where a key's region is the box [ulo, uhi) x [vlo, vhi)
@@ -14,6 +14,8 @@ struct scale {
     long long sn, sd;     // radix*a*2^fbits, (radix-1)*2^(dbits+1)
 };
 
+// Every ratio the check returns comes out of reduced() with parts below
+// 2^63: Z <= sn < 2^26, p <= 2^20 and sd < 2^16.
 static scale scale_of(const srt_model &m)
 {
     scale s;
@@ -118,6 +120,11 @@ std::string key_name(const srt_model &m, int key)
     return s;
 }
 
+std::string signed_digit(int k)
+{
+    return (k > 0 ? "+" : "") + std::to_string(k);
+}
+
 bool key_reachable(const srt_model &m, int key)
 {
     return box_reachable(scale_of(m), key_box(m, key));
@@ -176,28 +183,6 @@ static i128 room_below(const scale &s, int a, int k, const vertex &x)
 static bool less(i128 x, i128 zx, i128 y, i128 zy)
 {
     return x * zy < y * zx;
-}
-
-static i128 gcd(i128 x, i128 y)
-{
-    if (x < 0)
-        x = -x;
-    while (y != 0) {
-        i128 t = x % y;
-        x = y;
-        y = t;
-    }
-    return x;
-}
-
-// num/den in lowest terms, den > 0. The bounds of the model keep both parts
-// below 2^63: Z <= sn < 2^26, p <= 2^20 and sd < 2^16.
-static ratio reduced(i128 num, i128 den)
-{
-    i128 g = gcd(num, den);
-    if (g == 0)
-        g = 1;
-    return { (long long)(num / g), (long long)(den / g) };
 }
 
 // The vertex with the least room on each side.
@@ -259,7 +244,7 @@ static bool more(i128 x, i128 zx, i128 y, i128 zy)
 // x in lowest terms.
 static vertex lowest(vertex x)
 {
-    i128 g = gcd(gcd(x.u, x.v), x.z);
+    i128 g = gcd_of(gcd_of(x.u, x.v), x.z);
     return { x.u / g, x.v / g, x.z / g };
 }
 
@@ -349,34 +334,6 @@ bool digit_admissible(const srt_model &m, int key, int k, failure *f)
     if (f)
         failure_point(m, key, k, f);
     return false;
-}
-
-bool one_hot(const srt_model &m)
-{
-    return m.radix == 4 && m.a == 2 && !m.signed_code;
-}
-
-int code_width(const srt_model &m)
-{
-    if (one_hot(m))
-        return 4;
-    int n = 2;
-    while ((1 << (n - 1)) - 1 < m.a)
-        n++;
-    return n;
-}
-
-std::string digit_code(const srt_model &m, int k)
-{
-    // One bit per nonzero digit, for +2, +1, 0, -1, -2, as plagen writes them.
-    static const char *const hot[5] = { "1000", "0100", "0000", "0010", "0001" };
-    if (one_hot(m))
-        return hot[2 - k];
-    int n = code_width(m);
-    std::string s;
-    for (int i = n - 1; i >= 0; i--)
-        s += ((unsigned)k >> i & 1) ? '1' : '0';
-    return s;
 }
 
 srt_table table_from_thresholds(const srt_model &m, const std::vector<int> &th)

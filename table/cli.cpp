@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
+#include <new>
 
 static const char *prog = "srt";
 static bool out_failed = false; // reported already
@@ -19,6 +20,16 @@ void cli_program(const char *name)
 const char *cli_name()
 {
     return prog;
+}
+
+int cli_main(const char *name, int (*body)(int, char **), int argc, char **argv)
+{
+    cli_program(name);
+    try {
+        return body(argc, argv);
+    } catch (const std::bad_alloc &) {
+        return fail(2, "out of memory");
+    }
 }
 
 int usage_error(const std::string &what)
@@ -129,7 +140,7 @@ bool read_file(const char *path, size_t max, std::string *text, std::string *why
         else
             text->append(buf, n);
     }
-    bool failed = ferror(f); // before fclose, after which f is gone
+    bool failed = ferror(f) != 0; // before fclose, after which f is gone
     int err = failed ? errno : 0;
     if (!in_std)
         fclose(f);

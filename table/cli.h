@@ -10,6 +10,10 @@
 void cli_program(const char *name);
 const char *cli_name();
 
+// A main's whole body: cli_program(name), then body's status; memory run
+// out is "prog: out of memory", 2, rather than an uncaught exception.
+int cli_main(const char *name, int (*body)(int, char **), int argc, char **argv);
+
 // "prog: what" and "Try 'prog --help' for more information." on stderr: 2.
 int usage_error(const std::string &what);
 // "prog: FILE:LINE: what" (no LINE when line is 0) on stderr: 2, bad input.

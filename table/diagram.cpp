@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Paul Tol's muted scheme, ordered so that neighbouring digits contrast,
 // and its pale grey for entries that do not count.
@@ -20,10 +21,24 @@ static const char *const palette[] = {
 };
 const char DIAGRAM_DONT_CARE[] = "#dddddd";
 const char DIAGRAM_FAIL[] = "#ff0000";
+const char DIAGRAM_PATH[] = "#000000";
 
 const char *digit_colour(const srt_model &m, int k)
 {
     return palette[(k + m.a) % (sizeof palette / sizeof palette[0])];
+}
+
+std::string bound_colour(const srt_model &m, int k)
+{
+    const char *c = digit_colour(m, k);
+    std::string s = "#";
+    for (int i = 1; i < 7; i += 2) {
+        int v = std::stoi(std::string(c + i, 2), nullptr, 16) * BOUND_SHADE / 100;
+        static const char hex[] = "0123456789abcdef";
+        s += hex[v >> 4];
+        s += hex[v & 15];
+    }
+    return s;
 }
 
 // The plot's frame in the image.
@@ -54,16 +69,6 @@ static void put(std::string *s, const char *format, ...)
     s->append(buf, n < 0 ? 0 : (size_t)n < sizeof buf ? (size_t)n : sizeof buf - 1);
 }
 
-static double to_double(ratio r)
-{
-    return (double)r.num / (double)r.den;
-}
-
-static std::string signed_digit(int k)
-{
-    return (k > 0 ? "+" : "") + std::to_string(k);
-}
-
 // A rectangle between the points (d0, y0) and (d1, y1).
 static void box(std::string *s, const srt_model &m, double d0, double d1, double y0, double y1, const char *attrs)
 {
@@ -73,7 +78,30 @@ static void box(std::string *s, const srt_model &m, double d0, double d1, double
     put(s, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" %s/>\n", x0, py1, x1 - x0, py0 - py1, attrs);
 }
 
-std::string svg_diagram(const srt_table &t)
+// The division's path: its points numbered in order, joined by a thin line.
+static void path_overlay(std::string *s, const srt_model &m, const std::vector<path_point> &path)
+{
+    if (path.empty())
+        return;
+    *s += "<g clip-path=\"url(#plot)\">\n";
+    std::string points;
+    for (const path_point &p : path) {
+        double x, y;
+        diagram_xy(m, p.d, p.y, &x, &y);
+        put(&points, "%s%.2f,%.2f", points.empty() ? "" : " ", x, y);
+    }
+    *s += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + DIAGRAM_PATH + "\" stroke-width=\"1\"/>\n";
+    for (size_t i = 0; i < path.size(); i++) {
+        double x, y;
+        diagram_xy(m, path[i].d, path[i].y, &x, &y);
+        put(s, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"3\" fill=\"%s\"/>\n", x, y, DIAGRAM_PATH);
+        put(s, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"11\" fill=\"%s\">%zu</text>\n", x + 5, y - 5, DIAGRAM_PATH,
+            i + 1);
+    }
+    *s += "</g>\n";
+}
+
+std::string svg_diagram(const srt_table &t, const std::vector<path_point> &path)
 {
     const srt_model &m = t.m;
     int rows = 1 << m.dbits, half = 1 << (m.wbits - 1);
@@ -109,15 +137,15 @@ std::string svg_diagram(const srt_table &t)
     }
     s += "</g>\n";
 
-    // The bounds of every digit's region.
-    s += "<g clip-path=\"url(#plot)\" stroke=\"#000000\" stroke-width=\"1\" fill=\"none\">\n";
+    // The bounds of every digit's region, in a darker shade of its colour.
+    s += "<g clip-path=\"url(#plot)\" stroke-width=\"1.5\" fill=\"none\">\n";
     for (int k = -m.a; k <= m.a; k++) {
         for (int side = -1; side <= 1; side += 2) {
             double slope = k + side * (double)m.a / (m.radix - 1), x0, y0, x1, y1;
             diagram_xy(m, 0.5, slope * 0.5, &x0, &y0);
             diagram_xy(m, 1, slope, &x1, &y1);
-            put(&s, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"%s/>\n", x0, y0, x1, y1,
-                side < 0 ? " stroke-dasharray=\"6 4\"" : "");
+            put(&s, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\"%s/>\n", x0, y0, x1, y1,
+                bound_colour(m, k).c_str(), side < 0 ? " stroke-dasharray=\"6 4\"" : "");
         }
     }
     s += "</g>\n";
@@ -133,11 +161,12 @@ std::string svg_diagram(const srt_table &t)
         std::string attrs = std::string("fill=\"none\" stroke=\"") + DIAGRAM_FAIL + "\" stroke-width=\"2.5\"";
         box(&s, m, d0, d0 + width, y0, y0 + (m.carry_save ? 2 : 1) * ulp, attrs.c_str());
         double x, y;
-        diagram_xy(m, to_double(f.d), to_double(f.y), &x, &y);
+        diagram_xy(m, ratio_value(f.d), ratio_value(f.y), &x, &y);
         put(&marks, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"4\" fill=\"%s\" stroke=\"#000000\" stroke-width=\"1\"/>\n",
             x, y, DIAGRAM_FAIL);
     }
     s += marks;
+    path_overlay(&s, m, path);
 
     // The frame, the ticks and their labels.
     put(&s, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"none\" stroke=\"#000000\"/>\n",
@@ -149,15 +178,8 @@ std::string svg_diagram(const srt_table &t)
         put(&s, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#000000\"/>\n", x, y, x, y + 6);
         if (i % label_every != 0)
             continue;
-        long long num = rows + i, den = 2LL * rows;
-        while (num % 2 == 0 && den > 1) {
-            num /= 2;
-            den /= 2;
-        }
-        if (den == 1)
-            put(&s, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">%lld</text>\n", x, y + 20, num);
-        else
-            put(&s, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">%lld/%lld</text>\n", x, y + 20, num, den);
+        put(&s, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">%s</text>\n", x, y + 20,
+            ratio_text(reduced(rows + i, 2LL * rows)).c_str());
     }
     double step = c <= 2 ? 0.5 : 1;
     for (int i = -(int)(c / step); i <= (int)(c / step); i++) {
@@ -172,20 +194,14 @@ std::string svg_diagram(const srt_table &t)
             "shifted residual y = %dw</text>\n", (plot_top + plot_bottom) / 2, m.radix);
 
     // The title with the model, and the verdict.
-    int g = m.a;
-    for (int h = m.radix - 1; h != 0;) {
-        int r = g % h;
-        g = h;
-        h = r;
-    }
-    std::string rho = m.a == m.radix - 1 ? "1" : std::to_string(m.a / g) + "/" + std::to_string((m.radix - 1) / g);
+    std::string rho = ratio_text(reduced(m.a, m.radix - 1));
     put(&s, "<text x=\"%d\" y=\"26\" text-anchor=\"middle\" font-size=\"15\" font-weight=\"bold\">"
             "Radix %d, digits %d..+%d, \xcf\x81 = %s: %d divisor bits, %d-bit %s estimate, %d fraction bits</text>\n",
         DIAGRAM_WIDTH / 2, m.radix, -m.a, m.a, rho.c_str(), m.dbits, m.wbits,
         m.carry_save ? "carry-save" : "non-redundant", m.fbits);
     if (failing)
         put(&s, "<text x=\"%d\" y=\"46\" text-anchor=\"middle\" fill=\"%s\">not admissible: %d %s</text>\n",
-            DIAGRAM_WIDTH / 2, DIAGRAM_FAIL, failing, failing == 1 ? "entry fails" : "entries fail");
+            DIAGRAM_WIDTH / 2, DIAGRAM_FAIL, failing, failing == 1 ? "key fails" : "keys fail");
     else
         put(&s, "<text x=\"%d\" y=\"46\" text-anchor=\"middle\">admissible</text>\n", DIAGRAM_WIDTH / 2);
 
@@ -213,6 +229,16 @@ std::string svg_diagram(const srt_table &t)
     put(&s, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#000000\" stroke-dasharray=\"6 4\"/>\n",
         lx, ly, lx + 22, ly);
     put(&s, "<text x=\"%.2f\" y=\"%.2f\">y = (k \xe2\x88\x92 \xcf\x81)d</text>\n", lx + 30, ly + 4);
+    ly += 18;
+    put(&s, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"11\">each in a darker</text>\n", lx, ly + 4);
+    put(&s, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"11\">shade of digit k</text>\n", lx, ly + 18);
+    if (!path.empty()) {
+        ly += 36;
+        put(&s, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" stroke-width=\"1\"/>\n", lx, ly,
+            lx + 22, ly, DIAGRAM_PATH);
+        put(&s, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"3\" fill=\"%s\"/>\n", lx + 11, ly, DIAGRAM_PATH);
+        put(&s, "<text x=\"%.2f\" y=\"%.2f\">division, step 1, 2...</text>\n", lx + 30, ly + 4);
+    }
     s += "</svg>\n";
     return s;
 }

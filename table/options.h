@@ -14,7 +14,7 @@ enum { OPT_CODE = 256, OPT_FIRST_OWN };
 // The model as the options give it.
 struct model_options {
     srt_model m;
-    bool a_given = false;
+    std::string given;           // the letters of the options given, in order: "rdn"
     const char *code = nullptr;  // --code's value
 };
 
@@ -31,6 +31,18 @@ void model_defaults(model_options *o);
 
 // --code on a model that model_error accepts: "" or what is wrong.
 std::string code_error(model_options *o);
+
+// The model of the table file name whose contents are text, from its model
+// line when it has one (see find_model_line) and the options o (as
+// model_option took them, before model_defaults):
+//   with a line, the line's model, each option given in o agreeing with it;
+//   without one, o's model with its defaults, which must be usable.
+// "" with *m set, or what is wrong with *line its line in the file: 0 for
+// a usage error (a model option refused, or one that disagrees with the
+// line: "-r 4 given, but FILE:1 names -r 8"; report it with usage_error),
+// else bad input at that line (report it with input_error(name, *line, ...)).
+std::string model_for(const model_options &o, const std::string &text, const std::string &name, srt_model *m,
+                      int *line);
 
 // Writes text to stdout, or to the file at path, checked to the end: false
 // after a message "prog: write error: [path: ]reason" on standard error.

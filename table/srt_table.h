@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "ratio.h"
+
 // The estimate model. The divisor d lies in [1/2, 1); row i of the table covers
 // d in [1/2 + i/2^(dbits+1), 1/2 + (i+1)/2^(dbits+1)). The estimate e of the
 // shifted residual y = radix*w is a wbits-bit two's-complement number with
@@ -25,6 +27,14 @@ struct srt_model {
 // fits in 128 bits.
 enum { MAX_DBITS = 12, MAX_WBITS = 20, MAX_FBITS = 20, MAX_KEY_BITS = 20 };
 
+// The largest table file any model allows, the bound for reading one:
+// 2^MAX_KEY_BITS arms of at most MAX_ARM_BYTES (srtgen's longest arm, for
+// 20 key bits, is 41 bytes; the rest is room for other spacing and a short
+// comment on each) and 1 MiB of other comments: 135266304 bytes.
+enum { MAX_ARM_BYTES = 128 };
+const unsigned long MAX_TABLE_BYTES = (1UL << MAX_KEY_BITS) * MAX_ARM_BYTES + (1UL << 20);
+static_assert(MAX_TABLE_BYTES / MAX_ARM_BYTES >= 1UL << MAX_KEY_BITS, "every key's arm fits");
+
 // Empty when the model is usable; otherwise what is wrong: an option out of
 // range, or which reachable estimate would wrap around in wbits bits. Every
 // other function here relies on a usable model.
@@ -36,9 +46,7 @@ int key_row(const srt_model &m, int key);
 int key_estimate(const srt_model &m, int key);            // signed, in units of 2^-fbits
 int make_key(const srt_model &m, int row, int estimate);  // estimate in [-2^(wbits-1), 2^(wbits-1))
 std::string key_name(const srt_model &m, int key);        // "000_0001011", as plagen writes keys
-
-// An exact rational, den > 0.
-struct ratio { long long num, den; };
+std::string signed_digit(int k);                          // "+2", "0", "-1"
 
 // Where a digit fails on a key's region.
 struct failure {
@@ -76,11 +84,32 @@ struct srt_table {
 
 struct read_error {
     int line;          // 1-based; 0 when no line is to blame (e.g. empty input)
-    std::string what;
+    std::string what;  // user bytes in it quoted with shown()
 };
 
+// The model line of a table file names its model with the options of
+// srtcheck, in this order: "-r 8 -a 7 -d 3 -w 8 -f 3", then " -n" for a
+// non-redundant residual and " --code signed" for signed_code. The case form
+// writes it as "// model: ..." before its case line, the constants form as
+// "# model: ..." first among its comments; for srt_model{}, plagen's model,
+// neither writes one (then model_line is "").
+std::string model_line(const srt_model &m);
+// The same options for any model, srt_model{} too.
+std::string model_args(const srt_model &m);
+// Finds the model line among the comment and blank lines that open text:
+// its line number with *m set, 0 when there is none, or -1 with *e filled
+// when it is bad (not of the form above, a second one, or a model that
+// model_error refuses).
+int find_model_line(const std::string &text, srt_model *m, read_error *e);
+// Whether x and y select the same table: the same fields, and the same
+// digit codes (signed_code counts only where the one-hot code applies).
+bool same_model(const srt_model &x, const srt_model &y);
+
 // Reads a table in either form (the Verilog case form or the constants form,
-// told apart by the content) for model m. False with *e filled on bad input.
+// told apart by the content) for model m, which is usable. A model line, if
+// the text has one, must name m; a case header in srtgen's form must be m's
+// (case({D[5:3],Wmsbs}) for three divisor bits, case(Wmsbs) for none).
+// False with *e filled on bad input.
 bool read_table(const std::string &text, const srt_model &m, srt_table *t, read_error *e);
 
 // The case form's digit codes: plagen's one-hot code for radix 4 with digits
@@ -91,8 +120,9 @@ std::string digit_code(const srt_model &m, int k);        // k in -a..a
 
 // The table that thresholds select: th holds, for each row in order, the
 // 2a whole-number thresholds m_a, m_(a-1), ..., m_(-a+1) in units of
-// 2^-fbits; an estimate takes the largest k with estimate >= m_k, and -a
-// below m_(-a+1). th.size() must be 2a * 2^dbits.
+// 2^-fbits, which never rise along a row (equal ones leave a digit that no
+// estimate selects); an estimate takes the largest k with estimate >= m_k,
+// and -a below m_(-a+1). th.size() must be 2a * 2^dbits.
 srt_table table_from_thresholds(const srt_model &m, const std::vector<int> &th);
 
 #endif

@@ -1,76 +1,28 @@
 // srtcheck: prove an SRT quotient-digit selection table admissible, exactly, or show where it fails.
+#include "cli.h"
 #include "diagram.h"
 #include "margins.h"
 #include "options.h"
 #include "srt_table.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <getopt.h>
 #include <string>
 #include <vector>
-
-__extension__ typedef __int128 i128;
 
 static const char usage_head[] =
     "usage: srtcheck [options] [FILE]\n"
     "Checks exactly that the SRT quotient-digit selection table in FILE (standard\n"
     "input when FILE is - or absent) keeps every converging division bounded.\n"
     "The table is a Verilog case statement as plagen prints it, or rows of\n"
-    "thresholds m_A .. m_(-A+1), one row per divisor entry.\n";
+    "thresholds m_A .. m_(-A+1), one row per divisor entry. A model line, as\n"
+    "srtgen writes it (// model: -r 8 -a 7 -d 3 -w 8 -f 3), gives the model;\n"
+    "options given as well must agree with it.\n";
 static const char usage_tail[] =
     "  --margins     also print the thresholds that keep the table admissible\n"
     "  --svg FILE    draw the table's P-D diagram into FILE\n"
     "  -h, --help    print this help and exit\n"
     "  --version     print the version and exit\n"
     "Exit status: 0 admissible, 1 not admissible or a failed write, 2 bad input.\n";
-
-static int bad_usage(const std::string &what)
-{
-    fprintf(stderr, "srtcheck: %s\n", what.c_str());
-    return 2;
-}
-
-// The whole input, or false with errno set.
-static bool slurp(FILE *in, std::string *text)
-{
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, in)) > 0)
-        text->append(buf, n);
-    return !ferror(in);
-}
-
-static std::string fraction(ratio r)
-{
-    if (r.den == 1)
-        return std::to_string(r.num);
-    return std::to_string(r.num) + "/" + std::to_string(r.den);
-}
-
-static ratio sum(ratio x, ratio y, int sign)
-{
-    i128 num = (i128)x.num * y.den + sign * (i128)y.num * x.den, den = (i128)x.den * y.den;
-    i128 g = num < 0 ? -num : num, h = den;
-    while (h != 0) {
-        i128 t = g % h;
-        g = h;
-        h = t;
-    }
-    return { (long long)(num / g), (long long)(den / g) };
-}
-
-// x < y
-static bool below(ratio x, ratio y)
-{
-    return (i128)x.num * y.den < (i128)y.num * x.den;
-}
-
-static std::string signed_digit(int k)
-{
-    return (k > 0 ? "+" : "") + std::to_string(k);
-}
 
 static std::string key_text(const srt_table &t, int key)
 {
@@ -92,7 +44,7 @@ static bool report(const srt_table &t)
         if (!digit_slack(m, key, k, &slack))
             continue;
         reachable++;
-        if (tight_key < 0 || below(slack, tight)) {
+        if (tight_key < 0 || ratio_less(slack, tight)) {
             tight = slack;
             tight_key = key;
         }
@@ -100,19 +52,19 @@ static bool report(const srt_table &t)
         if (digit_admissible(m, key, k, &f))
             continue;
         failing++;
-        ratio bound = sum(f.y, f.excess, f.above ? -1 : 1);
-        printf("%s: digit %s at d = %s, y = %s is %s (k %s rho)d = %s by %s\n", key_text(t, key).c_str(),
-               signed_digit(k).c_str(), fraction(f.d).c_str(), fraction(f.y).c_str(), f.above ? "above" : "below",
-               f.above ? "+" : "-", fraction(bound).c_str(), fraction(f.excess).c_str());
+        ratio bound = f.above ? ratio_difference(f.y, f.excess) : ratio_sum(f.y, f.excess);
+        out_printf("%s: digit %s at d = %s, y = %s is %s (k %s rho)d = %s by %s\n", key_text(t, key).c_str(),
+               signed_digit(k).c_str(), ratio_text(f.d).c_str(), ratio_text(f.y).c_str(), f.above ? "above" : "below",
+               f.above ? "+" : "-", ratio_text(bound).c_str(), ratio_text(f.excess).c_str());
     }
-    printf("keys: %d, reachable: %d, don't-care: %d\n", key_count(m), reachable, key_count(m) - reachable);
+    out_printf("keys: %d, reachable: %d, don't-care: %d\n", key_count(m), reachable, key_count(m) - reachable);
     if (tight_key >= 0)
-        printf("smallest margin: %s at %s (digit %s)\n", fraction(tight).c_str(), key_text(t, tight_key).c_str(),
+        out_printf("smallest margin: %s at %s (digit %s)\n", ratio_text(tight).c_str(), key_text(t, tight_key).c_str(),
                signed_digit(t.digit[tight_key]).c_str());
     if (failing)
-        printf("not admissible: %d %s\n", failing, failing == 1 ? "key fails" : "keys fail");
+        out_printf("not admissible: %d %s\n", failing, failing == 1 ? "key fails" : "keys fail");
     else
-        printf("admissible\n");
+        out_printf("admissible\n");
     return failing == 0;
 }
 
@@ -130,13 +82,8 @@ static void print_margins(const srt_table &t)
         cells[0].push_back("m_" + std::to_string(k));
     for (int row = 0; row < (int)rm.size(); row++) {
         std::vector<std::string> &line = cells[row + 1];
-        long long num = (1LL << m.dbits) + row, den = 2LL << m.dbits;
-        while (num % 2 == 0) {
-            num /= 2;
-            den /= 2;
-        }
         line.push_back(std::to_string(row));
-        line.push_back(std::to_string(num) + "/" + std::to_string(den));
+        line.push_back(ratio_text(reduced((1LL << m.dbits) + row, 2LL << m.dbits)));
         std::vector<int> own;
         bool has_own = row_thresholds(t, row, &own);
         for (int i = 0; i < 2 * m.a; i++) {
@@ -150,7 +97,7 @@ static void print_margins(const srt_table &t)
     for (const auto &line : cells)
         for (size_t i = 0; i < line.size(); i++)
             width[i] = line[i].size() > width[i] ? line[i].size() : width[i];
-    printf("thresholds that keep the table admissible, in units of 1/%d: lo..hi (the table's)\n", 1 << m.fbits);
+    out_printf("thresholds that keep the table admissible, in units of 1/%d: lo..hi (the table's)\n", 1 << m.fbits);
     for (const auto &line : cells) {
         std::string text;
         for (size_t i = 0; i < line.size(); i++) {
@@ -160,11 +107,11 @@ static void print_margins(const srt_table &t)
             if (i + 1 < line.size())
                 text += "  ";
         }
-        printf("%s\n", text.c_str());
+        out_printf("%s\n", text.c_str());
     }
 }
 
-int main(int argc, char **argv)
+static int check(int argc, char **argv)
 {
     enum { OPT_MARGINS = OPT_FIRST_OWN, OPT_SVG, OPT_VERSION };
     static const struct option longs[] = {
@@ -184,7 +131,7 @@ int main(int argc, char **argv)
         std::string why;
         int taken = model_option(c, optarg, &o, &why);
         if (taken < 0)
-            return bad_usage(why);
+            return usage_error(why);
         if (taken)
             continue;
         switch (c) {
@@ -195,53 +142,40 @@ int main(int argc, char **argv)
             svg = optarg;
             break;
         case 'h':
-            return write_checked("srtcheck", nullptr, std::string(usage_head) + model_usage + usage_tail) ? 0 : 1;
+            return print_help((std::string(usage_head) + model_usage + usage_tail).c_str());
         case OPT_VERSION:
-            return write_checked("srtcheck", nullptr, "srtcheck (SRT divider toolkit) 1.0\n") ? 0 : 1;
-        case ':':
-            return bad_usage(std::string("option ") + argv[optind - 1] + " needs a value");
+            return print_version();
         default:
-            return bad_usage(std::string("unknown option ") + argv[optind - 1]);
+            return option_error(c, argv);
         }
     }
-    model_defaults(&o);
     if (argc - optind > 1)
-        return bad_usage("one table at a time: " + std::string(argv[optind + 1]));
-    std::string error = model_error(o.m);
-    if (error.empty())
-        error = code_error(&o);
-    if (!error.empty())
-        return bad_usage(error);
-    const srt_model &m = o.m;
+        return usage_error("one table at a time: " + shown(argv[optind + 1]));
 
     const char *name = optind < argc ? argv[optind] : "-";
-    errno = 0;
-    FILE *in = strcmp(name, "-") == 0 ? stdin : fopen(name, "r");
-    std::string text;
-    if (!in || !slurp(in, &text)) {
-        fprintf(stderr, "srtcheck: %s: %s\n", name, errno ? strerror(errno) : "read error");
-        return 2;
-    }
-    if (in != stdin)
-        fclose(in);
+    std::string text, why;
+    if (!read_file(name, MAX_TABLE_BYTES, &text, &why))
+        return fail(2, why);
+    srt_model m;
+    int line;
+    why = model_for(o, text, name, &m, &line);
+    if (!why.empty())
+        return line ? input_error(name, line, why) : usage_error(why);
     srt_table t;
     read_error e{};
-    if (!read_table(text, m, &t, &e)) {
-        if (e.line)
-            fprintf(stderr, "srtcheck: %s:%d: %s\n", name, e.line, e.what.c_str());
-        else
-            fprintf(stderr, "srtcheck: %s: %s\n", name, e.what.c_str());
-        return 2;
-    }
+    if (!read_table(text, m, &t, &e))
+        return input_error(name, e.line, e.what);
 
     bool ok = report(t);
     if (margins)
         print_margins(t);
-    errno = 0;
-    bool written = fflush(stdout) == 0 && !ferror(stdout);
-    if (!written)
-        fprintf(stderr, "srtcheck: write error: %s\n", errno ? strerror(errno) : "short write");
+    int status = out_status();
     if (svg)
-        written = write_checked("srtcheck", svg, svg_diagram(t)) && written;
-    return !written ? 1 : ok ? 0 : 1;
+        status |= write_file(svg, svg_diagram(t));
+    return status ? 1 : ok ? 0 : 1;
+}
+
+int main(int argc, char **argv)
+{
+    return cli_main("srtcheck", check, argc, argv);
 }

@@ -1,6 +1,7 @@
 // srtdiv as a user runs it: its exact output, exit status and error messages.
 #include "run.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -9,137 +10,33 @@
 
 static const std::string srtdiv = SRTDIV_PATH;
 static const std::string broken = BROKEN_QSEL;
+static const std::string radix8 = GRID_DIR "/r8a7d3f3w8.vh", radix2 = GRID_DIR "/r2a1d0f1w4.vh";
 
 static const char usage[] =
-    "Usage: srtdiv [-u] [-v] [-t FILE] DIVIDEND DIVISOR\n"
-    "       srtdiv [-u] [-t FILE] -c FILE [-m quotient|remainder]\n"
-    "       srtdiv [-u] [-t FILE] --bench N\n";
+    "Usage: srtdiv [MODEL] [-t FILE] [--xlen N] [-u] [-v] DIVIDEND DIVISOR\n"
+    "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] -c [OP:]FILE [--op OP]\n"
+    "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] --bench N\n"
+    "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] --svg FILE DIVIDEND DIVISOR\n";
 
+static const char try_help[] = "Try 'srtdiv --help' for more information.\n";
+
+// One run: its arguments and exactly what it writes and returns.
 struct run_case {
     std::vector<std::string> args;
-    const char *out;
+    const char *out, *err;
     int status;
 };
 
-static void expect_runs(const run_case *cases, size_t n, const char *dir = nullptr)
-{
-    for (size_t i = 0; i < n; i++) {
-        const run_case &c = cases[i];
-        std::vector<std::string> argv = { srtdiv };
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        run_options opt;
-        opt.dir = dir;
-        run_result r = run(argv, opt);
-        std::string line;
-        for (const std::string &a : c.args)
-            line += " " + a;
-        EXPECT_EQ(r.out, c.out) << line;
-        EXPECT_EQ(r.err, "") << line;
-        EXPECT_EQ(r.status, c.status) << line;
-    }
-}
-
-TEST(Srtdiv, Results)
-{
-    static const run_case cases[] = {
-        { { "100", "7" },
-          "quotient  0x000000000000000e 14\nremainder 0x0000000000000002 2\n", 0 },
-        { { "-100", "7" },
-          "quotient  0xfffffffffffffff2 -14\nremainder 0xfffffffffffffffe -2\n", 0 },
-        { { "--", "-9223372036854775808", "-1" },
-          "quotient  0x8000000000000000 -9223372036854775808\nremainder 0x0000000000000000 0\n", 0 },
-        { { "0xffffffffffffffff", "0x2" },
-          "quotient  0x0000000000000000 0\nremainder 0xffffffffffffffff -1\n", 0 },
-        { { "-u", "0xffffffffffffffff", "0x2" },
-          "quotient  0x7fffffffffffffff 9223372036854775807\nremainder 0x0000000000000001 1\n", 0 },
-        { { "-u", "18446744073709551615", "0" },
-          "quotient  0xffffffffffffffff 18446744073709551615\nremainder 0xffffffffffffffff 18446744073709551615\n", 0 },
-        { { "9223372036854775807", "0" },
-          "quotient  0xffffffffffffffff -1\nremainder 0x7fffffffffffffff 9223372036854775807\n", 0 },
-        { { "0x00000000000000000001", "-0" },
-          "quotient  0xffffffffffffffff -1\nremainder 0x0000000000000001 1\n", 0 },
-        { { "-t", broken, "100", "7" },
-          "quotient  0x0000000000000005 5\nremainder 0x0000000000000001 1\n", 0 },
-        { { "-v", "100", "7" },
-          "iter 1: sum 019000000000000000 carry 000000000000000000 key 110_0001100 q 1 Q 0000000000000001 QM 0000000000000000\n"
-          "iter 2: sum 3ebfffffffffffffff carry 008000000000000001 key 110_1111001 q 0 Q 0000000000000004 QM 0000000000000003\n"
-          "iter 3: sum 38fffffffffffffff8 carry 040000000000000008 key 110_1100111 q -2 Q 000000000000000e QM 000000000000000d\n"
-          "quotient  0x000000000000000e 14\nremainder 0x0000000000000002 2\n", 0 },
-        { { "-v", "3", "5" }, // no iteration
-          "quotient  0x0000000000000000 0\nremainder 0x0000000000000003 3\n", 0 },
-        { { "--version" }, "srtdiv (SRT divider toolkit) 1.0\n", 0 },
-        { { "--bench", "1000" }, "1000 divisions, 5376 iterations, checksum 5202e398685d90a7\n", 0 },
-        { { "-u", "--bench", "1000" }, "1000 divisions, 5779 iterations, checksum d4effeb312987d26\n", 0 },
-    };
-    expect_runs(cases, sizeof cases / sizeof cases[0]);
-}
-
-TEST(Srtdiv, HelpStartsWithTheUsage)
-{
-    run_result r = run({ srtdiv, "--help" });
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.compare(0, sizeof usage - 1, usage), 0) << r.out;
-    EXPECT_NE(r.out.find("--bench N"), std::string::npos);
-    EXPECT_EQ(r.err, "");
-}
-
-TEST(Srtdiv, UsageErrors)
-{
-    static const struct { std::vector<std::string> args; const char *err; } cases[] = {
-        { { "1" }, "missing operand" },
-        { { "1", "2", "3" }, "too many operands" },
-        { { "1x", "2" }, "not a signed 64-bit operand: 1x" },
-        { { "1", "" }, "not a signed 64-bit operand: " },
-        { { "+1", "2" }, "not a signed 64-bit operand: +1" },
-        { { " 1", "2" }, "not a signed 64-bit operand:  1" },
-        { { "1", "9223372036854775808" }, "not a signed 64-bit operand: 9223372036854775808" },
-        { { "--", "-9223372036854775809", "1" }, "not a signed 64-bit operand: -9223372036854775809" },
-        { { "-u", "--", "-1", "1" }, "not an unsigned 64-bit operand: -1" },
-        { { "-u", "18446744073709551616", "1" }, "not an unsigned 64-bit operand: 18446744073709551616" },
-        { { "0x", "1" }, "not a signed 64-bit operand: 0x" },
-        { { "0x10000000000000000", "1" }, "not a signed 64-bit operand: 0x10000000000000000" },
-        { { "0X1", "1" }, "not a signed 64-bit operand: 0X1" },
-        { { "--", "-0x1", "1" }, "not a signed 64-bit operand: -0x1" },
-        { { "-x", "1", "2" }, "unknown option -x" },
-        { { "--frob", "1", "2" }, "unknown option --frob" },
-        { { "1", "2", "-t" }, "missing argument to -t" },
-        { { "-m", "quot", "-c", "f" }, "-m takes quotient or remainder, not quot" },
-        { { "-m", "quotient", "1", "2" }, "-m goes with -c" },
-        { { "-v", "-c", "inttestvectors" }, "-v traces one division, not -c" },
-        { { "-c", "inttestvectors", "1" }, "no operands with -c or --bench: 1" },
-        { { "-c", "vectors" }, "give -m: quotient or remainder cannot be told from the name vectors" },
-        { { "-c", "f", "--bench", "1" }, "-c and --bench exclude each other" },
-        { { "--bench", "-1" }, "--bench takes a count, not -1" },
-    };
-    for (const auto &c : cases) {
-        std::vector<std::string> argv = { srtdiv };
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        run_result r = run(argv);
-        EXPECT_EQ(r.err, std::string("srtdiv: ") + c.err + "\n" + usage) << c.err;
-        EXPECT_EQ(r.out, "") << c.err;
-        EXPECT_EQ(r.status, 2) << c.err;
-    }
-}
-
-TEST(Srtdiv, UnreadableAndBadTables)
-{
-    run_result r = run({ srtdiv, "-t", "/nonexistent/qsel.vh", "1", "2" });
-    EXPECT_EQ(r.err, "srtdiv: /nonexistent/qsel.vh: No such file or directory\n");
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.status, 2);
-    r = run({ srtdiv, "-t", "/dev/null", "1", "2" });
-    EXPECT_EQ(r.err.compare(0, 18, "srtdiv: /dev/null:"), 0) << r.err;
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.status, 2);
-}
-
-class SrtdivCheck : public testing::Test {
+class Srtdiv : public testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/srtdiv-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        const char *tmp = getenv("TMPDIR");
+        std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/srtdiv-XXXXXX";
+        std::vector<char> name(t.begin(), t.end());
+        name.push_back('\0');
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        dir = name.data();
     }
     void TearDown() override
     {
@@ -157,79 +54,348 @@ protected:
         ASSERT_EQ(run({ QUOTVEC_PATH }, opt).status, 0);
         ASSERT_EQ(run({ REMVEC_PATH }, opt).status, 0);
     }
+    void expect_runs(const run_case *cases, size_t n) const
+    {
+        for (size_t i = 0; i < n; i++) {
+            const run_case &c = cases[i];
+            std::vector<std::string> argv = { srtdiv };
+            argv.insert(argv.end(), c.args.begin(), c.args.end());
+            run_options opt;
+            opt.dir = dir.c_str();
+            run_result r = run(argv, opt);
+            std::string line;
+            for (const std::string &a : c.args)
+                line += " " + a;
+            EXPECT_EQ(r.out, c.out) << line;
+            EXPECT_EQ(r.err, c.err) << line;
+            EXPECT_EQ(r.status, c.status) << line;
+        }
+    }
+    // Usage errors: nothing on stdout, the message and the pointer to --help, 2.
+    void expect_usage_errors(const std::vector<std::pair<std::vector<std::string>, std::string>> &cases) const
+    {
+        for (const auto &c : cases) {
+            std::vector<std::string> argv = { srtdiv };
+            argv.insert(argv.end(), c.first.begin(), c.first.end());
+            run_options opt;
+            opt.dir = dir.c_str();
+            run_result r = run(argv, opt);
+            EXPECT_EQ(r.err, "srtdiv: " + c.second + "\n" + try_help) << c.second;
+            EXPECT_EQ(r.out, "") << c.second;
+            EXPECT_EQ(r.status, 2) << c.second;
+        }
+    }
     std::string dir;
 };
 
-TEST_F(SrtdivCheck, TheShippedVectorFiles)
+TEST_F(Srtdiv, Results)
+{
+    static const run_case cases[] = {
+        { { "100", "7" },
+          "quotient  0x000000000000000e 14\nremainder 0x0000000000000002 2\n", "", 0 },
+        { { "-100", "7" },
+          "quotient  0xfffffffffffffff2 -14\nremainder 0xfffffffffffffffe -2\n", "", 0 },
+        { { "--", "-9223372036854775808", "-1" },
+          "quotient  0x8000000000000000 -9223372036854775808\nremainder 0x0000000000000000 0\n", "", 0 },
+        { { "0xffffffffffffffff", "0x2" },
+          "quotient  0x0000000000000000 0\nremainder 0xffffffffffffffff -1\n", "", 0 },
+        { { "-u", "0xffffffffffffffff", "0x2" },
+          "quotient  0x7fffffffffffffff 9223372036854775807\nremainder 0x0000000000000001 1\n", "", 0 },
+        { { "-u", "18446744073709551615", "0" },
+          "quotient  0xffffffffffffffff 18446744073709551615\nremainder 0xffffffffffffffff 18446744073709551615\n", "", 0 },
+        { { "9223372036854775807", "0" },
+          "quotient  0xffffffffffffffff -1\nremainder 0x7fffffffffffffff 9223372036854775807\n", "", 0 },
+        { { "0x0000000000000001", "-0" },
+          "quotient  0xffffffffffffffff -1\nremainder 0x0000000000000001 1\n", "", 0 },
+        { { "-t", broken, "100", "7" },
+          "quotient  0x0000000000000005 5\nremainder 0x0000000000000001 1\n", "", 0 },
+        { { "--xlen", "8", "--", "-128", "-1" }, "quotient  0x80 -128\nremainder 0x00 0\n", "", 0 },
+        { { "--xlen", "8", "0x80", "0x7" }, "quotient  0xee -18\nremainder 0xfe -2\n", "", 0 },
+        { { "--xlen", "16", "-u", "0xffff", "0" }, "quotient  0xffff 65535\nremainder 0xffff 65535\n", "", 0 },
+        { { "--xlen", "32", "--", "-7", "2" }, "quotient  0xfffffffd -3\nremainder 0xffffffff -1\n", "", 0 },
+        { { "--xlen", "32", "-u", "4294967295", "65536" }, "quotient  0x0000ffff 65535\nremainder 0x0000ffff 65535\n", "", 0 },
+        { { "-t", radix8, "--xlen", "16", "--", "-32768", "3" },
+          "quotient  0xd556 -10922\nremainder 0xfffe -2\n", "", 0 },
+        { { "-v", "3", "5" }, // no iteration
+          "quotient  0x0000000000000000 0\nremainder 0x0000000000000003 3\n", "", 0 },
+        { { "--version" }, "srtdiv (SRT divider toolkit) 1.0\n", "", 0 },
+    };
+    expect_runs(cases, sizeof cases / sizeof cases[0]);
+}
+
+// The trace of MODEL's line form: plagen's as it always was, and a radix-8 and
+// a radix-2 design's, words ceil(W/4) digits, registers XLEN/4.
+TEST_F(Srtdiv, Traces)
+{
+    static const run_case cases[] = {
+        { { "-v", "100", "7" },
+          "iter 1: sum 019000000000000000 carry 000000000000000000 key 110_0001100 q 1 Q 0000000000000001 QM 0000000000000000\n"
+          "iter 2: sum 3ebfffffffffffffff carry 008000000000000001 key 110_1111001 q 0 Q 0000000000000004 QM 0000000000000003\n"
+          "iter 3: sum 38fffffffffffffff8 carry 040000000000000008 key 110_1100111 q -2 Q 000000000000000e QM 000000000000000d\n"
+          "quotient  0x000000000000000e 14\nremainder 0x0000000000000002 2\n", "", 0 },
+        { { "-v", "--xlen", "8", "100", "7" },
+          "iter 1: sum 0190 carry 0000 key 110_0001100 q 1 Q 01 QM 00\n"
+          "iter 2: sum 3ebf carry 0081 key 110_1111001 q 0 Q 04 QM 03\n"
+          "iter 3: sum 38f8 carry 0408 key 110_1100111 q -2 Q 0e QM 0d\n"
+          "quotient  0x0e 14\nremainder 0x02 2\n", "", 0 },
+        { { "-t", radix8, "-v", "100", "7" },
+          "iter 1: sum 019000000000000000 carry 000000000000000000 key 110_00001100 q 2 Q 0000000000000002 QM 0000000000000001\n"
+          "iter 2: sum fd7fffffffffffffff carry 010000000000000001 key 110_11110011 q -2 Q 000000000000000e QM 000000000000000d\n"
+          "quotient  0x000000000000000e 14\nremainder 0x0000000000000002 2\n", "", 0 },
+        { { "-t", radix2, "-v", "--xlen", "8", "100", "7" },
+          "iter 1: sum 0c8 carry 000 key 0001 q 1 Q 01 QM 00\n"
+          "iter 2: sum faf carry 021 key 1111 q 0 Q 02 QM 01\n"
+          "iter 3: sum f1c carry 084 key 1111 q 0 Q 04 QM 03\n"
+          "iter 4: sum f30 carry 010 key 1110 q -1 Q 07 QM 06\n"
+          "iter 5: sum f80 carry 0c0 key 0000 q 1 Q 0f QM 0e\n"
+          "quotient  0x0e 14\nremainder 0x02 2\n", "", 0 },
+    };
+    expect_runs(cases, sizeof cases / sizeof cases[0]);
+}
+
+// The same pairs on three radices: the same results (checksum), fewer iterations.
+TEST_F(Srtdiv, Bench)
+{
+    static const run_case cases[] = {
+        { { "--bench", "1000" }, "1000 divisions, 5376 iterations, checksum 5202e398685d90a7\n", "", 0 },
+        { { "-u", "--bench", "1000" }, "1000 divisions, 5779 iterations, checksum d4effeb312987d26\n", "", 0 },
+        { { "-t", radix8, "--bench", "1000" }, "1000 divisions, 3499 iterations, checksum 5202e398685d90a7\n", "", 0 },
+        { { "-t", radix2, "--bench", "1000" }, "1000 divisions, 10048 iterations, checksum 5202e398685d90a7\n", "", 0 },
+    };
+    expect_runs(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST_F(Srtdiv, HelpStartsWithTheUsage)
+{
+    run_result r = run({ srtdiv, "--help" });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.compare(0, sizeof usage - 1, usage), 0) << r.out;
+    EXPECT_NE(r.out.find("--bench N"), std::string::npos);
+    EXPECT_NE(r.out.find("  -r RADIX"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Srtdiv, UsageErrors)
+{
+    write("vecs", "0000000000000001_0000000000000001_0000000000000001\n");
+    write("v32", "00000001_00000001_00000001\n");
+    expect_usage_errors({
+        { { "1" }, "missing operand" },
+        { { "1", "2", "3" }, "too many operands" },
+        { { "1x", "2" }, "not a signed 64-bit operand: \"1x\"" },
+        { { "1", "" }, "not a signed 64-bit operand: \"\"" },
+        { { "+1", "2" }, "not a signed 64-bit operand: \"+1\"" },
+        { { " 1", "2" }, "not a signed 64-bit operand: \" 1\"" },
+        { { "1", "9223372036854775808" }, "not a signed 64-bit operand: \"9223372036854775808\"" },
+        { { "--", "-9223372036854775809", "1" }, "not a signed 64-bit operand: \"-9223372036854775809\"" },
+        { { "-u", "--", "-1", "1" }, "not an unsigned 64-bit operand: \"-1\"" },
+        { { "-u", "18446744073709551616", "1" }, "not an unsigned 64-bit operand: \"18446744073709551616\"" },
+        { { "0x", "1" }, "not a signed 64-bit operand: \"0x\"" },
+        { { "0x10000000000000000", "1" }, "not a signed 64-bit operand: \"0x10000000000000000\"" },
+        { { "0x00000000000000001", "1" }, "not a signed 64-bit operand: \"0x00000000000000001\"" },
+        { { "0X1", "1" }, "not a signed 64-bit operand: \"0X1\"" },
+        { { "--", "-0x1", "1" }, "not a signed 64-bit operand: \"-0x1\"" },
+        { { "--xlen", "8", "0x100", "1" }, "not a signed 8-bit operand: \"0x100\"" },
+        { { "--xlen", "8", "128", "1" }, "not a signed 8-bit operand: \"128\"" },
+        { { "--xlen", "8", "--", "-129", "1" }, "not a signed 8-bit operand: \"-129\"" },
+        { { "--xlen", "16", "-u", "65536", "1" }, "not an unsigned 16-bit operand: \"65536\"" },
+        { { "--xlen", "12", "1", "1" }, "--xlen takes 8, 16, 32 or 64, not \"12\"" },
+        { { "-x", "1", "2" }, "unknown option \"-x\"" },
+        { { "--frob", "1", "2" }, "unknown option \"--frob\"" },
+        { { "1", "2", "-t" }, "option \"-t\" needs a value" },
+        { { "-r", "8", "-a", "7", "-d", "3", "-w", "8", "-f", "3", "1", "2" },
+          "give -t FILE: srtgen prints a table for this model" },
+        { { "-n", "1", "2" }, "give -t FILE: srtgen prints a table for this model" },
+        { { "-r", "x", "1", "2" }, "-r \"x\": not a whole number of up to six digits" },
+        { { "-t", radix8, "-r", "4", "1", "2" }, "-r 4 given, but " + radix8 + ":1 names -r 8" },
+        { { "-t", radix8, "-n", "1", "2" }, "-n given, but " + radix8 + ":1 names a carry-save residual (no -n)" },
+        { { "-m", "quot", "-c", "vecs" }, "-m takes quotient or remainder, not \"quot\"" },
+        { { "--op", "frob", "-c", "vecs" }, "--op takes div divu rem remu divw divuw remw remuw, not \"frob\"" },
+        { { "-m", "quotient", "1", "2" }, "-m goes with -c" },
+        { { "--op", "div", "1", "2" }, "--op goes with -c" },
+        { { "-m", "quotient", "--op", "div", "-c", "vecs" }, "-m and --op exclude each other" },
+        { { "-v", "-c", "inttestvectors" }, "-v traces one division, not -c" },
+        { { "--svg", "p.svg", "--bench", "1" }, "--svg draws one division, not --bench" },
+        { { "-c", "inttestvectors", "1" }, "no operands with -c or --bench: \"1\"" },
+        { { "-c", "vecs" }, "name the operation: rem:vecs or --op rem" },
+        { { "-u", "-c", "vecs" }, "name the operation: remu:vecs or --op remu" },
+        { { "--xlen", "32", "-c", "divw:v32" }, "divw is a 64-bit machine's: no --xlen 32" },
+        { { "-c", "f", "--bench", "1" }, "-c and --bench exclude each other" },
+        { { "--bench", "-1" }, "--bench takes a count, not \"-1\"" },
+    });
+}
+
+TEST_F(Srtdiv, BadTables)
+{
+    // The constants form, which the design cannot include.
+    write("constants.txt", "# model: -r 2 -a 1 -d 0 -w 2 -f 0 -n\n# m_1 m_0\n\n 0 0\n");
+    // srtgen's radix-8 table without its model line, read for plagen's model.
+    std::ifstream in(radix8);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    write("nomodel.vh", text.substr(text.find('\n') + 1));
+    static const run_case cases[] = {
+        { { "-t", "/nonexistent/qsel.vh", "1", "2" }, "", "srtdiv: /nonexistent/qsel.vh: No such file or directory\n", 2 },
+        { { "-t", "/dev/null", "1", "2" }, "", "srtdiv: /dev/null: empty input\n", 2 },
+        { { "-t", "/dev/zero", "1", "2" }, "", "srtdiv: /dev/zero:1: a byte 0x00, not text\n", 2 },
+        { { "-t", "constants.txt", "1", "2" }, "", "srtdiv: constants.txt:4: srtdiv needs the case form: srtgen prints it\n", 2 },
+        { { "-t", "nomodel.vh", "1", "2" }, "",
+          "srtdiv: nomodel.vh:2: key \"11'b000_00000000\" has 11 bits; the table's keys have 10\n", 2 },
+    };
+    expect_runs(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST_F(Srtdiv, TheShippedVectorFiles)
 {
     make_vectors();
     static const run_case cases[] = {
-        { { "-c", "inttestvectors" }, "inttestvectors: 100 quotients, 0 mismatched; 85 of 546 reachable keys reached\n", 0 },
-        { { "-c", "modtestvectors" }, "modtestvectors: 100 remainders, 0 mismatched; 85 of 546 reachable keys reached\n", 0 },
-        { { "-u", "-c", "inttestvectors" }, "inttestvectors: 100 quotients, 0 mismatched; 85 of 546 reachable keys reached\n", 0 },
+        { { "-c", "inttestvectors" }, "inttestvectors: 100 quotients, 0 mismatched; 85 of 546 reachable keys reached\n", "", 0 },
+        { { "-c", "modtestvectors" }, "modtestvectors: 100 remainders, 0 mismatched; 85 of 546 reachable keys reached\n", "", 0 },
+        { { "-u", "-c", "inttestvectors" }, "inttestvectors: 100 quotients, 0 mismatched; 85 of 546 reachable keys reached\n", "", 0 },
+        { { "-t", radix8, "-c", "div:inttestvectors" }, "inttestvectors: 100 quotients, 0 mismatched; 53 of 808 reachable keys reached\n", "", 0 },
     };
-    expect_runs(cases, sizeof cases / sizeof cases[0], dir.c_str());
+    expect_runs(cases, sizeof cases / sizeof cases[0]);
     run_options opt;
     opt.dir = dir.c_str();
     // Read as remainders, the quotient file mismatches wherever the two differ.
-    run_result r = run({ srtdiv, "-m", "remainder", "-c", "inttestvectors" }, opt);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
-              "inttestvectors:1: 0000000000000001_0000000000000001_0000000000000001: model gives 0000000000000000\n");
-    EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1),
-              "inttestvectors: 100 remainders, 99 mismatched; 85 of 546 reachable keys reached\n");
+    for (const char *op : { "-m", "--op" }) {
+        run_result r = run({ srtdiv, op, op[1] == 'm' ? "remainder" : "rem", "-c", "inttestvectors" }, opt);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
+                  "inttestvectors:1: 0000000000000001_0000000000000001_0000000000000001: model gives 0000000000000000\n");
+        EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1),
+                  "inttestvectors: 100 remainders, 99 mismatched; 85 of 546 reachable keys reached\n");
+    }
 }
 
-TEST_F(SrtdivCheck, MismatchesAndTheBrokenTable)
+TEST_F(Srtdiv, MismatchesAndTheBrokenTable)
 {
     write("quot", "0000000000000064_0000000000000007_000000000000000e\n"
                   "0000000000000064_0000000000000007_000000000000000f\n"
                   "8000000000000000_ffffffffffffffff_8000000000000000\n"
                   "0000000000000001_0000000000000000_ffffffffffffffff");
+    write("q8", "64_07_0e\n80_ff_80\n9c_07_f2\n");
+    // divw's: the low halves divided, the 32-bit result sign-extended.
+    write("w", "0000000100000000_0000000000000001_0000000000000000\n"
+               "00000000fffffff9_0000000000000002_fffffffffffffffd\n");
     static const run_case cases[] = {
         { { "-c", "quot" },
           "quot:2: 0000000000000064_0000000000000007_000000000000000f: model gives 000000000000000e\n"
-          "quot: 4 quotients, 1 mismatched; 7 of 546 reachable keys reached\n", 1 },
+          "quot: 4 quotients, 1 mismatched; 7 of 546 reachable keys reached\n", "", 1 },
         { { "-t", broken, "-c", "quot" },
           "quot:1: 0000000000000064_0000000000000007_000000000000000e: model gives 0000000000000005\n"
           "quot:2: 0000000000000064_0000000000000007_000000000000000f: model gives 0000000000000005\n"
-          "quot: 4 quotients, 2 mismatched; 6 of 546 reachable keys reached\n", 1 },
-        { { "-m", "quotient", "-c", "/dev/null" },
-          "/dev/null: 0 quotients, 0 mismatched; 0 of 546 reachable keys reached\n", 0 },
+          "quot: 4 quotients, 2 mismatched; 6 of 546 reachable keys reached\n", "", 1 },
+        { { "--xlen", "8", "-c", "div:q8" }, "q8: 3 quotients, 0 mismatched; 7 of 546 reachable keys reached\n", "", 0 },
+        { { "--xlen", "8", "-u", "-c", "divu:q8" },
+          "q8:2: 80_ff_80: model gives 00\n"
+          "q8:3: 9c_07_f2: model gives 16\n"
+          "q8: 3 quotients, 2 mismatched; 7 of 546 reachable keys reached\n", "", 1 },
+        { { "-c", "divw:w" }, "w: 2 quotients, 0 mismatched; 2 of 546 reachable keys reached\n", "", 0 },
+        { { "-c", "divuw:w" },
+          "w:2: 00000000fffffff9_0000000000000002_fffffffffffffffd: model gives 000000007ffffffc\n"
+          "w: 2 quotients, 1 mismatched; 5 of 546 reachable keys reached\n", "", 1 },
     };
-    expect_runs(cases, sizeof cases / sizeof cases[0], dir.c_str());
+    expect_runs(cases, sizeof cases / sizeof cases[0]);
 }
 
-TEST_F(SrtdivCheck, MalformedLines)
+TEST_F(Srtdiv, BadVectorFiles)
 {
-    static const struct { const char *text; const char *err; } cases[] = {
-        { "0000000000000064_0000000000000007_000000000000000e\n\n", "srtdiv: f:2: not DIVIDEND_DIVISOR_RESULT, 16 hex digits each\n" },
-        { "0000000000000064_0000000000000007_000000000000000e\r\n", "srtdiv: f:1: not DIVIDEND_DIVISOR_RESULT, 16 hex digits each\n" },
-        { "0000000000000064_0000000000000007_000000000000000e\n0000000000000064_00000000000000070000000000000000e\n",
-          "srtdiv: f:2: not DIVIDEND_DIVISOR_RESULT, 16 hex digits each\n" },
+    write("empty", "");
+    write("quot", "0000000000000064_0000000000000007_000000000000000e\n");
+    static const run_case cases[] = {
+        // The file first: a missing one is missing whatever its operation.
+        { { "-c", "nosuch" }, "", "srtdiv: nosuch: No such file or directory\n", 2 },
+        { { "-c", "div:nosuch" }, "", "srtdiv: nosuch: No such file or directory\n", 2 },
+        { { "-c", "empty" }, "", "srtdiv: empty: no vectors\n", 2 },
+        { { "-c", "/dev/zero" }, "", "srtdiv: /dev/zero:1: a byte 0x00, not text\n", 2 },
+        { { "-c", "/", "-m", "quotient" }, "", "srtdiv: /: Is a directory\n", 2 },
+        { { "--xlen", "32", "-c", "quot" }, "",
+          "srtdiv: quot:1: not DIVIDEND_DIVISOR_RESULT, 8 hex digits each: "
+          "\"0000000000000064_0000000000000007_000000\"...\n", 2 },
     };
+    expect_runs(cases, sizeof cases / sizeof cases[0]);
+}
+
+// The program on PATH, or "" when there is none.
+static std::string on_path(const std::string &prog)
+{
+    const char *path = getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (size_t i = 0; i <= dirs.size();) {
+        size_t end = dirs.find(':', i);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::string p = dirs.substr(i, end - i) + "/" + prog;
+        if (access(p.c_str(), X_OK) == 0)
+            return p;
+        i = end + 1;
+    }
+    return "";
+}
+
+// The diagram with the division's path: one numbered point per iteration,
+// in order, and well-formed XML.
+TEST_F(Srtdiv, DiagramWithThePath)
+{
+    static const struct { std::vector<std::string> args; int points; } cases[] = {
+        { { "--svg", "p.svg", "1000", "7" }, 5 },
+        { { "-t", radix8, "--svg", "p.svg", "1000", "7" }, 3 },
+        { { "-t", radix2, "--xlen", "8", "--svg", "p.svg", "100", "7" }, 5 },
+        { { "--svg", "p.svg", "3", "5" }, 0 },
+    };
+    std::string xmllint = on_path("xmllint");
+    if (xmllint.empty() && getenv("CI") && std::string(getenv("CI")) == "true")
+        ADD_FAILURE() << "xmllint is missing";
     run_options opt;
     opt.dir = dir.c_str();
     for (const auto &c : cases) {
-        write("f", c.text);
-        run_result r = run({ srtdiv, "-m", "quotient", "-c", "f" }, opt);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.status, 2);
+        std::vector<std::string> argv = { srtdiv };
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        run_result r = run(argv, opt);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> plain = argv;
+        plain.erase(std::find(plain.begin(), plain.end(), "--svg"), std::find(plain.begin(), plain.end(), "p.svg") + 1);
+        EXPECT_EQ(r.out, run(plain, opt).out); // the results as without --svg
+        std::ifstream in(dir + "/p.svg");
+        std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The path's group: a dot and its number per iteration, in order,
+        // all at d = 7/8 (x = 80 + (d - 1/2) * 1240 in the plot).
+        size_t at = svg.find("<polyline"), end = svg.find("</g>", at);
+        std::string group = at == std::string::npos ? "" : svg.substr(at, end - at);
+        std::string want;
+        for (int k = 1; k <= c.points; k++)
+            want += "<circle cx=\"545.00\">" + std::to_string(k) + "\n";
+        std::string got;
+        for (size_t i = group.find("<circle"); i != std::string::npos; i = group.find("<circle", i + 1)) {
+            size_t label = group.find("\">", group.find("<text", i)) + 2;
+            got += group.substr(i, 19) + ">" + group.substr(label, group.find('<', label) - label) + "\n";
+        }
+        EXPECT_EQ(got, want) << c.args[c.args.size() - 2];
+        if (!xmllint.empty()) {
+            EXPECT_EQ(run({ xmllint, "--noout", dir + "/p.svg" }).status, 0);
+        }
     }
-    run_result r = run({ srtdiv, "-c", "intnothere" }, opt);
-    EXPECT_EQ(r.err, "srtdiv: intnothere: No such file or directory\n");
-    EXPECT_EQ(r.status, 2);
-    r = run({ srtdiv, "-c", "/" , "-m", "quotient" }, opt);
-    EXPECT_EQ(r.err, "srtdiv: /: Is a directory\n");
-    EXPECT_EQ(r.status, 2);
+    run_result r = run({ srtdiv, "--svg", "/nonexistent/p.svg", "100", "7" });
+    EXPECT_EQ(r.out, "quotient  0x000000000000000e 14\nremainder 0x0000000000000002 2\n");
+    EXPECT_EQ(r.err, "srtdiv: write error: /nonexistent/p.svg: No such file or directory\n");
+    EXPECT_EQ(r.status, 1);
 }
 
-TEST(Srtdiv, FailedWrites)
+TEST_F(Srtdiv, FailedWriteOfACheck)
+{
+    write("quot", "0000000000000064_0000000000000007_000000000000000f\n");
+    run_options opt;
+    opt.dir = dir.c_str();
+    opt.out = out_to::dev_full;
+    run_result r = run({ srtdiv, "-c", "quot" }, opt);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "srtdiv: write error: No space left on device\n");
+}
+
+TEST(SrtdivWrites, FailedWrites)
 {
     static const std::vector<std::string> runs[] = {
         { "100", "7" }, { "-v", "100", "7" }, { "--version" }, { "--help" }, { "--bench", "10" },
-        { "-m", "quotient", "-c", "/dev/null" },
     };
     for (const auto &args : runs) {
         std::vector<std::string> argv = { srtdiv };

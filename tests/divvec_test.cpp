@@ -3,6 +3,7 @@
 // and the failure rules.
 #include "divider.h"
 #include "run.h"
+#include "vectors.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -135,7 +136,7 @@ TEST_P(EveryOp, CornerKinds)
     std::vector<line> v = parse(r.out);
     const i128 min = -((i128)1 << (op.width - 1));
     bool by_zero = false, overflow = false, signs[2][2] = {}, zero_rem_neg = false, larger_divisor = false,
-         zero_by_zero = false, min_dividend = false, max_dividend = false;
+         zero_by_zero = false, largest_dividend = false, top_bit_dividend = false;
     for (const line &l : v) {
         EXPECT_EQ(l.r, riscv(op, l.a, l.b));
         i128 a = value(op, l.a), b = value(op, l.b);
@@ -146,14 +147,16 @@ TEST_P(EveryOp, CornerKinds)
             signs[a < 0 || (!op.is_signed && l.a >> 63)][b < 0 || (!op.is_signed && l.b >> 63)] = true;
         zero_rem_neg |= op.is_signed && a < 0 && b != 0 && a % b == 0 && a / b != 1 && a / b != -1;
         larger_divisor |= a != 0 && (a < 0 ? -a : a) < (b < 0 ? -b : b);
-        min_dividend |= op.is_signed ? a == min : a == ((i128)1 << op.width) - 1;
-        max_dividend |= op.is_signed ? a == -min - 1 : a == ((i128)1 << (op.width - 1));
+        // The largest value, and the pattern of the top bit alone: MIN when signed.
+        largest_dividend |= a == (op.is_signed ? -min - 1 : ((i128)1 << op.width) - 1);
+        top_bit_dividend |= op.is_signed ? a == min : a == -min;
     }
     EXPECT_TRUE(by_zero);
     EXPECT_TRUE(zero_by_zero);
     EXPECT_EQ(overflow, op.is_signed);
     EXPECT_TRUE(larger_divisor);
-    EXPECT_TRUE(min_dividend && max_dividend);
+    EXPECT_TRUE(largest_dividend);
+    EXPECT_TRUE(top_bit_dividend);
     if (op.is_signed) {
         EXPECT_TRUE(zero_rem_neg);
         EXPECT_TRUE(signs[0][0] && signs[0][1] && signs[1][0] && signs[1][1]);
@@ -220,18 +223,18 @@ INSTANTIATE_TEST_SUITE_P(, DividerOnCorners, testing::Values(ops[0], ops[4], ops
 // mt19937_64's sequence is the standard's: these bytes hold on every machine.
 TEST(Divvec, RandomSetBySeed)
 {
-    run_result one = divvec_run({ "--set", "random", "-n", "3" });
+    run_result one = divvec_run({ "--set", "random", "--count", "3" });
     EXPECT_EQ(one.status, 0);
     EXPECT_EQ(one.err, "divvec: 3 lines\n");
     EXPECT_EQ(one.out, "00000000000000a2_ffffffffffffffff_ffffffffffffff5e\n"
                        "ffffffffdb3c9ec2_ffffff69199872c7_0000000000000000\n"
                        "0002e2f3f015f9d1_ffffffffffff9aa5_fffffff8b5945199\n");
-    EXPECT_EQ(divvec_run({ "--set", "random", "-n", "3", "-s", "1" }).out, one.out);
-    run_result big = divvec_run({ "--set", "random", "-n", "5000", "-s", "77" });
-    EXPECT_EQ(divvec_run({ "--set", "random", "-n", "5000", "-s", "77" }).out, big.out);
-    EXPECT_NE(divvec_run({ "--set", "random", "-n", "5000", "-s", "78" }).out, big.out);
+    EXPECT_EQ(divvec_run({ "--set", "random", "--count", "3", "-s", "1" }).out, one.out);
+    run_result big = divvec_run({ "--set", "random", "--count", "5000", "-s", "77" });
+    EXPECT_EQ(divvec_run({ "--set", "random", "--count", "5000", "-s", "77" }).out, big.out);
+    EXPECT_NE(divvec_run({ "--set", "random", "--count", "5000", "-s", "78" }).out, big.out);
     EXPECT_EQ(big.out.size(), 5000u * 51);
-    EXPECT_EQ(divvec_run({ "--set", "random", "-n", "0" }).out, "");
+    EXPECT_EQ(divvec_run({ "--set", "random", "--count", "0" }).out, "");
     // Log-uniform magnitudes: every bit length turns up, and both signs.
     std::set<int> lengths;
     int negative = 0;
@@ -269,7 +272,7 @@ TEST(Divvec, CellsCoverWhatRandomReaches)
     for (const op_case &op : { ops[0], ops[1] }) {
         run_result cells = divvec_run({ "--op", op.name, "--set", "cells" });
         ASSERT_EQ(cells.status, 0);
-        run_result random = divvec_run({ "--op", op.name, "--set", "random", "-n", "200000", "-s", "5" });
+        run_result random = divvec_run({ "--op", op.name, "--set", "random", "--count", "200000", "-s", "5" });
         ASSERT_EQ(random.status, 0);
         key_hits kc = keys(parse(cells.out), op.is_signed), kr = keys(parse(random.out), op.is_signed);
         for (int key = 0; key < 1024; key++)
@@ -297,7 +300,7 @@ static bool has_line(const std::string &text, const std::string &l)
 // some of its key's region exposes survives too.
 TEST(Score, SmallFixture)
 {
-    run_result r = divvec_run({ "--score", fixtures + "/divvec_two.vec" });
+    run_result r = divvec_run({ "--score", "div:" + fixtures + "/divvec_two.vec" });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.substr(0, r.out.find("survivor")),
@@ -335,28 +338,71 @@ TEST(Score, OwnOutputAndTheOldFiles)
               "200 lines reach 85 of 546 reachable keys\n"
               "2140 mutants: 1916 exposable, 224 that no division exposes\n"
               "killed 284 of 1916 exposable mutants (14.8%)\n");
-    // Read as quotients, the remainders are wrong: bad input.
-    r = divvec_run({ "--score", dir + "/modtestvectors" });
+    // Their names tell the same.
+    run_result guessed = divvec_run({ "--score", dir + "/inttestvectors", dir + "/modtestvectors" });
+    EXPECT_EQ(guessed.status, 1);
+    EXPECT_EQ(guessed.out, r.out);
+    // Read as quotients, the remainders are wrong: bad input, and what to write.
+    r = divvec_run({ "--score", "div:" + dir + "/modtestvectors" });
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "divvec: " + dir + "/modtestvectors:1: div gives 0000000000000001, not 0000000000000000\n");
+    EXPECT_EQ(r.err, "divvec: " + dir + "/modtestvectors:1: div gives 0000000000000001, not 0000000000000000; "
+                     "every line fits rem: name the operation: rem:" + dir + "/modtestvectors or --op rem\n");
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
 // A table that is itself broken where the file reaches fails the file.
 TEST(Score, BrokenTable)
 {
-    run_result r = divvec_run({ "-t", BROKEN_QSEL, "--score", fixtures + "/divvec_two.vec" });
+    run_result r = divvec_run({ "-t", BROKEN_QSEL, "--score", "div:" + fixtures + "/divvec_two.vec" });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "divvec: " + fixtures + "/divvec_two.vec:1: the divider with this table gives 0000000000000005, not 000000000000000e\n");
     EXPECT_EQ(r.out, "");
+}
+
+// divvec run as divvec_run does, ended by SIGALRM after seconds: a program
+// that never stops fails the test in seconds instead of hanging the suite.
+static run_result divvec_within(std::vector<std::string> args, unsigned seconds)
+{
+    args.insert(args.begin(), divvec);
+    run_result r;
+    int err_pipe[2];
+    if (pipe(err_pipe) != 0)
+        return r;
+    pid_t pid = fork();
+    if (pid == 0) {
+        alarm(seconds); // kept across exec
+        dup2(err_pipe[1], 2);
+        close(err_pipe[0]);
+        close(err_pipe[1]);
+        std::vector<char *> argv;
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(err_pipe[1]);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(err_pipe[0], buf, sizeof buf)) > 0)
+        r.err.append(buf, (size_t)n);
+    close(err_pipe[0]);
+    int ws = 0;
+    waitpid(pid, &ws, 0);
+    if (WIFEXITED(ws))
+        r.status = WEXITSTATUS(ws);
+    else if (WIFSIGNALED(ws))
+        r.signal = WTERMSIG(ws);
+    return r;
 }
 
 TEST(Divvec, FailedWrites)
 {
     static const std::vector<std::string> args[] = {
         { "--set", "corner" },
-        { "--set", "random", "-n", "1" },
-        { "--score", fixtures + "/divvec_two.vec" },
+        { "--set", "random", "--count", "1" },
+        { "--score", "div:" + fixtures + "/divvec_two.vec" },
         { "--help" },
         { "--version" },
     };
@@ -373,9 +419,15 @@ TEST(Divvec, FailedWrites)
                 << a[0];
         }
     }
-    run_result r = divvec_run({ "--set", "corner", "-o", "/dev/full" });
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "divvec: write error: No space left on device\n");
+    // Hours of lines if the first failed write did not end it; the corner
+    // set first, then the random one alone.
+    for (const char *set : { "all", "random" }) {
+        run_result r = divvec_within({ "--set", set, "--count", "1000000000000", "-o", "/dev/full" }, 10);
+        EXPECT_EQ(r.signal, 0) << set;
+        EXPECT_EQ(r.status, 1) << set;
+        EXPECT_EQ(r.err, "divvec: write error: No space left on device\n") << set;
+    }
+    run_result r;
     r = divvec_run({ "--set", "corner", "-o", "/nonexistent/dir/vectors" });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "divvec: /nonexistent/dir/vectors: No such file or directory\n");
@@ -391,35 +443,97 @@ TEST(Divvec, FailedWrites)
     EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
-TEST(Divvec, BadInput)
+// Each a usage error: the one line, then where to look.
+TEST(Divvec, UsageErrors)
 {
-    std::string dir = temp_dir();
-    write_file(dir + "/short.vec", "0000000000000064_0000000000000007_000000000000000e\n0064_0007_000e\n");
-    write_file(dir + "/bad.vh", "\tcase({D[5:3],Wmsbs})\n\t\tjunk\n");
-    const struct { std::vector<std::string> args; std::string first_line; } cases[] = {
-        { { "--op", "mul" }, "divvec: unknown operation mul" },
-        { { "--set", "corner,edges" }, "divvec: unknown set in corner,edges" },
-        { { "--set", "" }, "divvec: unknown set in " },
-        { { "-n", "-1" }, "divvec: -n takes a whole number, not -1" },
-        { { "-n", "12x" }, "divvec: -n takes a whole number, not 12x" },
-        { { "-s", "18446744073709551616" }, "divvec: -s takes a whole number below 2^64, not 18446744073709551616" },
-        { { "-n" }, "divvec: missing argument to -n" },
-        { { "--bogus" }, "divvec: unknown option --bogus" },
-        { { "file" }, "divvec: no operands without --score: file" },
-        { { "--score" }, "divvec: --score needs a vector file" },
-        { { "--score", "--set", "all", "f" }, "divvec: --score takes none of --set, -n, -s and -o" },
-        { { "--score", "/nonexistent/f" }, "divvec: /nonexistent/f: No such file or directory" },
-        { { "--score", dir + "/short.vec" },
-          "divvec: " + dir + "/short.vec:2: not DIVIDEND_DIVISOR_RESULT, 16 hex digits each" },
-        { { "-t", "/nonexistent/t.vh" }, "divvec: /nonexistent/t.vh: No such file or directory" },
+    static const struct { std::vector<std::string> args; const char *what; } cases[] = {
+        { { "--op", "mul" },                     "unknown operation \"mul\": div, divu, rem, remu, divw, divuw, remw or remuw" },
+        { { "--set", "corner,edges" },           "unknown set in \"corner,edges\": corner, random, cells or all" },
+        { { "--set", "" },                       "unknown set in \"\": corner, random, cells or all" },
+        { { "--count", "-1" },                   "--count takes a whole number, not \"-1\"" },
+        { { "--count", "12x" },                  "--count takes a whole number, not \"12x\"" },
+        { { "--count", "18446744073709551616" }, "--count takes a whole number, not \"18446744073709551616\"" },
+        { { "-s", "18446744073709551616" },      "-s takes a whole number below 2^64, not \"18446744073709551616\"" },
+        { { "--count" },                         "option \"--count\" needs a value" },
+        { { "-s" },                              "option \"-s\" needs a value" },
+        { { "--bogus" },                         "unknown option \"--bogus\"" },
+        { { "--bogus=3" },                       "unknown option \"--bogus\"" },
+        { { "-xh" },                             "unknown option \"-x\"" },
+        { { "-n", "5" },                         "-n is the non-redundant residual elsewhere; the count is --count" },
+        { { "--set", "random", "-n5" },          "-n is the non-redundant residual elsewhere; the count is --count" },
+        { { "--set", "corner", "--count", "5" }, "--count goes with --set random" },
+        { { "--set", "cells", "-s", "3" },       "-s goes with --set random" },
+        { { "--set", "corner", "-t", "t.vh" },   "-t goes with --set cells or --score" },
+        { { "file" },                            "no operands without --score: \"file\"" },
+        { { "--score" },                         "--score needs a vector file" },
+        { { "--score", "--set", "all", "f" },    "--score takes none of --set, --count, -s and -o" },
+        { { "--score", "-o", "x", "div:f" },     "--score takes none of --set, --count, -s and -o" },
+        { { "--score", "f.vec" },                "name the operation: rem:f.vec or --op rem" },
+        { { "--score", "/dev/zero" },            "name the operation: rem:/dev/zero or --op rem" },
+        { { "--score", "div:a", "dir/b.vec" },   "name the operation: rem:dir/b.vec or --op rem" },
+        { { "--op", "div", "--score", "rem:f" }, "--op reads no file: each names its operation before a colon" },
     };
     for (const auto &c : cases) {
         run_result r = divvec_run(c.args);
-        EXPECT_EQ(r.status, 2) << c.first_line;
-        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
+        EXPECT_EQ(r.status, 2) << c.what;
+        EXPECT_EQ(r.err, std::string("divvec: ") + c.what + "\nTry 'divvec --help' for more information.\n");
         EXPECT_EQ(r.out, "");
     }
-    run_result r = divvec_run({ "-t", dir + "/bad.vh", "--set", "corner" });
+}
+
+// A bad file ends divvec at once with the line, its bytes quoted: bad input.
+TEST(Divvec, BadFiles)
+{
+    std::string dir = temp_dir();
+    const std::string good = "0000000000000064_0000000000000007_000000000000000e\n";
+    const struct { const char *name; std::string text; } files[] = {
+        { "short.vec", good + "0064_0007_000e\n" },
+        { "quoted.vec", good + good + "00\t\"\\_\n" },
+        { "nul.vec", good + std::string("0000000000000064_00000000\0", 26) + std::string(200, '0') },
+        { "empty.vec", "" },
+        { "lines.vec", "\n" },
+        { "w.vec", "00000000ffffffff_0000000000000007_000000000000000e\n" },
+        { "wb.vec", "0000000000000001_00000000ffffffff_0000000000000000\n" },
+        { "upper.vec", "0000000000000064_0000000000000007_000000000000000e\n"
+                       "ffffffff00000064_0000000000000007_000000000000000e\n" },
+        { "big.vec", std::string(VECTOR_FILE_MAX + 1, '0') },
+    };
+    for (const auto &f : files)
+        write_file(dir + "/" + f.name, f.text);
+    const std::string d = "divvec: " + dir;
+    const struct { std::vector<std::string> args; std::string err; } cases[] = {
+        { { "--score", "div:/nonexistent/f" }, "divvec: /nonexistent/f: No such file or directory" },
+        { { "--score", "div:/dev/zero" },      "divvec: /dev/zero:1: a byte 0x00, not text" },
+        { { "--score", "div:" + dir + "/short.vec" },
+          d + "/short.vec:2: not DIVIDEND_DIVISOR_RESULT, 16 hex digits each: \"0064_0007_000e\"" },
+        { { "--score", "div:" + dir + "/quoted.vec" },
+          d + "/quoted.vec:3: not DIVIDEND_DIVISOR_RESULT, 16 hex digits each: \"00\\x09\\x22\\x5c_\"" },
+        { { "--score", "div:" + dir + "/nul.vec" },   d + "/nul.vec:2: a byte 0x00, not text" },
+        { { "--score", "div:" + dir + "/empty.vec" }, d + "/empty.vec: no vectors" },
+        { { "--score", "div:" + dir + "/lines.vec" },
+          d + "/lines.vec:1: not DIVIDEND_DIVISOR_RESULT, 16 hex digits each: \"\"" },
+        { { "--score", "div:" + dir + "/big.vec" },   d + "/big.vec: larger than 67108864 bytes" },
+        { { "--score", "divw:" + dir + "/w.vec" },
+          d + "/w.vec:1: divw dividend 00000000ffffffff is not sign-extended from bit 31" },
+        { { "--score", "remuw:" + dir + "/wb.vec" },
+          d + "/wb.vec:1: remuw divisor 00000000ffffffff is not sign-extended from bit 31; "
+              "every line fits div: name the operation: div:" + dir + "/wb.vec or --op div" },
+        // The hardware ignores the upper half; a file that sets it is wrong all the same.
+        { { "--op", "divuw", "--score", dir + "/upper.vec" },
+          d + "/upper.vec:2: divuw dividend ffffffff00000064 is not sign-extended from bit 31" },
+        { { "--score", "div:" + dir + "/upper.vec" },
+          d + "/upper.vec:2: div gives ffffffffdb6db6ea, not 000000000000000e" },
+        { { "-t", "/nonexistent/t.vh" },       "divvec: /nonexistent/t.vh: No such file or directory" },
+    };
+    static_assert(VECTOR_FILE_MAX == 67108864, "the bound the messages name");
+    for (const auto &c : cases) {
+        run_result r = divvec_within(c.args, 10);
+        EXPECT_EQ(r.signal, 0) << c.err;
+        EXPECT_EQ(r.status, 2) << c.err;
+        EXPECT_EQ(r.err, c.err + "\n");
+    }
+    write_file(dir + "/bad.vh", "\tcase({D[5:3],Wmsbs})\n\t\tjunk\n");
+    run_result r = divvec_run({ "-t", dir + "/bad.vh", "--set", "cells" });
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.substr(0, 8 + dir.size() + 10), "divvec: " + dir + "/bad.vh:2:");
     EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
@@ -434,4 +548,6 @@ TEST(Divvec, HelpAndVersion)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.substr(0, 13), "Usage: divvec");
     EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("\n  --count N "), std::string::npos);
+    EXPECT_EQ(divvec_run({ "--help" }).out, r.out);
 }

@@ -1,6 +1,6 @@
 # divvec: its sets against exact arithmetic, the mutation score, the failure
 # rules, and the divider design under Icarus on its vectors.
-srt_test(divvec_test divvec_test.cpp LIBS srt_divider srt_table)
+srt_test(divvec_test divvec_test.cpp LIBS srt_vectors srt_divider srt_table)
 target_compile_definitions(divvec_test PRIVATE DIVVEC_PATH="$<TARGET_FILE:divvec>"
     FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}" BROKEN_QSEL="${broken_qsel}")
 add_dependencies(divvec_test divvec quotvec remvec broken_qsel)

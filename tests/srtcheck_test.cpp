@@ -1,13 +1,18 @@
 // srtcheck end to end: its reports, exit statuses and messages, byte for byte, and its diagram.
+#include "case_form.h"
+#include "constants_form.h"
 #include "diagram.h"
 #include "margins.h"
+#include "middle.h"
 #include "model.h"
 #include "png.h"
 #include "run.h"
+#include "scratch.h"
 #include "srt_table.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -17,40 +22,6 @@
 
 static const std::string srtcheck = SRTCHECK_PATH;
 static const std::string plagen = PLAGEN_PATH;
-
-// A directory of the test's own for fixtures and outputs, gone at exit.
-struct scratch_dir {
-    std::string path;
-    scratch_dir()
-    {
-        char name[] = "/tmp/srtcheck_test.XXXXXX";
-        path = mkdtemp(name) ? name : "";
-    }
-    ~scratch_dir()
-    {
-        if (!path.empty())
-            std::filesystem::remove_all(path);
-    }
-};
-
-static const std::string &scratch()
-{
-    static scratch_dir dir;
-    return dir.path;
-}
-
-static void put_file(const std::string &name, const std::string &text)
-{
-    std::ofstream(scratch() + "/" + name, std::ios::binary) << text;
-}
-
-static std::string file_text(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // srtcheck ARGS... table.v, with text as table.v, in the scratch directory.
 static run_result check(std::vector<std::string> args, const std::string &text)
@@ -169,16 +140,6 @@ TEST(Srtcheck, MutationsOfPlagensTable)
                      "keys: 1024, reachable: 546, don't-care: 478\n"
                      "smallest margin: -2 at 111_0101010 (digit 0)\n"
                      "not admissible: 2 keys fail\n");
-}
-
-// Thresholds from the margins, each the middle of its range.
-static std::vector<int> middle_thresholds(const srt_model &m)
-{
-    std::vector<int> th;
-    for (const row_margins &r : table_margins(m))
-        for (size_t i = 0; i < r.th_lo.size(); i++)
-            th.push_back(r.th_lo[i] + (r.th_hi[i] - r.th_lo[i]) / 2);
-    return th;
 }
 
 static std::string constants_text(const srt_model &m, const std::vector<int> &th)
@@ -305,39 +266,39 @@ TEST(Srtcheck, BadInputNamesTheLine)
           "table.v:10: key 000_0000110 listed again with digit +2 (line 8 gives +1)" },
         { "a key missing", {}, replaced(9, "// gone"), "table.v:1026: key 000_0000111 is missing and there is no default" },
         { "a key too short", {}, replaced(9, "\t\t9'b00_0000111: q = 4'b0100;"),
-          "table.v:9: key '9'b00_0000111' has 9 bits; the table's keys have 10" },
+          "table.v:9: key \"9'b00_0000111\" has 9 bits; the table's keys have 10" },
         { "a key wider than it says", {}, replaced(9, "\t\t10'b000_00001110: q = 4'b0100;"),
-          "table.v:9: key '10'b000_00001110' has 11 bits but says 10" },
+          "table.v:9: key \"10'b000_00001110\" has 11 bits but says 10" },
         { "a code too wide", {}, replaced(9, "\t\t10'b000_0000111: q = 5'b00100;"),
-          "table.v:9: code '5'b00100' has 5 bits; the digit codes have 4" },
+          "table.v:9: code \"5'b00100\" has 5 bits; the digit codes have 4" },
         { "a code too short", {}, replaced(9, "\t\t10'b000_0000111: q = 3'b100;"),
-          "table.v:9: code '3'b100' has 3 bits; the digit codes have 4" },
+          "table.v:9: code \"3'b100\" has 3 bits; the digit codes have 4" },
         { "no digit's code", {}, replaced(9, "\t\t10'b000_0000111: q = 4'b0110;"),
-          "table.v:9: code '4'b0110' is no digit of -2..+2 in the one-hot code" },
+          "table.v:9: code \"4'b0110\" is no digit of -2..+2 in the one-hot code" },
         { "a signed code out of the set", { "--code", "signed" }, "default: q = 3'b011;\n",
-          "table.v:1: code '3'b011' is no digit of -2..+2" },
+          "table.v:1: code \"3'b011\" is no digit of -2..+2" },
         { "a don't-care bit", {}, replaced(9, "\t\t10'b000_000011x: q = 4'b0100;"),
-          "table.v:9: key '10'b000_000011x' is not a binary literal: 'x'" },
+          "table.v:9: key \"10'b000_000011x\" is not a binary literal: \"x\"" },
         { "a hexadecimal code", {}, replaced(9, "\t\t10'b000_0000111: q = 4'h4;"),
-          "table.v:9: code '4'h4' is not a binary literal" },
+          "table.v:9: code \"4'h4\" is not a binary literal" },
         { "a missing semicolon", {}, replaced(9, "\t\t10'b000_0000111: q = 4'b0100"),
-          "table.v:9: expected ';', found '10'b000_0001000'" },
+          "table.v:9: expected ';', found \"10'b000_0001000\"" },
         { "another name", {}, replaced(9, "\t\t10'b000_0000111: r = 4'b0100;"),
-          "table.v:9: the arm assigns 'r', the others 'q'" },
-        { "text after endcase", {}, p + "endmodule\n", "table.v:1027: 'endmodule' after 'endcase'" },
+          "table.v:9: the arm assigns \"r\", the others \"q\"" },
+        { "text after endcase", {}, p + "endmodule\n", "table.v:1027: \"endmodule\" after 'endcase'" },
         { "no endcase", {}, p.substr(0, arm(1026)), "table.v:1025: no 'endcase' after the arms" },
         { "two defaults", {}, "default: q = 4'b0000;\n\ndefault: q = 4'b0000;\n",
           "table.v:3: a second default (the first is on line 1)" },
         { "an open comment", {}, replaced(9, "/* "), "table.v:9: unterminated /* comment" },
-        { "a stray byte", {}, replaced(9, std::string("\t\t\x01")), "table.v:9: unexpected byte 0x01" },
+        { "a stray byte", {}, replaced(9, std::string("\t\t\x01")), "table.v:9: a byte 0x01, not text" },
         { "a row too short", {}, rows.substr(0, 24) + "12 4 -4\n", "table.v:3: 3 thresholds; a row holds 4, m_2 down to m_-1" },
         { "a row too long", {}, "12 4 -4 -13 -20\n", "table.v:1: 5 thresholds; a row holds 4, m_2 down to m_-1" },
         { "thresholds that rise", {}, "# 8 rows\n12 4 -4 -13\n12 -4 4 -13\n",
-          "table.v:3: the thresholds do not fall: m_0 = 4 is not below m_1 = -4" },
-        { "thresholds that stay", {}, "12 4 4 -13\n", "table.v:1: the thresholds do not fall: m_0 = 4 is not below m_1 = 4" },
+          "table.v:3: the thresholds rise: m_0 = 4 is above m_1 = -4" },
+        { "one row", {}, "12 4 4 -13\n", "table.v:1: 1 row; the table has 8 divisor entries" },
         { "too few rows", {}, rows.substr(0, 36) + "# end\n", "table.v:3: 3 rows; the table has 8 divisor entries" },
         { "too many rows", {}, rows + "\n" + one_row, "table.v:10: more rows than the 8 divisor entries" },
-        { "a word among the thresholds", {}, "12 4 -4 -1e3\n", "table.v:1: '-1e3' is not a whole number" },
+        { "a word among the thresholds", {}, "12 4 -4 -1e3\n", "table.v:1: \"-1e3\" is not a whole number" },
         { "a threshold beyond the estimate", {}, "12 4 -4 -65\n",
           "table.v:1: threshold -65 lies outside the 7-bit estimate's range -64..64" },
         { "a huge threshold", {}, "99999999999999999999 4 -4 -13\n",
@@ -353,40 +314,145 @@ TEST(Srtcheck, BadInputNamesTheLine)
     }
 }
 
+// Usage errors name the option as given, and end with the pointer to --help.
 TEST(Srtcheck, BadOptionsAndFiles)
 {
     static const struct { std::vector<std::string> args; const char *err; } cases[] = {
         { { "-r", "3" }, "radix 3: must be 2, 4 or 8" },
-        { { "-r", "8" }, "" },  // A = 4 by default there; then the 7-bit estimate wraps
+        { { "-r", "8" }, "the reachable estimate 73 (y = 73/16) does not fit in 7 bits: it would wrap around" },
         { { "-a", "1" }, "largest digit 1: rho = 1/3 is not in (1/2, 1]" },
         { { "-r", "2", "-a", "2" }, "largest digit 2: rho = 2/1 is not in (1/2, 1]" },
         { { "-d", "-1" }, "divisor bits -1: must be 0 to 12" },
         { { "-w", "21" }, "estimate width 21: must be 1 to 20" },
         { { "-f", "-1" }, "fraction bits -1: must be 0 to 20" },
-        { { "-f", "x" }, "-f x: not a whole number of up to six digits" },
+        { { "-f", "x" }, "-f \"x\": not a whole number of up to six digits" },
         { { "-d", "1000" }, "divisor bits 1000: must be 0 to 12" },
-        { { "-d", "-1234567" }, "-d -1234567: not a whole number of up to six digits" },
+        { { "-d", "-1234567" }, "-d \"-1234567\": not a whole number of up to six digits" },
         { { "-w", "6" }, "the reachable estimate 42 (y = 42/16) does not fit in 6 bits: it would wrap around" },
         { { "-d", "10", "-w", "12" }, "10 divisor bits and a 12-bit estimate make more than 2^20 keys" },
-        { { "--code", "gray" }, "--code gray: onehot or signed" },
+        { { "--code", "gray" }, "--code \"gray\": onehot or signed" },
         { { "-r", "8", "-w", "9", "--code", "onehot" }, "--code onehot: the one-hot code is radix 4's, with digits -2..+2" },
-        { { "-x" }, "unknown option -x" },
-        { { "--colour" }, "unknown option --colour" },
-        { { "-r" }, "option -r needs a value" },
-        { { "--svg" }, "option --svg needs a value" },
-        { { "a", "b" }, "one table at a time: b" },
-        { { "no-such-file" }, "no-such-file: No such file or directory" },
-        { { "." }, ".: Is a directory" },
+        { { "-x" }, "unknown option \"-x\"" },
+        { { "-xn" }, "unknown option \"-x\"" },
+        { { "-nx" }, "unknown option \"-x\"" },
+        { { "--colour" }, "unknown option \"--colour\"" },
+        { { "--colour=red" }, "unknown option \"--colour\"" },
+        { { "-\x1b[2J" }, "unknown option \"-\\x1b\"" },
+        { { "-r" }, "option \"-r\" needs a value" },
+        { { "-nr" }, "option \"-r\" needs a value" },
+        { { "--svg" }, "option \"--svg\" needs a value" },
+        { { "a", "b\x1b[2J" }, "one table at a time: \"b\\x1b[2J\"" },
     };
     for (const auto &c : cases) {
         std::vector<std::string> argv = c.args;
         argv.insert(argv.begin(), srtcheck);
+        // a table file, so that no case waits on standard input
+        if (std::string(c.err).find("needs a value") == std::string::npos && c.args.back() != "b\x1b[2J")
+            argv.push_back("/dev/null");
         run_result r = run(argv);
-        std::string err = *c.err ? c.err : "the reachable estimate 73 (y = 73/16) does not fit in 7 bits: it would wrap around";
-        EXPECT_EQ(r.err, "srtcheck: " + err + "\n") << c.args[0];
+        EXPECT_EQ(r.err, "srtcheck: " + std::string(c.err) + "\nTry 'srtcheck --help' for more information.\n")
+            << c.args[0];
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.status, 2) << c.args[0];
     }
+    static const struct { const char *file, *err; } files[] = {
+        { "no-such-file", "no-such-file: No such file or directory" },
+        { ".", ".: Is a directory" },
+    };
+    for (const auto &c : files) {
+        run_result r = run({ srtcheck, c.file });
+        EXPECT_EQ(r.err, "srtcheck: " + std::string(c.err) + "\n");
+        EXPECT_EQ(r.status, 2) << c.file;
+    }
+}
+
+// A table that names its model needs no options: srtgen's grid of models in
+// both forms, each admissible; options that disagree are a usage error.
+TEST(Srtcheck, ModelLineNeedsNoOptions)
+{
+    static const struct { int radix, a, dbits, fbits, wbits; bool cs; const char *keys; } grid[] = {
+        { 8, 4, 5, 7, 11, true, "keys: 65536, " },
+        { 8, 7, 3, 3,  8, true, "keys: 2048, " },
+        { 4, 3, 2, 2,  6, true, "keys: 256, " },
+    };
+    for (const auto &g : grid) {
+        srt_model m = model(g.radix, g.a, g.dbits, g.fbits, g.wbits, g.cs);
+        std::vector<int> th = middle_thresholds(m);
+        for (const std::string &text : { case_form(table_from_thresholds(m, th)), constants_form(m, th) }) {
+            run_result r = check({}, text);
+            EXPECT_EQ(r.err, "") << model_line(m);
+            EXPECT_EQ(r.out.substr(0, strlen(g.keys)), g.keys);
+            EXPECT_EQ(r.out.substr(r.out.size() - 11), "admissible\n") << model_line(m);
+            EXPECT_EQ(r.status, 0);
+        }
+    }
+    srt_model m = model(8, 7, 3, 3, 8, true);
+    std::string text = case_form(table_from_thresholds(m, middle_thresholds(m)));
+    static const struct { std::vector<std::string> args; const char *err; } cases[] = {
+        { { "-r", "4" }, "srtcheck: -r 4 given, but table.v:1 names -r 8\n" },
+        { { "-n" }, "srtcheck: -n given, but table.v:1 names a carry-save residual (no -n)\n" },
+    };
+    for (const auto &c : cases) {
+        run_result r = check(c.args, text);
+        EXPECT_EQ(r.err, std::string(c.err) + "Try 'srtcheck --help' for more information.\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 2);
+    }
+    // the header of another model, the model line gone
+    std::string header = text.substr(text.find('\n') + 1);
+    header.replace(header.find("D[5:3]"), 6, "D[5:2]");
+    run_result r = check({ "-r", "8", "-a", "7", "-d", "3", "-w", "8", "-f", "3" }, header);
+    EXPECT_EQ(r.err, "srtcheck: table.v:1: the header is case({D[5:2],Wmsbs}), but the model's is "
+                     "case({D[5:3],Wmsbs})\n");
+    EXPECT_EQ(r.status, 2);
+    // a bad model line is bad input at its line
+    r = check({}, "# radix 8\n# model: -r 8 -a 7 -d 3 -w 8\n");
+    EXPECT_EQ(r.err, "srtcheck: table.v:2: a model line names -r R -a A -d D -w W -f F, then -n and --code "
+                     "signed if need be; expected -f, found the end of the line\n");
+    EXPECT_EQ(r.status, 2);
+}
+
+// Equal thresholds in a row: radix 2 non-redundant selects no 0 at all.
+TEST(Srtcheck, EqualThresholds)
+{
+    run_result r = check({ "-r", "2", "-n", "-d", "0", "-f", "0", "-w", "2" }, "0 0\n");
+    EXPECT_EQ(r.out, "keys: 4, reachable: 4, don't-care: 0\n"
+                     "smallest margin: 0 at row 0, estimate 0 (digit +1)\n"
+                     "admissible\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+// Input that is no text stops at its first byte, and input beyond the
+// largest table is refused with the bound: no read to the end, no
+// exhausted memory. A huge token or control bytes come out quoted and cut.
+TEST(Srtcheck, HostileInputStopsAtOnce)
+{
+    static const struct { std::string shell, err; } cases[] = {
+        { srtcheck + " /dev/zero", "srtcheck: /dev/zero:1: a byte 0x00, not text\n" },
+        { srtcheck + " </dev/zero", "srtcheck: -:1: a byte 0x00, not text\n" },
+        { "printf '# a\\n# b\\n\\0' | " + srtcheck, "srtcheck: -:3: a byte 0x00, not text\n" },
+        { "printf '12 4\\033[2J\\n' | " + srtcheck, "srtcheck: -:1: a byte 0x1b, not text\n" },
+        // 2^20 arms of 128 bytes and 1 MiB of comments, and a byte more
+        { srtcheck + " big.v", "srtcheck: big.v: larger than 135266304 bytes\n" },
+        { "{ printf 'case(D,'; head -c 10485760 /dev/zero | tr '\\0' x; echo ')'; } | " + srtcheck,
+          "srtcheck: -:1: the header is case(D,xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...), but the model's is "
+          "case({D[5:3],Wmsbs})\n" },
+        { "{ head -c 10485760 /dev/zero | tr '\\0' '~'; echo; } | " + srtcheck,
+          "srtcheck: -:1: expected a key, found \"~\"\n" },
+        { "{ printf '0 '; head -c 10485760 /dev/zero | tr '\\0' '~'; echo; } | " + srtcheck,
+          "srtcheck: -:1: \"~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~\"... is not a whole number\n" },
+    };
+    put_file("big.v", std::string(135266305, '\n'));
+    run_options o;
+    o.dir = scratch().c_str();
+    for (const auto &c : cases) {
+        run_result r = run({ "/bin/sh", "-c", c.shell }, o);
+        EXPECT_EQ(r.err, c.err) << c.shell;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 2) << c.shell;
+    }
+    std::filesystem::remove(scratch() + "/big.v");
 }
 
 TEST(Srtcheck, HelpAndVersion)
@@ -433,16 +499,32 @@ static bool have(const char *tool)
     return system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// Skips the test when a tool is missing, or fails it under CI=true.
+#define NEED_RENDERERS()                                                                                     \
+    for (const char *tool : { "xmllint", "rsvg-convert" }) {                                                 \
+        if (!have(tool)) {                                                                                   \
+            const char *ci = getenv("CI");                                                                   \
+            if (ci && std::string(ci) == "true")                                                             \
+                FAIL() << tool << " is not installed";                                                       \
+            GTEST_SKIP() << tool << " is not installed";                                                     \
+        }                                                                                                    \
+    }
+
+// The SVG as xmllint checks it and rsvg-convert draws it, into *img.
+static void render(const std::string &svg, png_image *img)
+{
+    std::string dir = scratch();
+    put_file("render.svg", svg);
+    ASSERT_EQ(system(("xmllint --noout " + dir + "/render.svg").c_str()), 0);
+    ASSERT_EQ(system(("rsvg-convert -o " + dir + "/render.png " + dir + "/render.svg").c_str()), 0);
+    ASSERT_TRUE(read_png(file_text(dir + "/render.png"), img));
+    ASSERT_EQ(img->width, DIAGRAM_WIDTH);
+    ASSERT_EQ(img->height, DIAGRAM_HEIGHT);
+}
+
 TEST(Srtcheck, DiagramRendersTheTable)
 {
-    for (const char *tool : { "xmllint", "rsvg-convert" }) {
-        if (!have(tool)) {
-            const char *ci = getenv("CI");
-            if (ci && std::string(ci) == "true")
-                FAIL() << tool << " is not installed";
-            GTEST_SKIP() << tool << " is not installed";
-        }
-    }
+    NEED_RENDERERS();
     put_file("bad.v", with_codes({ { "000_0001011", "1000" }, { "101_0100101", "0000" } }));
     std::string dir = scratch();
     run_result r = run({ srtcheck, "--svg", dir + "/bad.svg", dir + "/bad.v" });
@@ -496,4 +578,65 @@ TEST(Srtcheck, DiagramRendersTheTable)
     double x, y;
     diagram_xy(m, 0.5 + 1.5 / 16, 13 / 16.0, &x, &y);
     EXPECT_NE(img.at((int)x, (int)y), DIAGRAM_FAIL);
+}
+
+// The lines of one stroke colour in the SVG.
+static int lines_in(const std::string &svg, const std::string &colour)
+{
+    int n = 0;
+    for (size_t at = 0; (at = svg.find("<line ", at)) != std::string::npos; at++) {
+        size_t end = svg.find('>', at);
+        n += svg.substr(at, end - at).find("stroke=\"" + colour + "\"") != std::string::npos;
+    }
+    return n;
+}
+
+// Each digit's two bounds in a darker shade of its own colour, the count of
+// failing keys as the report says it, and a division's path numbered in order.
+TEST(Srtcheck, DiagramBoundsAndPath)
+{
+    NEED_RENDERERS();
+    srt_model m;
+    srt_table t;
+    read_error e{};
+    ASSERT_TRUE(read_table(with_codes({ { "000_0001011", "1000" }, { "101_0100101", "0000" } }), m, &t, &e));
+    static const struct { int k; const char *fill, *bound; } shades[] = {
+        { -2, "#332288", "#1e1451" }, { -1, "#88ccee", "#517a8e" }, { 0, "#117733", "#0a471e" },
+        { 1, "#ddcc77", "#847a47" },  { 2, "#cc6677", "#7a3d47" },
+    };
+    std::string plain = svg_diagram(t);
+    for (const auto &c : shades) {
+        EXPECT_EQ(digit_colour(m, c.k), std::string(c.fill));
+        EXPECT_EQ(bound_colour(m, c.k), c.bound);
+        EXPECT_EQ(lines_in(plain, c.bound), 2) << c.k;
+    }
+    EXPECT_EQ(lines_in(plain, "#000000"), 2 + 9 + 5); // the legend's two, the ticks of d and y
+    EXPECT_NE(plain.find(">not admissible: 2 keys fail<"), std::string::npos);
+    EXPECT_NE(plain.find(">each in a darker<"), std::string::npos);
+    EXPECT_EQ(plain.find("<polyline"), std::string::npos);
+
+    // three steps of a division, d = 5/8
+    const std::vector<path_point> path = { { 0.625, 1.5 }, { 0.625, -0.75 }, { 0.625, 0.25 } };
+    std::string svg = svg_diagram(t, path);
+    png_image img;
+    ASSERT_NO_FATAL_FAILURE(render(svg, &img));
+    std::string points;
+    for (size_t i = 0; i < path.size(); i++) {
+        double x, y;
+        diagram_xy(m, path[i].d, path[i].y, &x, &y);
+        char label[96];
+        snprintf(label, sizeof label, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"11\" fill=\"#000000\">%zu</text>",
+                 x + 5, y - 5, i + 1);
+        EXPECT_NE(svg.find(label), std::string::npos) << label;
+        snprintf(label, sizeof label, "%s%.2f,%.2f", i ? " " : "", x, y);
+        points += label;
+        EXPECT_EQ(img.at((int)x, (int)y), DIAGRAM_PATH) << i;
+    }
+    EXPECT_NE(svg.find("<polyline points=\"" + points + "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>"),
+              std::string::npos);
+    // the line between the first two dots, halfway
+    double x0, y0, x1, y1;
+    diagram_xy(m, 0.625, 1.5, &x0, &y0);
+    diagram_xy(m, 0.625, -0.75, &x1, &y1);
+    EXPECT_NE(img.at((int)x0, (int)((y0 + y1) / 2)), digit_colour(m, t.digit[make_key(m, 2, 6)]));
 }

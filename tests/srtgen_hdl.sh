@@ -9,7 +9,7 @@
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 here=$(cd "$(dirname "$0")/hdl" && pwd)
-cells=$(cd "$(dirname "$0")/../table" && pwd)/yosys-cells
+cells=${YOSYS_CELLS:?the path of yosys-cells}
 what=$1
 shift
 

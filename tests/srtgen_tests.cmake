@@ -11,7 +11,9 @@ shell_test(srtgen_iverilog_bench srtgen_hdl.sh sim $<TARGET_FILE:srtgen> $<TARGE
 shell_test(srtgen_iverilog_compile srtgen_hdl.sh compile $<TARGET_FILE:srtgen>)
 shell_test(srtgen_yosys_smaller srtgen_hdl.sh smaller $<TARGET_FILE:srtgen> $<TARGET_FILE:plagen>)
 shell_test(srtgen_yosys_cost srtgen_hdl.sh cost $<TARGET_FILE:srtgen>)
+set_tests_properties(srtgen_iverilog_bench srtgen_iverilog_compile srtgen_yosys_smaller srtgen_yosys_cost
+                     PROPERTIES ENVIRONMENT "YOSYS_CELLS=$<TARGET_FILE:yosys-cells>")
 
 list(APPEND pages ${PROJECT_SOURCE_DIR}/table/srtgen.1 ${PROJECT_SOURCE_DIR}/table/yosys-cells.1)
 list(APPEND programs srtgen yosys-cells)
-list(APPEND bindirs $<TARGET_FILE_DIR:srtgen> ${PROJECT_SOURCE_DIR}/table)
+list(APPEND bindirs $<TARGET_FILE_DIR:srtgen> $<TARGET_FILE_DIR:yosys-cells>)

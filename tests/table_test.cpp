@@ -1,7 +1,11 @@
 // The table library: the estimate model, the exact check, the readers.
-#include "run.h"
+#include "case_form.h"
+#include "constants_form.h"
 #include "margins.h"
+#include "middle.h"
 #include "model.h"
+#include "options.h"
+#include "run.h"
 #include "srt_table.h"
 
 #include <cstdlib>
@@ -203,12 +207,12 @@ TEST(Check, FailurePointsLieInTheirRegion)
     }
 }
 
-static srt_table read_ok(const std::string &t, const srt_model &m)
+// Reads text for m into *t; a failure stops the test (wrap the call in
+// ASSERT_NO_FATAL_FAILURE).
+static void read_ok(const std::string &text, const srt_model &m, srt_table *t)
 {
-    srt_table table;
     read_error e{};
-    EXPECT_TRUE(read_table(t, m, &table, &e)) << e.line << ": " << e.what;
-    return table;
+    ASSERT_TRUE(read_table(text, m, t, &e)) << e.line << ": " << e.what;
 }
 
 // plagen's own output, unchanged: every key is read, and every reachable
@@ -216,7 +220,8 @@ static srt_table read_ok(const std::string &t, const srt_model &m)
 TEST(Check, PlagenTableIsAdmissible)
 {
     srt_model m;
-    srt_table t = read_ok(run({ plagen }).out, m);
+    srt_table t;
+    ASSERT_NO_FATAL_FAILURE(read_ok(run({ plagen }).out, m, &t));
     ASSERT_EQ(t.digit.size(), 1024u);
     EXPECT_FALSE(t.constants);
     int reachable = 0, failing = 0;
@@ -248,7 +253,8 @@ static const char quadtrace_constants[] =
 TEST(Check, QuadtraceThresholdsAreAdmissible)
 {
     srt_model m = model(4, 2, 3, 3, 7, false);
-    srt_table t = read_ok(quadtrace_constants, m);
+    srt_table t;
+    ASSERT_NO_FATAL_FAILURE(read_ok(quadtrace_constants, m, &t));
     EXPECT_TRUE(t.constants);
     int reachable = 0;
     for (int key = 0; key < key_count(m); key++) {
@@ -278,7 +284,8 @@ static const std::vector<int> plagen_bounds = {
 TEST(Margins, PlagensThresholdsAreItsTable)
 {
     srt_model m;
-    srt_table t = read_ok(run({ plagen }).out, m);
+    srt_table t;
+    ASSERT_NO_FATAL_FAILURE(read_ok(run({ plagen }).out, m, &t));
     EXPECT_EQ(table_from_thresholds(m, plagen_bounds).digit, t.digit);
     for (int row = 0; row < 8; row++) {
         std::vector<int> th;
@@ -324,5 +331,221 @@ TEST(Margins, RangesAreExactlyTheAdmissibleThresholds)
                 }
             }
         }
+    }
+}
+
+// The grid of models every form must carry: each radix, redundant and not,
+// with and without divisor bits, the widest digit sets.
+static const struct grid_model { int radix, a, dbits, fbits, wbits; bool cs; const char *line; } grid[] = {
+    { 2, 1, 0, 1,  4, true,  "-r 2 -a 1 -d 0 -w 4 -f 1" },
+    { 2, 1, 0, 0,  2, false, "-r 2 -a 1 -d 0 -w 2 -f 0 -n" },
+    { 4, 2, 3, 4,  7, true,  "" },
+    { 4, 2, 3, 3,  6, false, "-r 4 -a 2 -d 3 -w 6 -f 3 -n" },
+    { 4, 3, 2, 2,  6, true,  "-r 4 -a 3 -d 2 -w 6 -f 2" },
+    { 8, 4, 5, 7, 11, true,  "-r 8 -a 4 -d 5 -w 11 -f 7" },
+    { 8, 6, 4, 4,  8, true,  "-r 8 -a 6 -d 4 -w 8 -f 4" },
+    { 8, 7, 3, 3,  8, true,  "-r 8 -a 7 -d 3 -w 8 -f 3" },
+};
+
+static srt_model grid_m(const grid_model &g, bool signed_code = false)
+{
+    return model(g.radix, g.a, g.dbits, g.fbits, g.wbits, g.cs, signed_code);
+}
+
+// Each writer names the model in its first line (none for plagen's), and
+// the reader finds that model and reads back the same digits.
+TEST(ModelLine, RoundTripThroughBothForms)
+{
+    for (const grid_model &g : grid) {
+        for (bool sc : { false, true }) {
+            srt_model m = grid_m(g, sc);
+            ASSERT_EQ(model_error(m), "") << g.line;
+            std::string line = *g.line || sc ? std::string(*g.line ? g.line : "-r 4 -a 2 -d 3 -w 7 -f 4") +
+                                                   (sc ? " --code signed" : "")
+                                             : "";
+            EXPECT_EQ(model_line(m), line);
+            // radix 2 without redundancy admits no 0 (see EqualThresholdsSkipADigit)
+            std::vector<int> th = g.radix == 2 && !g.cs ? std::vector<int>{ 0, 0 } : middle_thresholds(m);
+            srt_table t = table_from_thresholds(m, th);
+            for (int form = 0; form < 2; form++) {
+                std::string text = form == 0 ? case_form(t) : constants_form(m, th);
+                std::string first = text.substr(0, text.find('\n'));
+                if (line.empty()) {
+                    EXPECT_EQ(first.find("model:"), std::string::npos) << first;
+                } else {
+                    EXPECT_EQ(first, (form == 0 ? "// model: " : "# model: ") + line);
+                }
+                srt_model found;
+                read_error e{};
+                ASSERT_EQ(find_model_line(text, &found, &e), line.empty() ? 0 : 1) << e.what;
+                if (!line.empty()) {
+                    EXPECT_TRUE(same_model(found, m)) << line;
+                }
+                // the model as srtcheck finds it with no options
+                srt_model chosen;
+                int at = -1;
+                EXPECT_EQ(model_for(model_options{}, text, "t", &chosen, &at), "") << line;
+                EXPECT_TRUE(same_model(chosen, m)) << line;
+                srt_table back;
+                ASSERT_NO_FATAL_FAILURE(read_ok(text, chosen, &back));
+                EXPECT_EQ(back.digit, t.digit) << line << " form " << form;
+            }
+        }
+    }
+}
+
+// Options given with a model line must agree with it; a bad line is bad
+// input at its line; a table read for another model is refused.
+TEST(ModelLine, DisagreementAndBadLines)
+{
+    static const char r8[] = "// model: -r 8 -a 7 -d 3 -w 8 -f 3\n\tcase({D[5:3],Wmsbs})\n";
+    static const char hot[] = "# a default-model table\n// model: -r 4 -a 2 -d 3 -w 7 -f 4\n";
+    static const char sig[] = "// model: -r 4 -a 2 -d 3 -w 7 -f 4 --code signed\n";
+    static const struct { std::vector<const char *> args; const char *text; int line; const char *what; } cases[] = {
+        { { "-r", "4" }, r8, 0, "-r 4 given, but t.vh:1 names -r 8" },
+        { { "-r", "8", "-a", "6" }, r8, 0, "-a 6 given, but t.vh:1 names -a 7" },
+        { { "-d", "2" }, r8, 0, "-d 2 given, but t.vh:1 names -d 3" },
+        { { "-w", "9" }, r8, 0, "-w 9 given, but t.vh:1 names -w 8" },
+        { { "-f", "4" }, r8, 0, "-f 4 given, but t.vh:1 names -f 3" },
+        { { "-n" }, r8, 0, "-n given, but t.vh:1 names a carry-save residual (no -n)" },
+        { { "--code", "signed" }, hot, 0, "--code signed given, but t.vh:2 names the one-hot code (no --code signed)" },
+        { { "--code", "onehot" }, sig, 0, "--code onehot given, but t.vh:1 names --code signed" },
+        { { "--code", "onehot" }, r8, 0, "--code onehot: the one-hot code is radix 4's, with digits -2..+2" },
+        // agreeing options, and options the line leaves to the command line's defaults
+        { { "-r", "8", "-a", "7", "-d", "3", "-w", "8", "-f", "3" }, r8, 0, "" },
+        { { "--code", "signed" }, r8, 0, "" },
+        { { "--code", "signed" }, sig, 0, "" },
+        { { "-r", "8" }, "// no model line\n", 0,
+          "the reachable estimate 73 (y = 73/16) does not fit in 7 bits: it would wrap around" },
+        // bad lines
+        { {}, "//model: -r 8\n", 1,
+          "a model line names -r R -a A -d D -w W -f F, then -n and --code signed if need be; expected -a, "
+          "found the end of the line" },
+        { {}, "# x\n#  model: -r 4 -a 2 -w 7 -d 3 -f 4\n", 2,
+          "a model line names -r R -a A -d D -w W -f F, then -n and --code signed if need be; expected -d, "
+          "found \"-w\"" },
+        { {}, "// model: -r 4 -a 2 -d 3 -w 7 -f 4 -n -v\n", 1,
+          "a model line names -r R -a A -d D -w W -f F, then -n and --code signed if need be; found \"-v\"" },
+        { {}, "// model: -r 4 -a 2 -d x\x1b -w 7 -f 4\n", 1, "-d \"x\\x1b\": not a whole number of up to six digits" },
+        { {}, "// model: -r 3 -a 2 -d 3 -w 7 -f 4\n", 1, "the model line's radix 3: must be 2, 4 or 8" },
+        { {}, "// model: -r 4 -a 2 -d 3 -w 6 -f 4\n", 1,
+          "the model line's the reachable estimate 42 (y = 42/16) does not fit in 6 bits: it would wrap around" },
+        { {}, "// model: -r 4 -a 2 -d 3 -w 7 -f 4 -n\n\n# model: -r 4 -a 2 -d 3 -w 7 -f 4\n", 3,
+          "a second model line (the first is line 1)" },
+        // after the table starts, a comment is only a comment
+        { {}, "\tcase({D[5:3],Wmsbs})\n// model: -r 8\n", 0, "" },
+    };
+    for (const auto &c : cases) {
+        model_options o;
+        std::vector<char *> argv = { const_cast<char *>("srtcheck") };
+        for (const char *a : c.args)
+            argv.push_back(const_cast<char *>(a));
+        for (size_t i = 1; i < argv.size(); i++) {
+            std::string why;
+            int letter = argv[i][1] == '-' ? (int)OPT_CODE : argv[i][1];
+            const char *value = letter == 'n' ? nullptr : argv[i + 1];
+            ASSERT_EQ(model_option(letter, value, &o, &why), 1) << why;
+            i += value != nullptr;
+        }
+        srt_model m;
+        int line = -1;
+        EXPECT_EQ(model_for(o, c.text, "t.vh", &m, &line), c.what) << c.text;
+        EXPECT_EQ(line, c.line) << c.text;
+    }
+
+    // read_table on its own refuses a table whose line names another model
+    srt_table t;
+    read_error e{};
+    EXPECT_FALSE(read_table(std::string(r8) + "\tendcase\n", srt_model{}, &t, &e));
+    EXPECT_EQ(e.line, 1);
+    EXPECT_EQ(e.what, "the model line names -r 8 -a 7 -d 3 -w 8 -f 3, not the model being read, "
+                      "-r 4 -a 2 -d 3 -w 7 -f 4");
+}
+
+// A header that names the inputs D and Wmsbs must be the model's own; one
+// with other names is not judged.
+TEST(CaseForm, HeaderMustFitTheModel)
+{
+    static const struct { const char *header; srt_model m; const char *what; } cases[] = {
+        { "case({D[5:2],Wmsbs})", srt_model{}, "the header is case({D[5:2],Wmsbs}), but the model's is case({D[5:3],Wmsbs})" },
+        { "case ( { D[5:3] , Wmsbs } )", srt_model{}, "" },
+        { "case(Wmsbs)", srt_model{}, "the header is case(Wmsbs), but the model's is case({D[5:3],Wmsbs})" },
+        { "case({D[5:3],Wmsbs})", model(2, 1, 0, 1, 4, true), "the header is case({D[5:3],Wmsbs}), but the model's is case(Wmsbs)" },
+        { "case({Wmsbs,D[5:3]})", srt_model{}, "the header is case({Wmsbs,D[5:3]}), but the model's is case({D[5:3],Wmsbs})" },
+        { "case({D[5:3],Wmsbs,D[5:3],D[5:3],D[5:3],D[5:3]})", srt_model{},
+          "the header is case({D[5:3],Wmsbs,D[5:3],D[5:3],D[5:3],D[5:3...), but the model's is case({D[5:3],Wmsbs})" },
+        { "case(key)", srt_model{}, "" },
+        { "case(Wmsbs)", model(2, 1, 0, 1, 4, true), "" },
+    };
+    for (const auto &c : cases) {
+        std::string text = std::string("// the table\n") + c.header + "\ndefault: q = " +
+                           std::to_string(code_width(c.m)) + "'b" + digit_code(c.m, 0) + ";\nendcase\n";
+        srt_table t;
+        read_error e{};
+        bool ok = read_table(text, c.m, &t, &e);
+        EXPECT_EQ(ok, !*c.what) << c.header;
+        EXPECT_EQ(ok ? "" : e.what, c.what);
+        if (!ok) {
+            EXPECT_EQ(e.line, 2) << c.header;
+        }
+    }
+}
+
+// Equal thresholds leave a digit that no estimate selects, and are legal in
+// both the reader and table_from_thresholds; rising ones are an error.
+TEST(ConstantsForm, EqualThresholdsSkipADigit)
+{
+    srt_model m = model(2, 1, 0, 0, 2, false);
+    srt_table t;
+    ASSERT_NO_FATAL_FAILURE(read_ok("0 0\n", m, &t));
+    EXPECT_EQ(t.digit, table_from_thresholds(m, { 0, 0 }).digit);
+    // estimates -2 -1 0 1 by key: 0 1 -2 -1
+    EXPECT_EQ(t.digit, std::vector<int>({ 1, 1, -1, -1 }));
+    for (int key = 0; key < key_count(m); key++)
+        EXPECT_TRUE(digit_admissible(m, key, t.digit[key], nullptr)) << key;
+
+    srt_model r4;
+    std::vector<int> th = { 12, 4, 4, -13 };
+    for (int row = 1; row < 8; row++)
+        th.insert(th.end(), { 12, 4, -4, -13 });
+    srt_table u = table_from_thresholds(r4, th);
+    EXPECT_EQ(u.digit[make_key(r4, 0, 4)], 1);
+    EXPECT_EQ(u.digit[make_key(r4, 0, 3)], -1); // 0 is never selected in row 0
+    EXPECT_EQ(u.digit[make_key(r4, 0, -13)], -1);
+    srt_table v;
+    ASSERT_NO_FATAL_FAILURE(read_ok(constants_form(r4, th), r4, &v));
+    EXPECT_EQ(v.digit, u.digit);
+    // all four equal: only +2 and -2
+    ASSERT_NO_FATAL_FAILURE(read_ok("0 0 0 0\n0 0 0 0\n0 0 0 0\n0 0 0 0\n0 0 0 0\n0 0 0 0\n0 0 0 0\n0 0 0 0\n", r4, &v));
+    EXPECT_EQ(v.digit[make_key(r4, 3, 0)], 2);
+    EXPECT_EQ(v.digit[make_key(r4, 3, -1)], -2);
+
+    read_error e{};
+    EXPECT_FALSE(read_table("0 1\n", m, &t, &e));
+    EXPECT_EQ(e.line, 1);
+    EXPECT_EQ(e.what, "the thresholds rise: m_0 = 1 is above m_1 = 0");
+}
+
+// Whatever the input holds, a message shows it quoted, escaped and cut.
+TEST(Readers, MessagesQuoteAndCutWhatTheyShow)
+{
+    srt_model m;
+    std::string big(10 << 20, 'x');
+    static const struct { std::string text; int line; const char *what; } cases[] = {
+        { "\n" + big + ": q = 4'b0000;\n", 2,
+          "expected a key, found \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"..." },
+        { "\n\n10'b000_0000000: q \x1b[31m= 4'b0000;\n", 3, "unexpected \"\\x1b\"" },
+        { "12 4 -4 \x1b[2J\n", 1, "\"\\x1b[2J\" is not a whole number" },
+        { "12 4 -4 -" + big + "\n", 1, "\"-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"... is not a whole number" },
+        { "12 4 -4 -" + std::string(50, '9') + "\n", 1,
+          "threshold -999999999999999999999999999999999999999... lies outside the 7-bit estimate's range -64..64" },
+        { "case(\xff)\n", 1, "unexpected \"\\xff\"" },
+    };
+    for (const auto &c : cases) {
+        srt_table t;
+        read_error e{};
+        EXPECT_FALSE(read_table(c.text, m, &t, &e));
+        EXPECT_EQ(e.line, c.line) << c.what;
+        EXPECT_EQ(e.what, c.what);
     }
 }
