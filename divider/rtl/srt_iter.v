@@ -51,7 +51,9 @@ module srt_iter #(
     wire [5:0] D = mult[F-2:F-7] & ~(6'b111111 >> DBITS);
 
     wire [W-1:0] Sy = S << RB;
-    wire [W-1:0] Cy = C << RB;
+    /* verilator lint_off UNUSED */
+    wire [W-1:0] Cy = C << RB; // unread without carry-save
+    /* verilator lint_on UNUSED */
     wire [WBITS-1:0] Wmsbs;
     generate
         if (CARRY_SAVE != 0)
@@ -65,7 +67,7 @@ module srt_iter #(
     endgenerate
 
     wire [CODE_W-1:0] q;
-    srt_qsel #(.DBITS(DBITS), .WBITS(WBITS), .CODE_W(CODE_W)) table_ (.D(D), .Wmsbs(Wmsbs), .q(q));
+    srt_qsel #(.WBITS(WBITS), .CODE_W(CODE_W)) table_ (.D(D), .Wmsbs(Wmsbs), .q(q));
 
     // The digit from its code.
     wire signed [3:0] value;
@@ -112,25 +114,4 @@ module srt_iter #(
     wire [RB-1:0] below = digit[RB-1:0] - 1'b1;
     assign Q_n  = {digit >= 0 ? Q[XLEN-RB-1:0] : QM[XLEN-RB-1:0], digit[RB-1:0]};
     assign QM_n = {positive ? Q[XLEN-RB-1:0] : QM[XLEN-RB-1:0], below};
-endmodule
-
-// srt_qsel: the selection table, on the names its case statement uses. A
-// module of its own, so that a simulator builds it once for all the
-// iterations and word lengths that share it.
-module srt_qsel #(
-    parameter DBITS = 3,
-    parameter WBITS = 7,
-    parameter CODE_W = 4
-) (
-    /* verilator lint_off UNUSED */
-    input  wire [5:0]        D,      // the table reads D[5:6-DBITS]
-    /* verilator lint_on UNUSED */
-    input  wire [WBITS-1:0]  Wmsbs,
-    output reg  [CODE_W-1:0] q
-);
-    /*verilator no_inline_module*/
-    always @* begin
-        q = {CODE_W{1'b0}}; // no latch, should a table leave a key out
-`include "qsel_case.vh"
-    end
 endmodule

@@ -41,29 +41,15 @@ int capture_print(const char *format, ...)
     return n;
 }
 
-// w as digits hex digits, zero-padded (digits <= 32).
-static std::string hex(u128 w, int digits)
-{
-    std::string s((size_t)digits, '0');
-    for (int i = digits - 1; i >= 0; i--, w >>= 4)
-        s[(size_t)i] = "0123456789abcdef"[(int)(w & 15)];
-    return s;
-}
-
 struct model_trace {
     const divider *d;
     std::string text;
 };
 
-// The model's line for a step, as srtdiv -v prints it.
 static void trace_step(const srt_step &s, void *ctx)
 {
     model_trace *t = static_cast<model_trace *>(ctx);
-    const divider &d = *t->d;
-    int word = (d.width + 3) / 4, quot = d.xlen / 4;
-    t->text += "iter " + std::to_string(s.iter) + ": sum " + hex(s.sum, word) + " carry " + hex(s.carry, word) +
-               " key " + key_name(d.t.m, s.key) + " q " + std::to_string(s.digit) + " Q " + hex(s.quot, quot) +
-               " QM " + hex(s.quot_m, quot) + "\n";
+    t->text += trace_line(*t->d, s);
 }
 
 static void tick(Vsrtdiv_sim *top)
@@ -138,8 +124,8 @@ static void report(instance &in, uint64_t a, uint64_t b, bool is_signed, const c
     if (++in.errors > 5)
         return;
     int digits = in.xlen / 4;
-    printf("xlen %d, K %d: %s / %s %s: %s differs\n", in.xlen, in.k, hex(a, digits).c_str(),
-           hex(b, digits).c_str(), is_signed ? "signed" : "unsigned", what);
+    printf("xlen %d, K %d: %0*" PRIx64 " / %0*" PRIx64 " %s: %s differs\n", in.xlen, in.k, digits, a, digits, b,
+           is_signed ? "signed" : "unsigned", what);
     printf("model:\n%sdesign:\n%s", want.text.c_str(), captured.c_str());
 }
 
