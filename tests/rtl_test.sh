@@ -7,12 +7,13 @@
 #                                    K 1 and 2, with and without TRACE
 #   rtl_test.sh synth TABLE MODEL    yosys synthesis, check -assert and no latch
 #   rtl_test.sh trace TABLE MODEL SRTDIV
-#                                    Icarus, K 1 and 2: the TRACE lines equal
-#                                    srtdiv -v's on edge pairs
-#   rtl_test.sh vectors TABLE MODEL K QUOTVEC REMVEC DIVVEC [RTL_VECTORS]
+#                                    Icarus, K 1 and 2: the TRACE lines and
+#                                    the results equal srtdiv -v's on edge pairs
+#   rtl_test.sh vectors TABLE MODEL K QUOTVEC REMVEC DIVVEC_DIR [RTL_VECTORS]
 #                                    Icarus on the files of quotvec, remvec,
-#                                    divvec --set all (div, divu, rem, remu)
-#                                    and rtl_vectors, signed and unsigned
+#                                    divvec --set all (div.vec, divu.vec,
+#                                    rem.vec, remu.vec in DIVVEC_DIR) and
+#                                    rtl_vectors, signed and unsigned
 #   rtl_test.sh broken TABLE MODEL SRTDIV KEY CODE A B QUOTIENT REMAINDER
 #                                    the table with KEY's code changed to CODE
 #                                    divides A by B wrongly, as QUOTIENT and
@@ -118,29 +119,40 @@ s 0000000000000002 0000000000000001  two iterations at radix 2
 s 0000000000000004 0000000000000001  odd iteration count at radix 4
 '
 
-# same_trace SRTDIV FLAG FILE [-t TABLE]: every pair of FILE (dividend and
-# divisor, one pair a line) divided on the design (sim built with TRACE) and
-# by srtdiv -v: the same lines, and the design's quotients srtdiv's.
-same_trace() {
-    local prog=$1 flag=$2 file=$3 a b model_out q
+# model_trace SRTDIV FLAG FILE [-t TABLE]: srtdiv -v on every pair of FILE
+# (dividend and divisor, one pair a line): its lines into FLAG.model, and
+# the pairs with srtdiv's quotients into FLAG.vec, with its remainders into
+# FLAG.rem.
+model_trace() {
+    local prog=$1 flag=$2 file=$3 a b out q r
     shift 3
     local opts=(-v "${model_opts[@]}" "$@")
     [ "$flag" = u ] && opts+=(-u)
-    : >model.out
-    : >pairs.vec
+    : >"$flag.model"
+    : >"$flag.vec"
+    : >"$flag.rem"
     while read -r a b; do
-        model_out=$("$prog" "${opts[@]}" "0x$a" "0x$b")
-        grep '^iter ' <<<"$model_out" >>model.out || true
-        q=$(sed -n 's/^quotient  0x\([0-9a-f]*\) .*/\1/p' <<<"$model_out")
-        echo "${a}_${b}_$q" >>pairs.vec
+        out=$("$prog" "${opts[@]}" "0x$a" "0x$b")
+        grep '^iter ' <<<"$out" >>"$flag.model" || true
+        q=$(sed -n 's/^quotient  0x\([0-9a-f]*\) .*/\1/p' <<<"$out")
+        r=$(sed -n 's/^remainder 0x\([0-9a-f]*\) .*/\1/p' <<<"$out")
+        echo "${a}_${b}_$q" >>"$flag.vec"
+        echo "${a}_${b}_$r" >>"$flag.rem"
     done <"$file"
-    vvp -n sim +file=pairs.vec "+signed=$([ "$flag" = s ] && echo 1 || echo 0)" >tool.out 2>&1 ||
-        { cat tool.out; exit 1; }
-    local n
-    n=$(wc -l <pairs.vec)
+}
+
+# same_trace FLAG: the design (sim built with TRACE) on FLAG.vec prints the
+# lines of FLAG.model, and its quotients and remainders are srtdiv's.
+same_trace() {
+    local flag=$1 n signed
+    signed=$([ "$flag" = s ] && echo 1 || echo 0)
+    n=$(wc -l <"$flag.vec")
+    vvp -n sim +file="$flag.rem" +signed=$signed +rem=1 >tool.out 2>&1 || { cat tool.out; exit 1; }
+    expect "remainders: $(grep -v '^iter ' tool.out)" "remainders: $n words, 0 mismatches"
+    vvp -n sim +file="$flag.vec" +signed=$signed >tool.out 2>&1 || { cat tool.out; exit 1; }
     if [ "$(grep -v '^iter ' tool.out)" != "$n words, 0 mismatches" ] ||
-        ! diff model.out <(grep '^iter ' tool.out) >trace.diff; then
-        echo "$flag pairs of $file: design and srtdiv -v ${opts[*]} differ"
+        ! diff "$flag.model" <(grep '^iter ' tool.out) >trace.diff; then
+        echo "$flag pairs: the design and srtdiv -v ${model_opts[*]} differ"
         grep -v '^iter ' tool.out
         head -20 trace.diff
         exit 1
@@ -168,10 +180,12 @@ synth)
 trace)
     grep -v '^$' <<<"$trace_pairs" | awk '$1 == "s" { print $2, $3 }' >signed.pairs
     grep -v '^$' <<<"$trace_pairs" | awk '$1 == "u" { print $2, $3 }' >unsigned.pairs
+    model_trace "$1" s signed.pairs -t "$case_file"
+    model_trace "$1" u unsigned.pairs -t "$case_file"
     for k in 1 2; do
         sim -DTRACE "$k"
-        same_trace "$1" s signed.pairs -t "$case_file"
-        same_trace "$1" u unsigned.pairs -t "$case_file"
+        same_trace s
+        same_trace u
     done
     ;;
 vectors)
@@ -180,7 +194,7 @@ vectors)
     "$3"
     files=(inttestvectors:1:0 modtestvectors:1:1)
     for op in div:1:0 divu:0:0 rem:1:1 remu:0:1; do
-        "$4" --op "${op%%:*}" -o "${op%%:*}.vec" 2>/dev/null
+        cp "$4/${op%%:*}.vec" .
         files+=("${op%%:*}.vec:${op#*:}")
     done
     if [ $# -gt 4 ]; then
@@ -208,6 +222,7 @@ broken)
     grep "$arm$code;" table/qsel_case.vh && { echo "key $key holds $code already"; exit 1; }
     sed -i "/'b${key}:/s/'b[01]*;/'b$code;/" table/qsel_case.vh
     printf '%s %s\n' "$dividend" "$divisor" >pair
+    model_trace "$prog" s pair -t table/qsel_case.vh
     for k in 1 2; do
         sim "$k"
         echo "${dividend}_${divisor}_$quotient" >quot
@@ -216,7 +231,7 @@ broken)
         expect "$(vvp -n sim +file=rem +rem=1)" "1 words, 0 mismatches"
         # Wrong in the same way as the model on the same table, step by step.
         sim -DTRACE "$k"
-        same_trace "$prog" s pair -t table/qsel_case.vh
+        same_trace s
     done
     # And wrong indeed: exact division disagrees.
     [ $((16#$dividend / 16#$divisor)) != $((16#$quotient)) ] || { echo "the quotient is right"; exit 1; }

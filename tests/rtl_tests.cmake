@@ -36,7 +36,19 @@ endforeach()
 
 # Icarus on the vector files: plagen's design with K 1, radix 4 with digits
 # -3..3 and radix 8 with K 2; rtl_vectors' edge pairs on plagen's.
-set(vector_tools $<TARGET_FILE:quotvec> $<TARGET_FILE:remvec> $<TARGET_FILE:divvec>)
+# divvec's files are written once, by the build.
+set(rtl_divvec_dir ${CMAKE_CURRENT_BINARY_DIR}/rtl_divvec)
+set(rtl_divvec_files)
+foreach(op div divu rem remu)
+    add_custom_command(OUTPUT ${rtl_divvec_dir}/${op}.vec
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${rtl_divvec_dir}
+        COMMAND divvec --op ${op} -o ${rtl_divvec_dir}/${op}.vec
+        DEPENDS divvec
+        COMMENT "divvec --op ${op} -o ${op}.vec")
+    list(APPEND rtl_divvec_files ${rtl_divvec_dir}/${op}.vec)
+endforeach()
+add_custom_target(rtl_divvec_files ALL DEPENDS ${rtl_divvec_files})
+set(vector_tools $<TARGET_FILE:quotvec> $<TARGET_FILE:remvec> ${rtl_divvec_dir})
 shell_test(srtdiv_rtl_plagen_vectors rtl_test.sh vectors ${rtl_plagen} "-r 4 -a 2 -d 3 -f 4 -w 7" 1 ${vector_tools}
     $<TARGET_FILE:rtl_vectors>)
 shell_test(srtdiv_rtl_r4a3d2f2w6_vectors rtl_test.sh vectors ${grid_dir}/r4a3d2f2w6.vh "-r 4 -a 3 -d 2 -f 2 -w 6"

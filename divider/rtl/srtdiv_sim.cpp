@@ -80,7 +80,7 @@ struct instance {
 };
 
 // Divides a by b on the instance and holds it to the model. Returns "" when
-// all agree, or what differs.
+// all agree, or what is wrong.
 static const char *divide(Vsrtdiv_sim *top, instance &in, uint64_t a, uint64_t b, bool is_signed,
                           model_trace &want)
 {
@@ -104,14 +104,14 @@ static const char *divide(Vsrtdiv_sim *top, instance &in, uint64_t a, uint64_t b
         cycles++;
     }
     if (captured != want.text)
-        return "trace";
+        return "the trace differs";
     if (word(top->quotient, in.index) != r.quotient || word(top->remainder, in.index) != r.remainder)
-        return "result";
+        return "the results differ";
     if (r.quotient != exact_divide(a, b, is_signed, false, in.xlen) ||
         r.remainder != exact_divide(a, b, is_signed, true, in.xlen))
-        return "model's result";
+        return "the model's results are not exact division's";
     if (cycles != cycles_wanted)
-        return "latency";
+        return "the cycle count differs";
     tick(top);
     if (top->busy >> in.index & 1)
         return "busy after done";
@@ -124,7 +124,7 @@ static void report(instance &in, uint64_t a, uint64_t b, bool is_signed, const c
     if (++in.errors > 5)
         return;
     int digits = in.xlen / 4;
-    printf("xlen %d, K %d: %0*" PRIx64 " / %0*" PRIx64 " %s: %s differs\n", in.xlen, in.k, digits, a, digits, b,
+    printf("xlen %d, K %d: %0*" PRIx64 " / %0*" PRIx64 " %s: %s\n", in.xlen, in.k, digits, a, digits, b,
            is_signed ? "signed" : "unsigned", what);
     printf("model:\n%sdesign:\n%s", want.text.c_str(), captured.c_str());
 }
