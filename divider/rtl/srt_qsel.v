@@ -1,6 +1,5 @@
 // srt_qsel: the selection table qsel_case.vh, on the names its case statement
-// uses. A module of its own, so that a simulator builds it once for all the
-// iterations and word lengths that share it.
+// uses; a module of its own, so that the table's logic can be measured alone.
 module srt_qsel #(
     parameter WBITS = 7,
     parameter CODE_W = 4
@@ -11,7 +10,6 @@ module srt_qsel #(
     input  wire [WBITS-1:0]  Wmsbs,
     output reg  [CODE_W-1:0] q
 );
-    /*verilator no_inline_module*/
     always @* begin
         q = {CODE_W{1'b0}}; // no latch, should a table leave a key out
 `include "qsel_case.vh"
