@@ -1,21 +1,32 @@
 #!/usr/bin/env bash
-# The divider's design, Verilated, against the bit-true model on a million
-# pseudo-random pairs (the suite runs 200,000), with the run's time.
+# The divider's design on every table of the grid, Verilated, against the
+# bit-true model: every 8-bit pair and COUNT pseudo-random 64-bit pairs for
+# K = 1 and 2 (the suite runs 11,200), each division's trace, results and
+# latency checked, with each design's time.
 #   bench/rtl.sh [BUILD_DIR [COUNT]]      (default: build 1000000)
+# BUILD_DIR is a build with the tests: it holds plagen's and srtgen's tables.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 builddir "${1:-}"
 count=${2:-1000000}
-rtl=$(cd "$(dirname "$0")/../divider/rtl" && pwd)
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+src=$(cd "$(dirname "$0")/.." && pwd)
+link="$build/divider/libsrt_divider.a $build/table/libsrt_table.a $build/table/libsrt_cli.a"
 
-verilator --cc --exe --build -j 2 --public-flat-rw -I"$build/divider" --Mdir "$tmp/obj" \
-    -CFLAGS "-std=c++17 -I$rtl/.. -I$rtl" \
-    -LDFLAGS "$build/divider/libsrt_divider.a $build/table/libsrt_table.a" \
-    "$rtl/srtdiv.v" "$rtl/srtdiv_sim.cpp" >"$tmp/build.out" 2>&1 || { cat "$tmp/build.out"; exit 1; }
-t0=$(date +%s%N)
-"$tmp/obj/Vsrtdiv" "$count"
-t1=$(date +%s%N)
-awk -v n="$count" -v ns=$((t1 - t0)) \
-    'BEGIN { printf "%.2f s, %.0f divisions per second, each checked step by step\n", ns / 1e9, n / (ns / 1e9) }'
+# name, table, model options
+designs="plagen|$build/divider/qsel_case.vh|-r 4 -a 2 -d 3 -f 4 -w 7
+r2_nonredundant|$src/tests/hdl/qsel_r2_nonredundant.vh|-r 2 -n -d 0 -f 0 -w 2"
+for model in "-r 2 -a 1 -d 0 -f 1 -w 4" "-r 4 -d 3 -f 4 -w 7" "-r 4 -n -d 3 -f 3 -w 6" \
+    "-r 4 -a 3 -d 2 -f 2 -w 6" "-r 8 -a 4 -d 5 -f 7 -w 11" "-r 8 -a 6 -d 4 -f 4 -w 8" \
+    "-r 8 -a 7 -d 3 -f 3 -w 8"; do
+    name=$(tr -cd 'a-z0-9' <<<"$model")
+    designs+=$'\n'"$name|$build/tests/grid/$name.vh|$model"
+done
+
+while IFS='|' read -r name table model; do
+    t0=$(date +%s%N)
+    out=$(bash "$src/tests/rtl_test.sh" verilator "$table" "$model" "$link" "$count") ||
+        { echo "$name: failed"; echo "$out"; exit 1; }
+    t1=$(date +%s%N)
+    awk -v name="$name" -v ns=$((t1 - t0)) -v n=$((2 * count + 4 * 131072)) \
+        'BEGIN { printf "%-16s %d divisions in %.1f s, build included\n", name, n, ns / 1e9 }'
+done <<<"$designs"

@@ -140,7 +140,7 @@ bool read_file(const char *path, size_t max, std::string *text, std::string *why
         else
             text->append(buf, n);
     }
-    bool failed = ferror(f) != 0;
+    bool failed = ferror(f) != 0; // before fclose, after which f is gone
     int err = failed ? errno : 0;
     if (!in_std)
         fclose(f);

@@ -14,7 +14,7 @@ need iverilog vvp
 scratch
 mkdir table
 cp "$case_file" table/qsel_case.vh
-quiet iverilog -Wall -g2005 -Itable -o sim "$rtl/srtdiv.v" "$rtl/srtdiv_tb.v"
+quiet iverilog -Wall -g2005 -Itable -o sim "$rtl/srtdiv.v" "$rtl/srt_iter.v" "$rtl/srt_qsel.v" "$rtl/srtdiv_tb.v"
 
 # op, +signed, +rem; the four simulations run side by side.
 ops='div 1 0

@@ -1,25 +1,36 @@
 #!/usr/bin/env bash
-# The divider's Verilog design (divider/rtl) in real HDL tools; CASE is plagen's
-# qsel_case.vh as the build generates it.
-#   rtl_test.sh lint CASE         verilator --lint-only -Wall, with and without TRACE
-#   rtl_test.sh synth CASE        yosys synthesis, check -assert and no latch
-#   rtl_test.sh vectors CASE QUOTVEC REMVEC RTL_VECTORS
-#                                 Icarus on the files of quotvec, remvec and
-#                                 rtl_vectors, signed and unsigned
-#   rtl_test.sh trace CASE SRTDIV the TRACE lines equal srtdiv -v's, pair by pair
-#   rtl_test.sh broken CASE SRTDIV BROKEN_CASE
-#                                 a broken table entry gives the wrong result,
-#                                 the model's on the same table
-#   rtl_test.sh verilator CASE MODEL COUNT
-#                                 COUNT random pairs, Verilated, against the
-#                                 model cycle by cycle; MODEL is one word: the
-#                                 model's archives and link flags
+# The divider's Verilog design (divider/rtl) in real HDL tools, on one table.
+# TABLE is its case form (srtgen's or plagen's, as the build writes it) and
+# MODEL its model options in one word ("" for the default), as srtgen and
+# srtdiv take them.
+#   rtl_test.sh lint TABLE MODEL     verilator --lint-only -Wall, XLEN 8 to 64,
+#                                    K 1 and 2, with and without TRACE
+#   rtl_test.sh synth TABLE MODEL    yosys synthesis, check -assert and no latch
+#   rtl_test.sh trace TABLE MODEL SRTDIV
+#                                    Icarus, K 1 and 2: the TRACE lines and
+#                                    the results equal srtdiv -v's on edge pairs
+#   rtl_test.sh vectors TABLE MODEL K QUOTVEC REMVEC DIVVEC_DIR [RTL_VECTORS]
+#                                    Icarus on the files of quotvec, remvec,
+#                                    divvec --set all (div.vec, divu.vec,
+#                                    rem.vec, remu.vec in DIVVEC_DIR) and
+#                                    rtl_vectors, signed and unsigned
+#   rtl_test.sh broken TABLE MODEL SRTDIV KEY CODE A B QUOTIENT REMAINDER
+#                                    the table with KEY's code changed to CODE
+#                                    divides A by B wrongly, as QUOTIENT and
+#                                    REMAINDER, and as srtdiv -v does on it
+#   rtl_test.sh verilator TABLE MODEL LINK COUNT
+#                                    srtdiv_sim, Verilated: every 8-bit pair
+#                                    and COUNT random 64-bit pairs against
+#                                    the model; LINK is one word, the model's
+#                                    archives and link flags
 # Exits 77 (skipped) when a tool is missing, except under CI=true, where that fails.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 rtl=$(cd "$(dirname "$0")/../divider/rtl" && pwd)
 what=$1
 case_file=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+model=$3
+shift 3
 
 case $what in
 lint | verilator) tools=(verilator) ;;
@@ -28,18 +39,44 @@ synth) tools=(yosys) ;;
 esac
 need "${tools[@]}"
 
+# The design's parameters from the model options: names and values.
+radix=4 a= dbits=3 wbits=7 fbits=4 carry_save=1
+OPTIND=1
+# shellcheck disable=SC2086
+while getopts "r:a:d:w:f:n" opt $model; do
+    case $opt in
+    r) radix=$OPTARG ;;
+    a) a=$OPTARG ;;
+    d) dbits=$OPTARG ;;
+    w) wbits=$OPTARG ;;
+    f) fbits=$OPTARG ;;
+    n) carry_save=0 ;;
+    *) echo "bad model options: $model"; exit 2 ;;
+    esac
+done
+a=${a:-$((radix / 2))}
+one_hot=$([ "$radix" = 4 ] && [ "$a" = 2 ] && echo 1 || echo 0)
+params=(RADIX="$radix" A="$a" DBITS="$dbits" WBITS="$wbits" FBITS="$fbits" CARRY_SAVE="$carry_save"
+    ONE_HOT="$one_hot")
+# shellcheck disable=SC2206
+model_opts=($model)
+
 scratch
 mkdir table
 cp "$case_file" table/qsel_case.vh
+design=("$rtl/srtdiv.v" "$rtl/srt_iter.v" "$rtl/srt_qsel.v")
 
-# A build's chatter is shown only when it fails.
-loud_on_failure() {
-    "$@" >build.out 2>&1 || { cat build.out; exit 1; }
-}
+# Verilator's -G, Icarus's -P and Yosys's -chparam forms of the parameters.
+g_params() { for p in "${params[@]}" "$@"; do echo "-G$p"; done; }
+p_params() { for p in "${params[@]}" "$@"; do echo "-Psrtdiv_tb.$p"; done; }
 
-# sim [DEFINE...]: the design and its bench, on the case file in table/.
+# sim [-DTRACE] K: the design and its bench, on the case file in table/.
 sim() {
-    quiet iverilog -Wall -g2005 "$@" -Itable -o sim "$rtl/srtdiv.v" "$rtl/srtdiv_tb.v"
+    local defines=()
+    [ "$1" = -DTRACE ] && { defines=(-DTRACE); shift; }
+    # shellcheck disable=SC2046
+    quiet iverilog -Wall -g2005 "${defines[@]}" $(p_params K="$1") -Itable -o sim "${design[@]}" \
+        "$rtl/srtdiv_tb.v"
 }
 
 # The pairs of the trace test: signed or unsigned, dividend, divisor.
@@ -52,7 +89,7 @@ s 0000000000000005 0000000000000003  corrected: the last residual is negative
 s fffffffffffffffb 0000000000000003  corrected, negative results
 u 000000000000000a 0000000000000004  corrected, unsigned
 s 0000000000000002 0000000000000003  corrected to quotient 0
-s 7fffffffffffffff 0000000000000003  corrected after 32 iterations
+s 7fffffffffffffff 0000000000000003  corrected after many iterations
 s 0000000000000000 0000000000000005  zero dividend
 s 0000000000000000 0000000000000000  zero by zero
 s 0000000000000005 0000000000000000  by zero
@@ -60,9 +97,10 @@ s fffffffffffffffb 0000000000000000  negative by zero
 u fffffffffffffffb 0000000000000000  by zero, unsigned
 s 8000000000000000 ffffffffffffffff  overflow
 u 8000000000000000 ffffffffffffffff  the same bits, unsigned
-s 8000000000000000 0000000000000001  33 iterations, signed
-u ffffffffffffffff 0000000000000001  33 iterations, unsigned
-u ffffffffffffffff 0000000000000003  33 iterations, odd divisor
+s 8000000000000000 0000000000000001  the most iterations, signed
+u ffffffffffffffff 0000000000000001  the most iterations, unsigned
+u ffffffffffffffff 0000000000000003  the most iterations, odd divisor
+u 7fffffffffffffff 0000000000000001  one iteration fewer
 s 0000000000000003 0000000000000007  dividend shorter than divisor
 s fffffffffffffffd 0000000000000007  shorter and negative
 u 0000000000000007 fffffffffffffff9  shorter, unsigned
@@ -77,101 +115,141 @@ u 0123456789abcdef 0000000000fedcba  random-looking
 s fedcba9876543210 0000000000012345  random-looking, signed
 s 0000000000003039 0000000000000043  12345 / 67
 s 0000000000000001 0000000000000001  one iteration
+s 0000000000000002 0000000000000001  two iterations at radix 2
+s 0000000000000004 0000000000000001  odd iteration count at radix 4
 '
 
-# divide SRTDIV FLAG A B [-t TABLE]: srtdiv -v's output for the pair.
-divide() {
-    local prog=$1 flag=$2 a=$3 b=$4
-    shift 4
-    local opts=(-v "$@")
+# model_trace SRTDIV FLAG FILE [-t TABLE]: srtdiv -v on every pair of FILE
+# (dividend and divisor, one pair a line): its lines into FLAG.model, and
+# the pairs with srtdiv's quotients into FLAG.vec, with its remainders into
+# FLAG.rem.
+model_trace() {
+    local prog=$1 flag=$2 file=$3 a b out q r
+    shift 3
+    local opts=(-v "${model_opts[@]}" "$@")
     [ "$flag" = u ] && opts+=(-u)
-    "$prog" "${opts[@]}" "0x$a" "0x$b"
+    : >"$flag.model"
+    : >"$flag.vec"
+    : >"$flag.rem"
+    while read -r a b; do
+        out=$("$prog" "${opts[@]}" "0x$a" "0x$b")
+        grep '^iter ' <<<"$out" >>"$flag.model" || true
+        q=$(sed -n 's/^quotient  0x\([0-9a-f]*\) .*/\1/p' <<<"$out")
+        r=$(sed -n 's/^remainder 0x\([0-9a-f]*\) .*/\1/p' <<<"$out")
+        echo "${a}_${b}_$q" >>"$flag.vec"
+        echo "${a}_${b}_$r" >>"$flag.rem"
+    done <"$file"
 }
 
-# same_trace SRTDIV FLAG A B [-t TABLE]: the design's lines (sim built with
-# TRACE) equal the model's, and so does its quotient.
+# same_trace FLAG: the design (sim built with TRACE) on FLAG.vec prints the
+# lines of FLAG.model, and its quotients and remainders are srtdiv's.
 same_trace() {
-    local prog=$1 flag=$2 a=$3 b=$4
-    local model q
-    model=$(divide "$@")
-    q=$(sed -n 's/^quotient  0x\([0-9a-f]*\) .*/\1/p' <<<"$model")
-    echo "${a}_${b}_$q" >pair
-    vvp -n sim +file=pair "+signed=$([ "$flag" = s ] && echo 1 || echo 0)" >tool.out 2>&1 ||
-        { cat tool.out; exit 1; }
-    if [ "$(grep -v '^iter ' tool.out)" != "1 words, 0 mismatches" ] ||
-        [ "$(grep '^iter ' tool.out)" != "$(grep '^iter ' <<<"$model")" ]; then
-        echo "$flag $a / $b: design and srtdiv -v ${*:5} differ"
-        diff <(grep '^iter ' <<<"$model") tool.out || true
+    local flag=$1 n signed
+    signed=$([ "$flag" = s ] && echo 1 || echo 0)
+    n=$(wc -l <"$flag.vec")
+    vvp -n sim +file="$flag.rem" +signed=$signed +rem=1 >tool.out 2>&1 || { cat tool.out; exit 1; }
+    expect "remainders: $(grep -v '^iter ' tool.out)" "remainders: $n words, 0 mismatches"
+    vvp -n sim +file="$flag.vec" +signed=$signed >tool.out 2>&1 || { cat tool.out; exit 1; }
+    if [ "$(grep -v '^iter ' tool.out)" != "$n words, 0 mismatches" ] ||
+        ! diff "$flag.model" <(grep '^iter ' tool.out) >trace.diff; then
+        echo "$flag pairs: the design and srtdiv -v ${model_opts[*]} differ"
+        grep -v '^iter ' tool.out
+        head -20 trace.diff
         exit 1
     fi
 }
 
 case $what in
 lint)
-    quiet verilator --lint-only -Wall -Itable "$rtl/srtdiv.v"
-    quiet verilator --lint-only -Wall -DTRACE -Itable "$rtl/srtdiv.v"
+    # Every XLEN with TRACE, each with one K (Verilator lints the table once
+    # for each copy, seconds for a large one), and the design without TRACE.
+    for xk in "8 1 -DTRACE" "16 2 -DTRACE" "32 1 -DTRACE" "64 2 -DTRACE" "64 1"; do
+        read -r xlen k trace <<<"$xk"
+        # shellcheck disable=SC2046
+        quiet verilator --lint-only -Wall $trace -Itable $(g_params XLEN="$xlen" K="$k") \
+            --top-module srtdiv "${design[@]}"
+    done
     ;;
 synth)
     # check -assert passes a latch: look for latch cells as well.
-    quiet yosys -q -p "read_verilog -Itable $rtl/srtdiv.v; synth -top srtdiv; check -assert;
-        select -assert-none t:\$_DLATCH* t:\$*dlatch*"
-    ;;
-vectors)
-    sim
-    "$3"
-    "$4"
-    "$5" 2000
-    n=$(wc -l <signed_quot)
-    # Four simulations side by side; each reports into its own file.
-    run() { vvp -n sim "+file=$1" "+signed=$2" "+rem=$3" >"$1.out" 2>&1; }
-    run inttestvectors 1 0 &
-    run modtestvectors 1 1 &
-    run signed_quot 1 0 &
-    run signed_rem 1 1 &
-    wait
-    run unsigned_quot 0 0 &
-    run unsigned_rem 0 1 &
-    wait
-    for f in inttestvectors modtestvectors; do
-        expect "$f: $(cat $f.out)" "$f: 100 words, 0 mismatches"
-    done
-    for f in signed_quot signed_rem unsigned_quot unsigned_rem; do
-        expect "$f: $(cat $f.out)" "$f: $n words, 0 mismatches"
-    done
+    chparams=
+    for p in "${params[@]}" K=2; do chparams+=" -chparam ${p%%=*} ${p#*=}"; done
+    quiet yosys -q -p "read_verilog -Itable ${design[*]}; hierarchy -top srtdiv $chparams;
+        synth -top srtdiv; check -assert; select -assert-none t:\$_DLATCH* t:\$*dlatch*"
     ;;
 trace)
-    sim -DTRACE
-    count=0
-    while read -r flag a b _; do
-        [ -n "$flag" ] || continue
-        same_trace "$3" "$flag" "$a" "$b"
-        count=$((count + 1))
-    done <<<"$trace_pairs"
-    expect "$count pairs" "33 pairs"
+    grep -v '^$' <<<"$trace_pairs" | awk '$1 == "s" { print $2, $3 }' >signed.pairs
+    grep -v '^$' <<<"$trace_pairs" | awk '$1 == "u" { print $2, $3 }' >unsigned.pairs
+    model_trace "$1" s signed.pairs -t "$case_file"
+    model_trace "$1" u unsigned.pairs -t "$case_file"
+    for k in 1 2; do
+        sim -DTRACE "$k"
+        same_trace s
+        same_trace u
+    done
+    ;;
+vectors)
+    sim "$1"
+    "$2"
+    "$3"
+    files=(inttestvectors:1:0 modtestvectors:1:1)
+    for op in div:1:0 divu:0:0 rem:1:1 remu:0:1; do
+        cp "$4/${op%%:*}.vec" .
+        files+=("${op%%:*}.vec:${op#*:}")
+    done
+    if [ $# -gt 4 ]; then
+        "$5" 2000
+        files+=(signed_quot:1:0 signed_rem:1:1 unsigned_quot:0:0 unsigned_rem:0:1)
+    fi
+    # The simulations two at a time; each reports into its own file.
+    for i in "${!files[@]}"; do
+        IFS=: read -r f signed rem <<<"${files[$i]}"
+        vvp -n sim "+file=$f" "+signed=$signed" "+rem=$rem" >"$f.out" 2>&1 &
+        [ $((i % 2)) = 0 ] || wait
+    done
+    wait
+    for entry in "${files[@]}"; do
+        f=${entry%%:*}
+        expect "$f: $(cat "$f.out")" "$f: $(wc -l <"$f") words, 0 mismatches"
+    done
     ;;
 broken)
-    # 100 / 7 reaches the broken entry 110_0001100 at its first iteration
-    # and ends as 5 remainder 1.
-    sim
-    echo 0000000000000064_0000000000000007_000000000000000e >quot
-    echo 0000000000000064_0000000000000007_0000000000000002 >rem
-    expect "$(vvp -n sim +file=quot)" "1 words, 0 mismatches"
-    expect "$(vvp -n sim +file=rem +rem=1)" "1 words, 0 mismatches"
-    cp "$4" table/qsel_case.vh
-    sim
-    expect "$(vvp -n sim +file=quot)" "line 1: 0000000000000064 / 0000000000000007 gives 0000000000000005, want 000000000000000e
-1 words, 1 mismatches"
-    expect "$(vvp -n sim +file=rem +rem=1)" "line 1: 0000000000000064 / 0000000000000007 gives 0000000000000001, want 0000000000000002
-1 words, 1 mismatches"
-    # Wrong in the same way as the model on the same table, step by step.
-    sim -DTRACE
-    same_trace "$3" s 0000000000000064 0000000000000007 -t "$4"
+    prog=$1 key=$2 code=$3 dividend=$4 divisor=$5 quotient=$6 remainder=$7
+    # The arm must be there and hold another code; else the test would
+    # pass on an unbroken table.
+    arm="'b${key}: q = [0-9]*'b"
+    [ "$(grep -c "$arm" table/qsel_case.vh)" = 1 ] || { echo "no arm for key $key"; exit 1; }
+    grep "$arm$code;" table/qsel_case.vh && { echo "key $key holds $code already"; exit 1; }
+    sed -i "/'b${key}:/s/'b[01]*;/'b$code;/" table/qsel_case.vh
+    printf '%s %s\n' "$dividend" "$divisor" >pair
+    model_trace "$prog" s pair -t table/qsel_case.vh
+    for k in 1 2; do
+        sim "$k"
+        echo "${dividend}_${divisor}_$quotient" >quot
+        echo "${dividend}_${divisor}_$remainder" >rem
+        expect "$(vvp -n sim +file=quot)" "1 words, 0 mismatches"
+        expect "$(vvp -n sim +file=rem +rem=1)" "1 words, 0 mismatches"
+        # Wrong in the same way as the model on the same table, step by step.
+        sim -DTRACE "$k"
+        same_trace s
+    done
+    # And wrong indeed: exact division disagrees.
+    [ $((16#$dividend / 16#$divisor)) != $((16#$quotient)) ] || { echo "the quotient is right"; exit 1; }
     ;;
 verilator)
-    loud_on_failure verilator --cc --exe --build -j 2 --public-flat-rw -Itable --Mdir obj \
-        -CFLAGS "-std=c++17 -I$rtl/.. -I$rtl" -LDFLAGS "$3" \
-        "$rtl/srtdiv.v" "$rtl/srtdiv_sim.cpp"
-    expect "$(obj/Vsrtdiv "$4")" "$4 pairs, 0 mismatches"
+    link=$1 count=$2
+    # shellcheck disable=SC2046
+    loud_on_failure() { "$@" >build.out 2>&1 || { cat build.out; exit 1; }; }
+    # -fno-table: a large table's lookup array takes Verilator a minute to fill.
+    # shellcheck disable=SC2046
+    loud_on_failure verilator --cc --exe --build -j 2 -fno-table -DTRACE -Itable --Mdir obj $(g_params) \
+        -CFLAGS "-std=c++17 -I$rtl/.. -I$rtl -I$rtl/../../table -DVL_PRINTF=capture_print -include $rtl/capture.h" \
+        -LDFLAGS "$link" --top-module srtdiv_sim "$rtl/srtdiv_sim.v" "${design[@]}" "$rtl/srtdiv_sim.cpp"
+    expect "$(obj/Vsrtdiv_sim "${model_opts[@]}" -t table/qsel_case.vh "$count")" \
+        "xlen 8, K 1: 131072 divisions, 0 mismatches
+xlen 8, K 2: 131072 divisions, 0 mismatches
+xlen 64, K 1: $count divisions, 0 mismatches
+xlen 64, K 2: $count divisions, 0 mismatches"
     ;;
 esac
 echo ok

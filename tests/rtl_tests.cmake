@@ -1,18 +1,67 @@
-# The divider's Verilog design (divider/rtl) on plagen's table as the build
-# generates it: lint, synthesis, vector files under Icarus, traces and a
-# broken table against srtdiv, and the Verilated design against the model.
+# The divider's Verilog design (divider/rtl) on every table of the grid:
+# lint, synthesis, traces against srtdiv under Icarus, and the Verilated
+# design against the model; vector files on three of them and broken tables
+# on three. The tables are srtgen's from divider_tests.cmake (grid_dir),
+# plagen's as the build writes it, and one fixture that srtgen cannot make.
 add_executable(rtl_vectors rtl_vectors.cpp)
 target_include_directories(rtl_vectors PRIVATE ${PROJECT_SOURCE_DIR}/divider/rtl)
 target_link_libraries(rtl_vectors PRIVATE srt_divider)
+add_dependencies(rtl_vectors grid_tables qsel_case)
 
-set(rtl_case ${PROJECT_BINARY_DIR}/divider/qsel_case.vh)
 # The model as the Verilated bench links it, in link order; the sanitizer
 # build's archives need the sanitizers' runtime too.
-set(rtl_model "$<TARGET_FILE:srt_divider> $<TARGET_FILE:srt_table> ${CMAKE_EXE_LINKER_FLAGS}")
+set(rtl_link "$<TARGET_FILE:srt_divider> $<TARGET_FILE:srt_table> $<TARGET_FILE:srt_cli> ${CMAKE_EXE_LINKER_FLAGS}")
+# Random 64-bit pairs for each design and K: 200,000 in all.
+set(rtl_count 11200)
 
-shell_test(srtdiv_rtl_lint rtl_test.sh lint ${rtl_case})
-shell_test(srtdiv_rtl_synth rtl_test.sh synth ${rtl_case})
-shell_test(srtdiv_rtl_vectors rtl_test.sh vectors ${rtl_case} $<TARGET_FILE:quotvec> $<TARGET_FILE:remvec> $<TARGET_FILE:rtl_vectors>)
-shell_test(srtdiv_rtl_trace rtl_test.sh trace ${rtl_case} $<TARGET_FILE:srtdiv>)
-shell_test(srtdiv_rtl_broken rtl_test.sh broken ${rtl_case} $<TARGET_FILE:srtdiv> ${broken_qsel})
-shell_test(srtdiv_rtl_verilator rtl_test.sh verilator ${rtl_case} ${rtl_model} 200000)
+set(rtl_plagen ${PROJECT_BINARY_DIR}/divider/qsel_case.vh)
+# rtl_design(NAME TABLE MODEL): the four tests of one design; MODEL is its
+# model options in one word, "" for the default.
+function(rtl_design name table model)
+    set(t srtdiv_rtl_${name})
+    shell_test(${t}_lint rtl_test.sh lint ${table} "${model}")
+    shell_test(${t}_synth rtl_test.sh synth ${table} "${model}")
+    shell_test(${t}_trace rtl_test.sh trace ${table} "${model}" $<TARGET_FILE:srtdiv>)
+    shell_test(${t}_verilator rtl_test.sh verilator ${table} "${model}" "${rtl_link}" ${rtl_count})
+endfunction()
+
+rtl_design(plagen ${rtl_plagen} "-r 4 -a 2 -d 3 -f 4 -w 7")
+rtl_design(r2_nonredundant ${CMAKE_CURRENT_SOURCE_DIR}/hdl/qsel_r2_nonredundant.vh "-r 2 -n -d 0 -f 0 -w 2")
+foreach(model "-r 2 -a 1 -d 0 -f 1 -w 4" "-r 4 -d 3 -f 4 -w 7" "-r 4 -n -d 3 -f 3 -w 6"
+        "-r 4 -a 3 -d 2 -f 2 -w 6" "-r 8 -a 4 -d 5 -f 7 -w 11" "-r 8 -a 6 -d 4 -f 4 -w 8"
+        "-r 8 -a 7 -d 3 -f 3 -w 8")
+    string(REGEX REPLACE "[^a-z0-9]" "" name "${model}")
+    rtl_design(${name} ${grid_dir}/${name}.vh "${model}")
+endforeach()
+
+# Icarus on the vector files: plagen's design with K 1, radix 4 with digits
+# -3..3 and radix 8 with K 2; rtl_vectors' edge pairs on plagen's.
+# divvec's files are written once, by the build.
+set(rtl_divvec_dir ${CMAKE_CURRENT_BINARY_DIR}/rtl_divvec)
+set(rtl_divvec_files)
+foreach(op div divu rem remu)
+    add_custom_command(OUTPUT ${rtl_divvec_dir}/${op}.vec
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${rtl_divvec_dir}
+        COMMAND divvec --op ${op} -o ${rtl_divvec_dir}/${op}.vec
+        DEPENDS divvec
+        COMMENT "divvec --op ${op} -o ${op}.vec")
+    list(APPEND rtl_divvec_files ${rtl_divvec_dir}/${op}.vec)
+endforeach()
+add_custom_target(rtl_divvec_files ALL DEPENDS ${rtl_divvec_files})
+set(vector_tools $<TARGET_FILE:quotvec> $<TARGET_FILE:remvec> ${rtl_divvec_dir})
+shell_test(srtdiv_rtl_plagen_vectors rtl_test.sh vectors ${rtl_plagen} "-r 4 -a 2 -d 3 -f 4 -w 7" 1 ${vector_tools}
+    $<TARGET_FILE:rtl_vectors>)
+shell_test(srtdiv_rtl_r4a3d2f2w6_vectors rtl_test.sh vectors ${grid_dir}/r4a3d2f2w6.vh "-r 4 -a 3 -d 2 -f 2 -w 6"
+    2 ${vector_tools})
+shell_test(srtdiv_rtl_r8a7d3f3w8_vectors rtl_test.sh vectors ${grid_dir}/r8a7d3f3w8.vh "-r 8 -a 7 -d 3 -f 3 -w 8"
+    2 ${vector_tools})
+
+# A table that srtcheck rejects at one reachable key divides these operands
+# wrongly, in the design as in the model: key, its new code, a, b, quotient,
+# remainder.
+shell_test(srtdiv_rtl_plagen_broken rtl_test.sh broken ${rtl_plagen} "-r 4 -a 2 -d 3 -f 4 -w 7" $<TARGET_FILE:srtdiv>
+    110_0001100 0000 0000000000000064 0000000000000007 0000000000000005 0000000000000001)
+shell_test(srtdiv_rtl_r2a1d0f1w4_broken rtl_test.sh broken ${grid_dir}/r2a1d0f1w4.vh "-r 2 -a 1 -d 0 -f 1 -w 4"
+    $<TARGET_FILE:srtdiv> 0001 00 0000000000000001 0000000000000001 0000000000000000 0000000000000001)
+shell_test(srtdiv_rtl_r8a7d3f3w8_broken rtl_test.sh broken ${grid_dir}/r8a7d3f3w8.vh "-r 8 -a 7 -d 3 -f 3 -w 8"
+    $<TARGET_FILE:srtdiv> 000_00011011 0110 0000000000000037 0000000000000001 0000000000000036 0000000000000001)

@@ -1,170 +1,238 @@
-// srtdiv: a radix-4 SRT divider for 64-bit integers, signed and unsigned,
-// its quotient digits chosen by plagen's selection table.
+// srtdiv: an SRT divider for XLEN-bit integers, signed and unsigned, of any
+// radix 2, 4 or 8, its quotient digits chosen by a selection table that
+// srtgen (or plagen, for the default) writes; K iterations a clock.
 //
-// How it divides
+// How it divides (the arithmetic of srtdiv(1), bit for bit)
 //   Special cases come first and take no iteration. A zero divisor gives a
 //   quotient of all ones and the dividend as remainder. A dividend with fewer
 //   significant bits than the divisor (zero included) gives quotient 0 and the
 //   dividend as remainder. Signed operands are divided as magnitudes
-//   (|-2^63| = 2^63 fits 64 unsigned bits); the quotient is negated when the
+//   (|-2^(XLEN-1)| fits XLEN unsigned bits); the quotient is negated when the
 //   signs differ, the remainder when the dividend is negative. The most
 //   negative value by -1 thus gives the most negative value, remainder 0, with
 //   no case of its own.
 //
-//   Normalisation: sb = clz(|b|), sa = clz(|a|). The divisor B = |b| << sb has
-//   its leading one at bit 63, so d = B / 2^64 lies in [1/2, 1); the table
-//   reads the three bits after that one, B[62:60]. The dividend A = |a| << sa
-//   likewise holds xa = A / 2^64 in [1/2, 1).
+//   Normalisation: sb = clz(|b|), sa = clz(|a|). B = |b| << sb has its
+//   leading one at bit XLEN - 1, so d = B / 2^XLEN lies in [1/2, 1); the
+//   table reads the DBITS bits after that one. A = |a| << sa likewise.
 //
-//   Alignment and iteration count: with e = sb - sa (0..63), the divider runs
-//   n = (e + 3) / 2 iterations (1..33, rounded down) and starts from
-//   w0 = xa / 2^t with t = 2n - e, 2 for even e and 3 for odd e. Then
-//   4^n w0 / d = |a| / |b|, and |w0| <= 1/4 < (2/3) d.
+//   Alignment: with r = 2^RB, rho = A / (r - 1), t_min = 1 when rho is 1,
+//   else 2, and e = sb - sa, the divider runs n = ceil((e + t_min) / RB)
+//   iterations from w0 = A / 2^(XLEN + t), t = RB n - e, so that
+//   r^n w0 / d = |a| / |b| and |w0| <= rho d.
 //
-//   Residual: 70-bit two's complement sum and carry words S and C, in units of
-//   2^-67 (bit 69 weighs -4, bit 67 weighs 1), so they hold [-4, 4) and all
-//   sums are taken mod 2^70. S starts as A << (3 - t), C as zero.
+//   Residual: W-bit two's complement sum and carry words S and C in units of
+//   2^-F, F = XLEN + G with G = t_min + RB - 1 (at least FBITS - XLEN), and
+//   I = max(RB + 1, WBITS - FBITS) integer bits, W = I + F; d = B << G.
+//   S starts as A << (G - t), C as zero. Each iteration is srt_iter; the
+//   table keeps |w| <= rho d after every step, so r w never wraps.
 //
-//   One iteration: y = 4w is the pair shifted left by two. The estimate Wmsbs
-//   adds the two words truncated to 2^-4 (bits 67:61 before the shift) in a
-//   7-bit adder; read as a signed number, the true y lies in
-//   [Wmsbs / 16, Wmsbs / 16 + 2 / 16).
-//   plagen's table maps {B[62:60], Wmsbs} to a digit q in -2..+2, and a 3:2
-//   compressor adds -q d to the shifted pair (d = B << 3, 2d = B << 4; for a
-//   positive q the inverted multiple and a carry-in of one). The table keeps
-//   |w| <= (2/3) d after every step: 3 |S + C| <= 2 (B << 3) as integers.
-//   So 4w stays within (8/3) d < 4 and never wraps the 70-bit words.
-//
-//   Quotient: on-the-fly conversion into Q and QM = Q - 1 (mod 2^64), each
-//   digit appended to one of the two, so no carry ever propagates.
+//   Multiples: 1 d, 2 d, 4 d are shifts of B; 3 B, 5 B and 7 B, as far as
+//   the digits reach, are formed once, in the cycle that prepares.
 //
 //   Finish: w = S + C; if negative, w + d is the remainder and QM the
-//   quotient. The remainder's magnitude is w >> (3 + sb), exactly.
-//
-// Registers: the operands as given (64 bits each), the normalised divisor B
-// (64), S and C (70 each), Q and QM (64 each), sb and the iteration count and
-// number (6 bits each), the results (64 each).
+//   quotient. The remainder's magnitude is w >> (G + sb), exactly.
 //
 // Timing: start is taken in idle; one cycle prepares the operands (a special
-// case ends there), n cycles iterate and one finishes, so done rises n + 2
-// cycles after the start cycle (1 for a special case) and stays high for one
-// cycle; the results hold until the next start. Under `define TRACE, each
-// iteration prints one line: its number, S and C before the step, the table
-// key, the digit, and Q and QM after the step.
-module srtdiv (
-    input  wire        clk,
-    input  wire        rst,      // synchronous, active high
-    input  wire        start,    // one cycle; ignored while busy
-    input  wire        sign,     // 1: signed operands
-    input  wire [63:0] a,        // dividend
-    input  wire [63:0] b,        // divisor
-    output wire        busy,
-    output reg         done,     // one cycle, results valid from then until next start
-    output reg  [63:0] quotient,
-    output reg  [63:0] remainder
+// case ends there), ceil(n / K) cycles iterate, K iterations each (the last
+// cycle of an odd n with K = 2 runs one), and one finishes, so done rises
+// ceil(n / K) + 2 cycles after the start cycle (1 for a special case) and
+// stays high for one cycle; the results hold until the next start. Under
+// `define TRACE each iteration prints srtdiv -v's line: its number, S and C
+// before the step, the table key, the digit, and Q and QM after the step.
+//
+// The table: qsel_case.vh on the include path, the case form of srtgen or
+// plagen for the same RADIX, A, DBITS, WBITS, FBITS, CARRY_SAVE and code.
+module srtdiv #(
+    parameter RADIX = 4,       // 2, 4 or 8
+    parameter A = 2,           // digits -A..A, r / 2 <= A <= r - 1
+    parameter DBITS = 3,       // divisor bits after the leading one, 0..6
+    parameter WBITS = 7,       // estimate width
+    parameter FBITS = 4,       // estimate fraction bits
+    parameter CARRY_SAVE = 1,  // 0: a non-redundant residual
+    parameter ONE_HOT = 1,     // the table's codes: one-hot (radix 4, A = 2 only) or two's complement
+    parameter XLEN = 64,       // 8, 16, 32 or 64
+    parameter K = 1            // iterations a clock, 1 or 2
+) (
+    input  wire            clk,
+    input  wire            rst,      // synchronous, active high
+    input  wire            start,    // one cycle; ignored while busy
+    input  wire            sign,     // 1: signed operands
+    input  wire [XLEN-1:0] a,        // dividend
+    input  wire [XLEN-1:0] b,        // divisor
+    output wire            busy,
+    output reg             done,     // one cycle, results valid from then until next start
+    output reg  [XLEN-1:0] quotient,
+    output reg  [XLEN-1:0] remainder
 );
-    localparam [1:0] IDLE = 2'd0, PREP = 2'd1, ITER = 2'd2, FINISH = 2'd3;
+    // Bits of a value up to x, 0 < x.
+    function integer bits_for(input integer x);
+        begin
+            bits_for = 1;
+            while ((1 << bits_for) <= x)
+                bits_for = bits_for + 1;
+        end
+    endfunction
 
-    reg [1:0] state;
-    reg        sign_r;
-    reg [63:0] a_r, b_r;     // the operands as given
-    reg        neg_q, neg_r; // signs of the results
-    reg [5:0]  sb;           // the divisor's shift, for the remainder
-    reg [5:0]  n, j;         // iteration count and the current iteration
-    reg [63:0] B;            // normalised divisor, B[63] = 1
-    reg [69:0] S, C;         // partial remainder, carry-save
-    reg [63:0] Q, QM;        // quotient so far, and Q - 1
+    localparam RB = RADIX == 2 ? 1 : RADIX == 4 ? 2 : 3;
+    localparam T_MIN = A == RADIX - 1 ? 1 : 2;
+    // No differences compared: a tool may hold the parameters unsigned.
+    localparam G = FBITS > XLEN + T_MIN + RB - 1 ? FBITS - XLEN : T_MIN + RB - 1;
+    localparam I = WBITS > FBITS + RB + 1 ? WBITS - FBITS : RB + 1;
+    localparam F = XLEN + G;
+    localparam W = I + F;
+    localparam CODE_W = ONE_HOT != 0 ? 4 : A > 3 ? 4 : A > 1 ? 3 : 2;
+    localparam KEY_W = DBITS + WBITS;
+    localparam LZW = bits_for(XLEN);   // a count of leading zeros, 0..XLEN
+    localparam NW = LZW + 1;           // e, n, t and the iteration number
+
+    localparam [1:0] IDLE = 2'd0, PREP = 2'd1, ITER = 2'd2, FINISH = 2'd3;
+    // The same numbers NW bits wide.
+    localparam integer ROUND_ = T_MIN + RB - 1, STEP_ = RB, G_ = G, K_ = K;
+    localparam [NW-1:0] ROUND = ROUND_[NW-1:0];
+    localparam [NW-1:0] STEP = STEP_[NW-1:0];
+    localparam [NW-1:0] SHIFT_G = G_[NW-1:0];
+    localparam [NW-1:0] PER_CLOCK = K_[NW-1:0];
+
+    reg [1:0]        state;
+    reg              sign_r;
+    reg [XLEN-1:0]   a_r, b_r;   // the operands as given
+    reg              neg_q, neg_r;
+    reg [LZW-1:0]    sb;         // the divisor's shift, for the remainder
+    reg [NW-1:0]     n, j;       // iteration count and the first of this cycle's
+    reg [XLEN-1:0]   B;          // normalised divisor, B[XLEN-1] = 1
+    reg [W-1:0]      S, C;       // partial remainder, carry-save
+    reg [XLEN-1:0]   Q, QM;      // quotient so far, and Q - 1
 
     assign busy = state != IDLE;
 
-    // Leading zeros of x, 0..64.
-    function [6:0] clz64(input [63:0] x);
+    // Leading zeros of x, 0..XLEN.
+    function [LZW-1:0] clz(input [XLEN-1:0] x);
         integer i;
         begin
-            clz64 = 7'd64;
-            for (i = 0; i < 64; i = i + 1)
+            clz = XLEN[LZW-1:0];
+            for (i = 0; i < XLEN; i = i + 1)
                 if (x[i])
-                    clz64 = 7'd63 - i[6:0];
+                    clz = XLEN[LZW-1:0] - 1'b1 - i[LZW-1:0];
         end
     endfunction
 
     // Preparation, from the registered operands.
-    wire [63:0] abs_a = sign_r && a_r[63] ? -a_r : a_r;
-    wire [63:0] abs_b = sign_r && b_r[63] ? -b_r : b_r;
-    wire [6:0]  sa_p = clz64(abs_a);
-    wire [6:0]  sb_p = clz64(abs_b);
-    wire [5:0]  e_p = sb_p[5:0] - sa_p[5:0];      // used only when sb_p >= sa_p
-    wire [63:0] A_p = abs_a << sa_p[5:0];
-    wire [69:0] S_p = e_p[0] ? {6'b0, A_p} : {5'b0, A_p, 1'b0};
+    wire [XLEN-1:0] abs_a = sign_r && a_r[XLEN-1] ? -a_r : a_r;
+    wire [XLEN-1:0] abs_b = sign_r && b_r[XLEN-1] ? -b_r : b_r;
+    wire [LZW-1:0]  sa_p = clz(abs_a);
+    wire [LZW-1:0]  sb_p = clz(abs_b);
+    wire [NW-1:0]   e_p = {1'b0, sb_p - sa_p};        // used only when sb_p >= sa_p
+    wire [NW-1:0]   n_p = (e_p + ROUND) / STEP;
+    wire [NW-1:0]   t_p = n_p * STEP - e_p;
+    wire [XLEN-1:0] A_p = abs_a << sa_p;
+    wire [XLEN-1:0] B_p = abs_b << sb_p;
+    wire [W-1:0]    S_p = {{(W - XLEN){1'b0}}, A_p} << (SHIFT_G - t_p);
 
-    // Digit selection: plagen's case statement, on its own names.
-    wire [5:3] D = B[62:60];
-    wire [6:0] Wmsbs = S[67:61] + C[67:61];
-    reg  [3:0] q;
-    always @* begin
-        q = 4'b0000; // no latch, should a table leave a key out
-`include "qsel_case.vh"
-    end
+    // 3 B, 5 B and 7 B as far as the digits reach, formed once, in the
+    // cycle that prepares; odd holds (2 i + 3) B at bits [i (XLEN + 3), ...).
+    localparam OW = XLEN + 3;
+    /* verilator lint_off UNUSED */
+    wire [3*OW-1:0] odd; // zero, and unread, beyond A
+    /* verilator lint_on UNUSED */
+    genvar k;
+    generate
+        for (k = 0; k < 3; k = k + 1) begin : odd_multiple
+            localparam integer M_ = 2 * k + 3;
+            localparam [2:0] M = M_[2:0];
+            if (M_ <= A) begin : held
+                reg [OW-1:0] x;
+                always @(posedge clk)
+                    if (state == PREP)
+                        x <= {3'b0, B_p} * M;
+                assign odd[k*OW +: OW] = x;
+            end else begin : none
+                assign odd[k*OW +: OW] = {OW{1'b0}};
+            end
+        end
+    endgenerate
 
-    // The digit from its code: one bit each for +2, +1, -1, -2, none for 0;
-    // a code of two bits counts as 0.
-    reg signed [2:0] digit;
-    always @* begin
-        case (q)
-            4'b1000: digit = 3'sd2;
-            4'b0100: digit = 3'sd1;
-            4'b0010: digit = -3'sd1;
-            4'b0001: digit = -3'sd2;
-            default: digit = 3'sd0;
-        endcase
-    end
+    // The multiples k d = (k B) << G, k = 1..A, W bits each: shifts of B,
+    // 3 B, 5 B and 7 B.
+    wire [W*A-1:0] mult;
+    generate
+        for (k = 1; k <= A; k = k + 1) begin : multiple
+            localparam integer SHIFT = k % 2 == 1 ? 0 : k % 4 == 2 ? 1 : 2;
+            localparam integer BASE = k >> SHIFT;
+            wire [OW-1:0] kb;
+            if (BASE == 1) begin : one
+                assign kb = {3'b0, B};
+            end else begin : other
+                assign kb = odd[(BASE - 3) / 2 * OW +: OW];
+            end
+            /* verilator lint_off UNUSED */
+            wire [W+2:0] wide = {{I{1'b0}}, kb, {G{1'b0}}} << SHIFT; // k d < 2^W
+            /* verilator lint_on UNUSED */
+            assign mult[(k-1)*W +: W] = wide[W-1:0];
+        end
+    endgenerate
 
-    // w' = 4w - q d, in carry-save form: M is the multiple to add.
-    wire [69:0] S4 = {S[67:0], 2'b00};
-    wire [69:0] C4 = {C[67:0], 2'b00};
-    reg  [69:0] M;
-    reg         cin;
-    always @* begin
-        case (digit)
-            3'sd2:   begin M = ~{2'b0, B, 4'b0}; cin = 1'b1; end
-            3'sd1:   begin M = ~{3'b0, B, 3'b0}; cin = 1'b1; end
-            -3'sd1:  begin M =  {3'b0, B, 3'b0}; cin = 1'b0; end
-            -3'sd2:  begin M =  {2'b0, B, 4'b0}; cin = 1'b0; end
-            default: begin M = 70'b0;            cin = 1'b0; end
-        endcase
-    end
-    wire [69:0] S_n = S4 ^ C4 ^ M;
-    wire [68:0] maj = S4[68:0] & C4[68:0] | S4[68:0] & M[68:0] | C4[68:0] & M[68:0];
-    wire [69:0] C_n = {maj, cin};
+    // K iterations in a chain; slot i's words go into slot i + 1.
+    wire [W*(K+1)-1:0]    S_ch, C_ch;
+    wire [XLEN*(K+1)-1:0] Q_ch, QM_ch;
+    /* verilator lint_off UNUSED */
+    wire [KEY_W*K-1:0]    key_ch;    // for the trace
+    wire [4*K-1:0]        digit_ch;
+    /* verilator lint_on UNUSED */
+    assign S_ch[W-1:0] = S;
+    assign C_ch[W-1:0] = C;
+    assign Q_ch[XLEN-1:0] = Q;
+    assign QM_ch[XLEN-1:0] = QM;
+    generate
+        for (k = 0; k < K; k = k + 1) begin : iteration
+            srt_iter #(.RB(RB), .A(A), .DBITS(DBITS), .WBITS(WBITS), .FBITS(FBITS),
+                       .CARRY_SAVE(CARRY_SAVE), .ONE_HOT(ONE_HOT), .CODE_W(CODE_W),
+                       .XLEN(XLEN), .W(W), .F(F)) step (
+                .S(S_ch[k*W +: W]), .C(C_ch[k*W +: W]), .mult(mult),
+                .Q(Q_ch[k*XLEN +: XLEN]), .QM(QM_ch[k*XLEN +: XLEN]),
+                .S_n(S_ch[(k+1)*W +: W]), .C_n(C_ch[(k+1)*W +: W]),
+                .Q_n(Q_ch[(k+1)*XLEN +: XLEN]), .QM_n(QM_ch[(k+1)*XLEN +: XLEN]),
+                .key(key_ch[k*KEY_W +: KEY_W]), .digit(digit_ch[4*k +: 4]));
+        end
+    endgenerate
 
-    // On-the-fly conversion: the digit's two low bits appended to Q or QM.
-    reg [63:0] Q_n, QM_n;
+    // This cycle's iterations: K, or those left; the last slot that runs
+    // gives the registers.
+    wire [NW-1:0] left = n - j + 1'b1;
+    wire last = left <= PER_CLOCK;
+    reg  [W-1:0] S_n, C_n;
+    reg  [XLEN-1:0] Q_n, QM_n;
+    integer i;
     always @* begin
-        case (digit)
-            3'sd2:   begin Q_n = {Q[61:0],  2'd2}; QM_n = {Q[61:0],  2'd1}; end
-            3'sd1:   begin Q_n = {Q[61:0],  2'd1}; QM_n = {Q[61:0],  2'd0}; end
-            -3'sd1:  begin Q_n = {QM[61:0], 2'd3}; QM_n = {QM[61:0], 2'd2}; end
-            -3'sd2:  begin Q_n = {QM[61:0], 2'd2}; QM_n = {QM[61:0], 2'd1}; end
-            default: begin Q_n = {Q[61:0],  2'd0}; QM_n = {QM[61:0], 2'd3}; end
-        endcase
+        S_n = S_ch[K*W +: W];
+        C_n = C_ch[K*W +: W];
+        Q_n = Q_ch[K*XLEN +: XLEN];
+        QM_n = QM_ch[K*XLEN +: XLEN];
+        for (i = 1; i < K; i = i + 1)
+            if (left == i[NW-1:0]) begin
+                S_n = S_ch[i*W +: W];
+                C_n = C_ch[i*W +: W];
+                Q_n = Q_ch[i*XLEN +: XLEN];
+                QM_n = QM_ch[i*XLEN +: XLEN];
+            end
     end
 
     // Finish: a negative residual takes one divisor back and QM as quotient.
-    // The corrected residual lies in [0, d): its bits 69:67 are zero, and so
-    // are its bits 2:0 and the sb bits above them, which the shift drops.
-    wire [69:0] w = S + C;
-    wire [69:0] w_c = w[69] ? w + {3'b0, B, 3'b0} : w;
-    wire [63:0] q_mag = w[69] ? QM : Q;
+    // The corrected residual lies in [0, d): its bits above F are zero, and
+    // so are its G low bits and the sb bits above them, which the shift drops.
+    wire [W-1:0] w = S + C;
+    wire [W-1:0] w_c = w[W-1] ? w + mult[W-1:0] : w;
+    wire [XLEN-1:0] q_mag = w[W-1] ? QM : Q;
     /* verilator lint_off UNUSED */
-    wire [69:0] r_mag = w_c >> (7'd3 + {1'b0, sb});
+    wire [W-1:0] r_mag = w_c >> (SHIFT_G + {{(NW - LZW){1'b0}}, sb});
     /* verilator lint_on UNUSED */
 
     always @(posedge clk) begin
         done <= 1'b0;
         if (rst) begin
             state <= IDLE;
-            quotient <= 64'b0;
-            remainder <= 64'b0;
+            quotient <= {XLEN{1'b0}};
+            remainder <= {XLEN{1'b0}};
         end else begin
             case (state)
                 IDLE:
@@ -175,45 +243,73 @@ module srtdiv (
                         state <= PREP;
                     end
                 PREP: begin
-                    neg_q <= sign_r & (a_r[63] ^ b_r[63]);
-                    neg_r <= sign_r & a_r[63];
-                    if (b_r == 64'b0 || sb_p < sa_p) begin
-                        quotient <= b_r == 64'b0 ? {64{1'b1}} : 64'b0;
+                    neg_q <= sign_r & (a_r[XLEN-1] ^ b_r[XLEN-1]);
+                    neg_r <= sign_r & a_r[XLEN-1];
+                    if (b_r == {XLEN{1'b0}} || sb_p < sa_p) begin
+                        quotient <= b_r == {XLEN{1'b0}} ? {XLEN{1'b1}} : {XLEN{1'b0}};
                         remainder <= a_r;
                         done <= 1'b1;
                         state <= IDLE;
                     end else begin
-                        sb <= sb_p[5:0];
-                        n <= {1'b0, e_p[5:1]} + 6'd1 + {5'b0, e_p[0]}; // (e + 3) / 2
-                        j <= 6'd1;
-                        B <= abs_b << sb_p[5:0];
+                        sb <= sb_p;
+                        n <= n_p;
+                        j <= 1;
+                        B <= B_p;
                         S <= S_p;
-                        C <= 70'b0;
-                        Q <= 64'b0;
-                        QM <= {64{1'b1}};
+                        C <= {W{1'b0}};
+                        Q <= {XLEN{1'b0}};
+                        QM <= {XLEN{1'b1}};
                         state <= ITER;
                     end
                 end
                 ITER: begin
-`ifdef TRACE
-                    $display("iter %0d: sum %h carry %h key %b_%b q %0d Q %h QM %h",
-                             j, S, C, D, Wmsbs, digit, Q_n, QM_n);
-`endif
                     S <= S_n;
                     C <= C_n;
                     Q <= Q_n;
                     QM <= QM_n;
-                    j <= j + 6'd1;
-                    if (j == n)
+                    j <= j + PER_CLOCK;
+                    if (last)
                         state <= FINISH;
                 end
                 FINISH: begin
                     quotient <= neg_q ? -q_mag : q_mag;
-                    remainder <= neg_r ? -r_mag[63:0] : r_mag[63:0];
+                    remainder <= neg_r ? -r_mag[XLEN-1:0] : r_mag[XLEN-1:0];
                     done <= 1'b1;
                     state <= IDLE;
                 end
             endcase
         end
     end
+
+`ifdef TRACE
+    localparam KEY_CHARS = KEY_W + (DBITS > 0 ? 1 : 0);
+
+    // The key as srtdiv -v names it: the divisor bits, '_', the estimate.
+    function [8*KEY_CHARS-1:0] key_text(input [KEY_W-1:0] key);
+        integer bit_, at;
+        begin
+            key_text = {KEY_CHARS{8'd0}};
+            at = 0;
+            for (bit_ = 0; bit_ < KEY_W; bit_ = bit_ + 1) begin
+                key_text[8*at +: 8] = key[bit_] ? "1" : "0";
+                at = at + 1;
+                if (bit_ == WBITS - 1 && DBITS > 0) begin
+                    key_text[8*at +: 8] = "_";
+                    at = at + 1;
+                end
+            end
+        end
+    endfunction
+
+    // Nonblocking updates leave this cycle's registers to be read here.
+    integer slot;
+    always @(posedge clk)
+        if (!rst && state == ITER)
+            for (slot = 0; slot < K; slot = slot + 1)
+                if (slot < left)
+                    $display("iter %0d: sum %h carry %h key %0s q %0d Q %h QM %h",
+                             j + slot[NW-1:0], S_ch[slot*W +: W], C_ch[slot*W +: W],
+                             key_text(key_ch[slot*KEY_W +: KEY_W]), $signed(digit_ch[4*slot +: 4]),
+                             Q_ch[(slot+1)*XLEN +: XLEN], QM_ch[(slot+1)*XLEN +: XLEN]);
+`endif
 endmodule

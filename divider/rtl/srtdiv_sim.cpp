@@ -1,34 +1,58 @@
-// srtdiv_sim: the Verilated design against the bit-true model, cycle by cycle, on pseudo-random pairs.
-//   srtdiv_sim COUNT
-// Every iteration's words, key, digit and quotient registers must equal the
-// model's step, and every result both the model's and exact division's.
-// Prints "COUNT pairs, M mismatches"; exits 0 when M is 0, 1 otherwise.
-// Built with verilator --public-flat-rw, which keeps the design's registers
-// readable as rootp->srtdiv__DOT__NAME.
-#include "Vsrtdiv.h"
-#include "Vsrtdiv___024root.h"
+// srtdiv_sim: the Verilated design (srtdiv_sim.v, built with TRACE) against the bit-true model on one table.
+//   srtdiv_sim [-r R] [-a A] [-d D] [-w W] [-f F] [-n] -t TABLE COUNT
+// Instance by instance (XLEN 8 and 64, K = 1 and 2): every pair of operands
+// at XLEN 8, and COUNT pseudo-random pairs at 64, signed and unsigned. Each
+// division's TRACE lines must equal the model's trace, byte for byte; its
+// results the model's, and the model's those of exact division; and done
+// must rise ceil(n / K) + 2 cycles after the start cycle (1 cycle without
+// iterations). Prints "xlen X, K k: N divisions, M mismatches" for each;
+// exits 0 when every M is 0, 1 otherwise, 2 on bad arguments.
+#include "Vsrtdiv_sim.h"
+#include "capture.h"
+#include "cli.h"
 #include "divider.h"
+#include "options.h"
 #include "pairs.h"
 #include "verilated.h"
 
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
+#include <getopt.h>
+#include <string>
 
-enum { ITER = 2, LIMIT = 40 }; // the state that iterates; cycles from start to done, at most 35
+static std::string captured; // the design's $display output since the last clear
 
-static void record(const div_step &s, void *ctx)
+int capture_print(const char *format, ...)
 {
-    static_cast<std::vector<div_step> *>(ctx)->push_back(s);
+    va_list ap, again;
+    va_start(ap, format);
+    va_copy(again, ap);
+    int n = vsnprintf(nullptr, 0, format, ap);
+    va_end(ap);
+    if (n > 0) {
+        size_t at = captured.size();
+        captured.resize(at + (size_t)n + 1);
+        vsnprintf(&captured[at], (size_t)n + 1, format, again);
+        captured.resize(at + (size_t)n);
+    }
+    va_end(again);
+    return n;
 }
 
-static u128 word70(const VlWide<3> &w)
+struct model_trace {
+    const divider *d;
+    std::string text;
+};
+
+static void trace_step(const srt_step &s, void *ctx)
 {
-    return (u128)w[2] << 64 | (u128)w[1] << 32 | w[0];
+    model_trace *t = static_cast<model_trace *>(ctx);
+    t->text += trace_line(*t->d, s);
 }
 
-static void tick(Vsrtdiv *top)
+static void tick(Vsrtdiv_sim *top)
 {
     top->clk = 1;
     top->eval();
@@ -36,116 +60,152 @@ static void tick(Vsrtdiv *top)
     top->eval();
 }
 
-// One step in the form of the design's TRACE line.
-static void put_step(const char *who, const div_step &s)
+static void reset(Vsrtdiv_sim *top)
 {
-    printf("  %s iter %d: sum %02" PRIx64 "%016" PRIx64 " carry %02" PRIx64 "%016" PRIx64 " key ", who,
-           s.iter, (uint64_t)(s.sum >> 64), (uint64_t)s.sum, (uint64_t)(s.carry >> 64), (uint64_t)s.carry);
-    for (int bit = 9; bit >= 0; bit--)
-        printf(bit == 7 ? "%d_" : "%d", s.key >> bit & 1);
-    printf(" q %d Q %016" PRIx64 " QM %016" PRIx64 "\n", s.digit, s.q, s.qm);
+    top->rst = 1;
+    tick(top);
+    top->rst = 0;
 }
 
-// Runs one division on the design beside the model's steps. Returns "" when
-// all agree, or what differs; for a step, *at is its number (0 for none) and
-// got holds the design's.
-static const char *run(Vsrtdiv *top, const std::vector<div_step> &steps, div_step *got, size_t *at)
+static uint64_t word(const VlWide<8> &bus, int i)
 {
-    Vsrtdiv___024root *r = top->rootp;
-    size_t k = 0;
-    *at = 0;
+    return (uint64_t)bus[2 * i + 1] << 32 | bus[2 * i];
+}
+
+// One instance and how its divisions went.
+struct instance {
+    int index, xlen, k;
+    const divider *d;
+    long divisions, errors;
+};
+
+// Divides a by b on the instance and holds it to the model. Returns "" when
+// all agree, or what is wrong.
+static const char *divide(Vsrtdiv_sim *top, instance &in, uint64_t a, uint64_t b, bool is_signed,
+                          model_trace &want)
+{
+    want.text.clear();
+    div_result r = srt_divide(a, b, is_signed, *in.d, trace_step, &want);
+    int cycles_wanted = r.iterations ? (r.iterations + in.k - 1) / in.k + 2 : 1;
+    captured.clear();
+    top->a = a;
+    top->b = b;
+    top->sign = is_signed;
+    top->start = (uint8_t)(1 << in.index);
     tick(top); // start taken
     top->start = 0;
-    int cycles = 0;
-    while (!top->done) {
-        if (cycles++ == LIMIT)
-            return "no result";
-        if (r->srtdiv__DOT__state != ITER) {
-            tick(top);
-            continue;
+    int cycles = 0; // after the start cycle
+    while (!(top->done >> in.index & 1)) {
+        if (cycles == cycles_wanted + 1) {
+            reset(top);
+            return "no result in time";
         }
-        if (k == steps.size())
-            return "more iterations than the model";
-        got->iter = r->srtdiv__DOT__j;
-        got->sum = word70(r->srtdiv__DOT__S);
-        got->carry = word70(r->srtdiv__DOT__C);
-        got->key = r->srtdiv__DOT__D << 7 | r->srtdiv__DOT__Wmsbs;
-        got->digit = ((r->srtdiv__DOT__digit & 7) ^ 4) - 4; // 3-bit two's complement
         tick(top);
-        got->q = r->srtdiv__DOT__Q;
-        got->qm = r->srtdiv__DOT__QM;
-        const div_step &s = steps[k++];
-        if (got->iter != s.iter || got->sum != s.sum || got->carry != s.carry || got->key != s.key ||
-            got->digit != s.digit || got->q != s.q || got->qm != s.qm) {
-            *at = k;
-            return "step";
-        }
+        cycles++;
     }
-    if (k != steps.size())
-        return "fewer iterations than the model";
-    if (cycles != (steps.empty() ? 1 : (int)steps.size() + 2))
-        return "latency";
+    if (captured != want.text)
+        return "the trace differs";
+    if (word(top->quotient, in.index) != r.quotient || word(top->remainder, in.index) != r.remainder)
+        return "the results differ";
+    if (r.quotient != exact_divide(a, b, is_signed, false, in.xlen) ||
+        r.remainder != exact_divide(a, b, is_signed, true, in.xlen))
+        return "the model's results are not exact division's";
+    if (cycles != cycles_wanted)
+        return "the cycle count differs";
+    tick(top);
+    if (top->busy >> in.index & 1)
+        return "busy after done";
     return "";
+}
+
+// The first few mismatches of an instance, with both traces.
+static void report(instance &in, uint64_t a, uint64_t b, bool is_signed, const char *what, const model_trace &want)
+{
+    if (++in.errors > 5)
+        return;
+    int digits = in.xlen / 4;
+    printf("xlen %d, K %d: %0*" PRIx64 " / %0*" PRIx64 " %s: %s\n", in.xlen, in.k, digits, a, digits, b,
+           is_signed ? "signed" : "unsigned", what);
+    printf("model:\n%sdesign:\n%s", want.text.c_str(), captured.c_str());
+}
+
+static int usage()
+{
+    fputs("usage: srtdiv_sim [-r R] [-a A] [-d D] [-w W] [-f F] [-n] -t TABLE COUNT\n", stderr);
+    return 2;
 }
 
 int main(int argc, char **argv)
 {
+    model_options o;
+    const char *table_path = nullptr;
+    std::string why;
+    int c;
+    while ((c = getopt(argc, argv, "r:a:d:w:f:nt:")) != -1) {
+        if (c == 't')
+            table_path = optarg;
+        else if (model_option(c, optarg, &o, &why) != 1)
+            return usage();
+    }
+    model_defaults(&o);
     char *end;
-    long count = argc == 2 ? strtol(argv[1], &end, 10) : -1;
-    if (argc != 2 || end == argv[1] || *end != '\0' || count < 0) {
-        fputs("usage: srtdiv_sim COUNT\n", stderr);
+    long count = optind + 1 == argc ? strtol(argv[optind], &end, 10) : -1;
+    if (!table_path || count < 0 || end == argv[optind] || *end != '\0')
+        return usage();
+    std::string text;
+    srt_table t;
+    read_error e;
+    if (!read_file(table_path, 1 << 24, &text, &why)) {
+        fprintf(stderr, "srtdiv_sim: %s\n", why.c_str());
         return 2;
     }
-    VerilatedContext context;
-    Vsrtdiv *top = new Vsrtdiv(&context);
-    top->clk = 0;
-    top->rst = 1;
-    top->start = 0;
-    tick(top);
-    top->rst = 0;
+    if (!read_table(text, o.m, &t, &e)) {
+        fprintf(stderr, "srtdiv_sim: %s:%d: %s\n", table_path, e.line, e.what.c_str());
+        return 2;
+    }
+    divider d8, d64;
+    why = make_divider(t, 8, &d8);
+    if (why.empty())
+        why = make_divider(t, 64, &d64);
+    if (!why.empty()) {
+        fprintf(stderr, "srtdiv_sim: %s\n", why.c_str());
+        return 2;
+    }
 
-    uint64_t state = 2026;
-    long errors = 0;
-    std::vector<div_step> steps;
-    for (long i = 0; i < count; i++) {
-        bool is_signed = i & 1;
-        uint64_t a = random_operand(state, is_signed), b = random_operand(state, is_signed);
-        steps.clear();
-        div_result want = srt_divide(a, b, is_signed, builtin_table(), record, &steps);
-        top->a = a;
-        top->b = b;
-        top->sign = is_signed;
-        top->start = 1;
-        div_step got{};
-        size_t at;
-        const char *what = run(top, steps, &got, &at);
-        if (!*what && (top->quotient != want.quotient || top->remainder != want.remainder))
-            what = "result";
-        uint64_t quotient = exact_divide(a, b, is_signed, false);
-        uint64_t remainder = exact_divide(a, b, is_signed, true);
-        if (!*what && (want.quotient != quotient || want.remainder != remainder))
-            what = "model's result";
-        if (!*what)
-            continue;
-        if (++errors <= 10) {
-            printf("pair %ld: %016" PRIx64 " / %016" PRIx64 " %s: %s differs\n", i + 1, a, b,
-                   is_signed ? "signed" : "unsigned", what);
-            if (at > 0) {
-                put_step("model: ", steps[at - 1]);
-                put_step("design:", got);
-            } else {
-                printf("  exact:  Q %016" PRIx64 " R %016" PRIx64 "\n", quotient, remainder);
-                printf("  model:  Q %016" PRIx64 " R %016" PRIx64 "\n", want.quotient, want.remainder);
-                printf("  design: Q %016" PRIx64 " R %016" PRIx64 "\n", top->quotient, top->remainder);
+    VerilatedContext context;
+    Vsrtdiv_sim *top = new Vsrtdiv_sim(&context);
+    top->clk = 0;
+    top->start = 0;
+    reset(top);
+    instance all[4] = { { 0, 8, 1, &d8, 0, 0 }, { 1, 8, 2, &d8, 0, 0 }, { 2, 64, 1, &d64, 0, 0 },
+                        { 3, 64, 2, &d64, 0, 0 } };
+    model_trace want;
+    bool ok = true;
+    for (instance &in : all) {
+        want.d = in.d;
+        auto run = [&](uint64_t a, uint64_t b, bool is_signed) {
+            const char *what = divide(top, in, a, b, is_signed, want);
+            in.divisions++;
+            if (*what)
+                report(in, a, b, is_signed, what, want);
+        };
+        if (in.xlen == 8) {
+            for (int s = 0; s < 2; s++)
+                for (uint64_t a = 0; a < 256; a++)
+                    for (uint64_t b = 0; b < 256; b++)
+                        run(a, b, s);
+        } else {
+            uint64_t state = 2026;
+            for (long i = 0; i < count; i++) {
+                bool is_signed = i & 1;
+                uint64_t a = random_operand(state, is_signed, 64);
+                run(a, random_operand(state, is_signed, 64), is_signed);
             }
         }
-        // Back to idle for the next pair, however this one ended.
-        top->rst = 1;
-        tick(top);
-        top->rst = 0;
+        printf("xlen %d, K %d: %ld divisions, %ld mismatches\n", in.xlen, in.k, in.divisions, in.errors);
+        ok = ok && in.errors == 0;
     }
-    printf("%ld pairs, %ld mismatches\n", count, errors);
     top->final();
     delete top;
-    return errors ? 1 : 0;
+    return ok ? 0 : 1;
 }

@@ -1,13 +1,23 @@
-// Test bench: divides every pair of a vector file on srtdiv and checks the result.
+// Test bench: divides every pair of a vector file on srtdiv (XLEN 64) and checks the result.
+//   iverilog -P srtdiv_tb.RADIX=8 ... (the design's parameters but XLEN)
 //   vvp sim +file=NAME [+signed=0|1] [+rem=0|1]
 // The file holds one 192-bit word a line, dividend_divisor_result in hex as
 // quotvec and remvec write them, at most MAX lines; +signed=1 (the default)
 // divides signed, +rem=1 checks the remainder instead of the quotient. The
 // lines are counted first, so that $readmemh reads exactly that many words and
 // any short or unreadable line makes it warn.
-module srtdiv_tb;
+module srtdiv_tb #(
+    parameter RADIX = 4,
+    parameter A = 2,
+    parameter DBITS = 3,
+    parameter WBITS = 7,
+    parameter FBITS = 4,
+    parameter CARRY_SAVE = 1,
+    parameter ONE_HOT = 1,
+    parameter K = 1
+);
     localparam MAX = 1 << 16;
-    localparam LIMIT = 40;           // cycles from start to done, at most 35
+    localparam LIMIT = 70;           // cycles from start to done, at most 67 (radix 2)
     reg [191:0] vec [0:MAX-1];
     reg         clk, rst, start, sign;
     reg  [63:0] a, b;
@@ -18,7 +28,8 @@ module srtdiv_tb;
     reg  [1023:0] line;              // 128 bytes: a 52-byte line is read whole
     integer fd, lines, loaded, errors, i, cycles, signed_ops, rem;
 
-    srtdiv dut (.clk(clk), .rst(rst), .start(start), .sign(sign), .a(a), .b(b),
+    srtdiv #(.RADIX(RADIX), .A(A), .DBITS(DBITS), .WBITS(WBITS), .FBITS(FBITS),
+             .CARRY_SAVE(CARRY_SAVE), .ONE_HOT(ONE_HOT), .XLEN(64), .K(K)) dut (.clk(clk), .rst(rst), .start(start), .sign(sign), .a(a), .b(b),
                 .busy(busy), .done(done), .quotient(quotient), .remainder(remainder));
 
     always #5 clk = ~clk;

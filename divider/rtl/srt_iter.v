@@ -1,0 +1,117 @@
+// srt_iter: one SRT iteration, combinational: the digit from the selection
+// table, the residual update and the on-the-fly quotient step.
+//
+// The residual words S and C are W bits of two's complement in units of
+// 2^-F. The estimate shifts them left by RB (y = r w, r = 2^RB) and adds
+// their bits [F - FBITS, F - FBITS + WBITS) in a WBITS-bit adder (S alone
+// when CARRY_SAVE is 0): that is Wmsbs. D holds the six bits of the divisor
+// after its leading one; the table reads its top DBITS bits as D[5:6-DBITS].
+// The table, qsel_case.vh, is a case statement on {D[5:6-DBITS],Wmsbs} (on
+// Wmsbs alone when DBITS is 0) that assigns the digit's code to q: ONE_HOT
+// codes +2 1000, +1 0100, 0 0000, -1 0010, -2 0001, otherwise the digit in
+// CODE_W-bit two's complement. A code of no digit in -A..A counts as 0.
+//
+// mult holds the multiples k d of the divisor, k = 1..A, W bits each, k d at
+// bits [(k-1) W, k W). Carry-save: a 3:2 compressor adds -q d to the shifted
+// pair, as ~(q d) with a carry-in of one for q > 0. Non-redundant: S' is
+// r S - q d, and C' is zero.
+//
+// Quotient: Q' = q >= 0 ? r Q + q : r QM + (r + q), and
+// QM' = q > 0 ? r Q + q - 1 : r QM + (r - 1 + q), mod 2^XLEN: the digit's low
+// RB bits appended to Q or QM, so no carry propagates.
+module srt_iter #(
+    parameter RB = 2,          // log2 of the radix: 1, 2 or 3
+    parameter A = 2,           // largest digit, up to 2^RB - 1
+    parameter DBITS = 3,       // divisor bits of the key, 0..6
+    parameter WBITS = 7,       // estimate width
+    parameter FBITS = 4,       // estimate fraction bits
+    parameter CARRY_SAVE = 1,
+    parameter ONE_HOT = 1,     // the table's codes: 1 one-hot, 0 two's complement
+    parameter CODE_W = 4,      // bits of a code
+    parameter XLEN = 64,
+    parameter W = 70,          // residual width
+    parameter F = 67           // residual fraction bits
+) (
+    input  wire [W-1:0]       S,
+    /* verilator lint_off UNUSED */
+    input  wire [W-1:0]       C,      // unread without carry-save
+    input  wire [W*A-1:0]     mult,   // k d for k = 1..A; D comes from 1 d
+    input  wire [XLEN-1:0]    Q,      // the top RB bits shift out
+    input  wire [XLEN-1:0]    QM,
+    /* verilator lint_on UNUSED */
+    output wire [W-1:0]       S_n,
+    output wire [W-1:0]       C_n,
+    output wire [XLEN-1:0]    Q_n,
+    output wire [XLEN-1:0]    QM_n,
+    output wire [DBITS+WBITS-1:0] key,
+    output reg signed [3:0]   digit   // -A..A
+);
+    // The divisor's leading one sits at bit F - 1 of 1 d; the bits below
+    // its last one are zero.
+    wire [5:0] D = mult[F-2:F-7] & ~(6'b111111 >> DBITS);
+
+    wire [W-1:0] Sy = S << RB;
+    /* verilator lint_off UNUSED */
+    wire [W-1:0] Cy = C << RB; // unread without carry-save
+    /* verilator lint_on UNUSED */
+    wire [WBITS-1:0] Wmsbs;
+    generate
+        if (CARRY_SAVE != 0)
+            assign Wmsbs = Sy[F-FBITS +: WBITS] + Cy[F-FBITS +: WBITS];
+        else
+            assign Wmsbs = Sy[F-FBITS +: WBITS];
+        if (DBITS > 0)
+            assign key = {D[5:6-DBITS], Wmsbs};
+        else
+            assign key = Wmsbs;
+    endgenerate
+
+    wire [CODE_W-1:0] q;
+    srt_qsel #(.WBITS(WBITS), .CODE_W(CODE_W)) table_ (.D(D), .Wmsbs(Wmsbs), .q(q));
+
+    // The digit from its code.
+    wire signed [3:0] value;
+    generate
+        if (ONE_HOT != 0) begin : hot
+            assign value = q == 4'b1000 ? 4'sd2 : q == 4'b0100 ? 4'sd1 :
+                           q == 4'b0010 ? -4'sd1 : q == 4'b0001 ? -4'sd2 : 4'sd0;
+        end else if (CODE_W == 4) begin : full
+            assign value = q;
+        end else begin : narrow
+            assign value = {{(4 - CODE_W){q[CODE_W-1]}}, q};
+        end
+    endgenerate
+    // Magnitudes compared: a tool may hold A unsigned.
+    localparam [3:0] LARGEST = A[3:0];
+    wire [3:0] size = value < 0 ? -value : value;
+    always @*
+        digit = size > LARGEST ? 4'sd0 : value;
+
+    // The multiple |q| d, added as -q d.
+    wire [2:0] mag = digit < 0 ? -digit[2:0] : digit[2:0];
+    reg  [W-1:0] M;
+    integer k;
+    always @* begin
+        M = {W{1'b0}};
+        for (k = 1; k <= A; k = k + 1)
+            if (mag == k[2:0])
+                M = mult[(k-1)*W +: W];
+    end
+    wire positive = digit > 0;
+    generate
+        if (CARRY_SAVE != 0) begin : csa
+            wire [W-1:0] X = positive ? ~M : M;
+            wire [W-2:0] maj = Sy[W-2:0] & Cy[W-2:0] | Sy[W-2:0] & X[W-2:0] | Cy[W-2:0] & X[W-2:0];
+            assign S_n = Sy ^ Cy ^ X;
+            assign C_n = {maj[W-2:0], positive};
+        end else begin : cpa
+            assign S_n = positive ? Sy - M : Sy + M;
+            assign C_n = {W{1'b0}};
+        end
+    endgenerate
+
+    // On the fly: r + q and r - 1 + q are q and q - 1 mod r.
+    wire [RB-1:0] below = digit[RB-1:0] - 1'b1;
+    assign Q_n  = {digit >= 0 ? Q[XLEN-RB-1:0] : QM[XLEN-RB-1:0], digit[RB-1:0]};
+    assign QM_n = {positive ? Q[XLEN-RB-1:0] : QM[XLEN-RB-1:0], below};
+endmodule
