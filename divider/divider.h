@@ -81,25 +81,4 @@ int reachable_keys(const srt_model &m);
 // random sign when signed; an xlen-bit pattern.
 uint64_t random_operand(uint64_t &state, bool is_signed, int xlen);
 
-// ---- Transitional: the fixed radix-4 interface that the design's simulation
-// (div_step, builtin_table, srt_divide, random_operand) still uses, over the
-// model above with plagen's model at 64 bits.
-
-struct div_step {
-    int iter;
-    u128 sum, carry;
-    int key;
-    int digit;
-    uint64_t q, qm;
-    u128 next_sum, next_carry;
-    uint64_t divisor;
-};
-
-struct div_table { signed char digit[1024]; };
-
-const div_table &builtin_table();
-div_result srt_divide(uint64_t a, uint64_t b, bool is_signed, const div_table &t,
-                      void (*on_step)(const div_step &s, void *ctx) = nullptr, void *ctx = nullptr);
-uint64_t random_operand(uint64_t &state, bool is_signed);
-
 #endif

@@ -1,7 +1,6 @@
 // The divider model: the widths of a divider, normalisation, the iterations
 // (carry-save or non-redundant), on-the-fly quotient conversion and the final
 // correction, as srtdiv(1) states them.
-#include "core.h"
 #include "divider.h"
 
 static uint64_t xlen_mask(int xlen)
@@ -165,7 +164,7 @@ static div_result iterate(const divider &dv, const signed char *digit, const mag
     return { quot, rem, n };
 }
 
-div_result divide_digits(const divider &d, const signed char *digit, uint64_t a, uint64_t b, bool is_signed,
+static div_result divide_digits(const divider &d, const signed char *digit, uint64_t a, uint64_t b, bool is_signed,
                          step_fn on_step, void *ctx)
 {
     const uint64_t xmask = xlen_mask(d.xlen);
