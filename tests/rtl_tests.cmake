@@ -1,7 +1,8 @@
 # The divider's Verilog design (divider/rtl) on every table of the grid:
 # lint, synthesis, traces against srtdiv under Icarus, and the Verilated
 # design against the model; vector files on three of them and broken tables
-# on three. The tables are srtgen's from divider_tests.cmake (grid_dir),
+# on three. Label hdl: a test that runs only the HDL tools, on the Verilog
+# and on files the build wrote, and so none of the toolkit's own code. The tables are srtgen's from divider_tests.cmake (grid_dir),
 # plagen's as the build writes it, and one fixture that srtgen cannot make.
 add_executable(rtl_vectors rtl_vectors.cpp)
 target_include_directories(rtl_vectors PRIVATE ${PROJECT_SOURCE_DIR}/divider/rtl)
@@ -23,6 +24,7 @@ function(rtl_design name table model)
     shell_test(${t}_synth rtl_test.sh synth ${table} "${model}")
     shell_test(${t}_trace rtl_test.sh trace ${table} "${model}" $<TARGET_FILE:srtdiv>)
     shell_test(${t}_verilator rtl_test.sh verilator ${table} "${model}" "${rtl_link}" ${rtl_count})
+    set_tests_properties(${t}_lint ${t}_synth PROPERTIES LABELS hdl)
 endfunction()
 
 rtl_design(plagen ${rtl_plagen} "-r 4 -a 2 -d 3 -f 4 -w 7")
@@ -55,6 +57,8 @@ shell_test(srtdiv_rtl_r4a3d2f2w6_vectors rtl_test.sh vectors ${grid_dir}/r4a3d2f
     2 ${vector_tools})
 shell_test(srtdiv_rtl_r8a7d3f3w8_vectors rtl_test.sh vectors ${grid_dir}/r8a7d3f3w8.vh "-r 8 -a 7 -d 3 -f 3 -w 8"
     2 ${vector_tools})
+# These two run only Icarus, on files that the build wrote.
+set_tests_properties(srtdiv_rtl_r4a3d2f2w6_vectors srtdiv_rtl_r8a7d3f3w8_vectors PROPERTIES LABELS hdl)
 
 # A table that srtcheck rejects at one reachable key divides these operands
 # wrongly, in the design as in the model: key, its new code, a, b, quotient,
