@@ -295,7 +295,7 @@ static int divvec(int argc, char **argv)
     if (r.scoring)
         return score(files, d);
     if (r.out_path && !freopen(r.out_path, "w", stdout))
-        return fail(1, std::string(r.out_path) + ": " + strerror(errno));
+        return fail(1, name_shown(r.out_path) + ": " + strerror(errno));
     return generate(r.op ? *r.op : *find_op("div"), d, r.sets ? r.sets : SET_ALL, r.count, r.seed);
 }
 

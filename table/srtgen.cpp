@@ -119,7 +119,7 @@ struct cost_program {
 // The message for a run that did not give a cost, or "" with *cost.
 static std::string cost_of_run(const program_run &r, const char *prog, long long *cost)
 {
-    std::string p = prog;
+    std::string p = name_shown(prog);
     switch (r.end) {
     case run_end::cannot_run:
         return p + ": cannot run: " + strerror(r.code);
