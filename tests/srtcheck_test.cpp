@@ -305,6 +305,7 @@ TEST(Srtcheck, BadInputNamesTheLine)
           "table.v:1: threshold 99999999999999999999 lies outside the 7-bit estimate's range -64..64" },
         { "empty", {}, "", "table.v: empty input" },
         { "only comments", {}, "# nothing\n// here\n/* at all */\n", "table.v: empty input" },
+        { "an open comment", {}, "# rows\n/* never\nclosed\n", "table.v:2: unterminated /* comment" },
     };
     for (const auto &c : cases) {
         run_result r = check(c.args, c.text);
