@@ -86,11 +86,13 @@ static run_result divvec_run(std::vector<std::string> args, run_options opt = {}
     return run(args, opt);
 }
 
+// A folder of its own under $TMPDIR (or /tmp).
 static std::string temp_dir()
 {
-    char tmpl[] = "/tmp/divvec-XXXXXX";
-    EXPECT_NE(mkdtemp(tmpl), nullptr);
-    return tmpl;
+    const char *tmp = getenv("TMPDIR");
+    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/divvec-XXXXXX";
+    EXPECT_NE(mkdtemp(&name[0]), nullptr);
+    return name;
 }
 
 class EveryOp : public testing::TestWithParam<op_info> {};

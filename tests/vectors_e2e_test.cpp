@@ -28,9 +28,10 @@ class Vectors : public testing::TestWithParam<variant> {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/vectors-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        const char *tmp = getenv("TMPDIR");
+        std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/vectors-XXXXXX";
+        ASSERT_NE(mkdtemp(&name[0]), nullptr);
+        dir = name;
     }
     void TearDown() override
     {
