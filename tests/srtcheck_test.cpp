@@ -330,6 +330,8 @@ TEST(Srtcheck, BadOptionsAndFiles)
         { { "-d", "1000" }, "divisor bits 1000: must be 0 to 12" },
         { { "-d", "-1234567" }, "-d \"-1234567\": not a whole number of up to six digits" },
         { { "-w", "6" }, "the reachable estimate 42 (y = 42/16) does not fit in 6 bits: it would wrap around" },
+        { { "-r", "2", "-d", "0", "-f", "0", "-w", "1" },
+          "the reachable estimate 1 (y = 1) does not fit in 1 bit: it would wrap around" },
         { { "-d", "10", "-w", "12" }, "10 divisor bits and a 12-bit estimate make more than 2^20 keys" },
         { { "--code", "gray" }, "--code \"gray\": onehot or signed" },
         { { "-r", "8", "-w", "9", "--code", "onehot" }, "--code onehot: the one-hot code is radix 4's, with digits -2..+2" },
