@@ -193,8 +193,9 @@ static int check_file(const settings &s, const divider &full)
     int reached = 0;
     for (size_t k = 0; k < hit.size(); k++)
         reached += hit[k] && key_reachable(d.t.m, (int)k);
+    std::string results = std::string(c.op->remainder ? "remainder" : "quotient") + (vecs.size() == 1 ? "" : "s");
     out_printf("%s: %zu %s, %zu mismatched; %d of %d reachable keys reached\n", name.c_str(), vecs.size(),
-               c.op->remainder ? "remainders" : "quotients", mismatches, reached, reachable_keys(d.t.m));
+               results.c_str(), mismatches, reached, reachable_keys(d.t.m));
     int status = out_status();
     return status ? status : mismatches ? 1 : 0;
 }

@@ -320,7 +320,7 @@ TEST_F(Srtdiv, BadVectorFiles)
     write("e\x1b[2J", "0000000000000064_0000000000000007_000000000000000e\n");
     static const run_case cases[] = {
         // a name's control bytes reach neither the terminal nor the message
-        { { "-c", "div:e\x1b[2J" }, "e\\x1b[2J: 1 quotients, 0 mismatched; 3 of 546 reachable keys reached\n", "", 0 },
+        { { "-c", "div:e\x1b[2J" }, "e\\x1b[2J: 1 quotient, 0 mismatched; 3 of 546 reachable keys reached\n", "", 0 },
         { { "-c", "div:n\x1b[2J" }, "", "srtdiv: n\\x1b[2J: No such file or directory\n", 2 },
         // The file first: a missing one is missing whatever its operation.
         { { "-c", "nosuch" }, "", "srtdiv: nosuch: No such file or directory\n", 2 },
