@@ -118,12 +118,11 @@ static int generate(const op_info &op, const divider &d, int sets, uint64_t coun
     int status = out_status(); // 1 when a write failed, which ends the sets at once
     if (!ok || status)
         return 1;
+    std::string note = std::to_string(lines) + (lines == 1 ? " line" : " lines");
     if (sets & SET_CELLS)
-        fprintf(stderr, "divvec: %" PRIu64 " lines; cells cover %d of %d reachable keys\n", lines,
-                keys_covered(cs), reachable_count(cs));
-    else
-        fprintf(stderr, "divvec: %" PRIu64 " lines\n", lines);
-    return 0;
+        note += "; cells cover " + std::to_string(keys_covered(cs)) + " of " + std::to_string(reachable_count(cs)) +
+                " reachable keys";
+    return fail(0, note);
 }
 
 // The lines of every file, each checked against its operation's exact
