@@ -1,5 +1,6 @@
 // srtdiv as a user runs it: its exact output, exit status and error messages.
 #include "run.h"
+#include "scratch.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -31,8 +32,7 @@ class Srtdiv : public testing::Test {
 protected:
     void SetUp() override
     {
-        const char *tmp = getenv("TMPDIR");
-        std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/srtdiv-XXXXXX";
+        std::string t = temp_root() + "/srtdiv-XXXXXX";
         std::vector<char> name(t.begin(), t.end());
         name.push_back('\0');
         ASSERT_NE(mkdtemp(name.data()), nullptr);

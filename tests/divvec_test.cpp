@@ -3,6 +3,7 @@
 // and the vector file module: its lines, its operation rule, its checks.
 #include "divider.h"
 #include "run.h"
+#include "scratch.h"
 #include "vectors.h"
 
 #include <algorithm>
@@ -89,8 +90,7 @@ static run_result divvec_run(std::vector<std::string> args, run_options opt = {}
 // A folder of its own under $TMPDIR (or /tmp).
 static std::string temp_dir()
 {
-    const char *tmp = getenv("TMPDIR");
-    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/divvec-XXXXXX";
+    std::string name = temp_root() + "/divvec-XXXXXX";
     EXPECT_NE(mkdtemp(&name[0]), nullptr);
     return name;
 }

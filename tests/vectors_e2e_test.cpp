@@ -1,5 +1,6 @@
 // quotvec and remvec, each run in a fresh temporary directory.
 #include "run.h"
+#include "scratch.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,8 +29,7 @@ class Vectors : public testing::TestWithParam<variant> {
 protected:
     void SetUp() override
     {
-        const char *tmp = getenv("TMPDIR");
-        std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/vectors-XXXXXX";
+        std::string name = temp_root() + "/vectors-XXXXXX";
         ASSERT_NE(mkdtemp(&name[0]), nullptr);
         dir = name;
     }
