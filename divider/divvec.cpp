@@ -8,7 +8,6 @@
 #include "vectors.h"
 
 #include <cerrno>
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -118,12 +117,11 @@ static int generate(const op_info &op, const divider &d, int sets, uint64_t coun
     int status = out_status(); // 1 when a write failed, which ends the sets at once
     if (!ok || status)
         return 1;
+    std::string note = std::to_string(lines) + (lines == 1 ? " line" : " lines");
     if (sets & SET_CELLS)
-        fprintf(stderr, "divvec: %" PRIu64 " lines; cells cover %d of %d reachable keys\n", lines,
-                keys_covered(cs), reachable_count(cs));
-    else
-        fprintf(stderr, "divvec: %" PRIu64 " lines\n", lines);
-    return 0;
+        note += "; cells cover " + std::to_string(keys_covered(cs)) + " of " + std::to_string(reachable_count(cs)) +
+                " reachable keys";
+    return fail(0, note);
 }
 
 // The lines of every file, each checked against its operation's exact
@@ -295,7 +293,7 @@ static int divvec(int argc, char **argv)
     if (r.scoring)
         return score(files, d);
     if (r.out_path && !freopen(r.out_path, "w", stdout))
-        return fail(1, std::string(r.out_path) + ": " + strerror(errno));
+        return fail(1, name_shown(r.out_path) + ": " + strerror(errno));
     return generate(r.op ? *r.op : *find_op("div"), d, r.sets ? r.sets : SET_ALL, r.count, r.seed);
 }
 

@@ -137,6 +137,15 @@ static int check_file(const settings &s, const divider &full)
     if (int status = given_op(s, &given))
         return status;
     op_choice c = choose_op(s.check, given, !s.is_signed);
+    // An option that the file's own prefix overrides would do nothing.
+    if (c.from == FROM_PREFIX && given)
+        return usage_error(std::string(s.mode ? "-m" : "--op") + " reads no file: " + shown(s.check) +
+                           " names its operation before the colon");
+    // riscv_ops holds each signed operation just before its unsigned one.
+    if (c.op && c.op->is_signed && !s.is_signed)
+        return usage_error(std::string("-u with ") + c.op->name + ", a signed operation: " + (c.op + 1)->name +
+                           " is the unsigned one");
+    const std::string name = name_shown(c.path);
     const int digits = full.xlen / 4;
     std::vector<test_vector> vecs;
     std::string why;
@@ -176,7 +185,7 @@ static int check_file(const settings &s, const divider &full)
         uint64_t got = canonical(*c.op, c.op->remainder ? r.remainder : r.quotient);
         if (got != v.result) {
             mismatches++;
-            out_printf("%s:%zu: %s_%s_%s: model gives %s\n", c.path.c_str(), i + 1,
+            out_printf("%s:%zu: %s_%s_%s: model gives %s\n", name.c_str(), i + 1,
                        vector_field(v.dividend, digits).c_str(), vector_field(v.divisor, digits).c_str(),
                        vector_field(v.result, digits).c_str(), vector_field(got, digits).c_str());
         }
@@ -184,8 +193,9 @@ static int check_file(const settings &s, const divider &full)
     int reached = 0;
     for (size_t k = 0; k < hit.size(); k++)
         reached += hit[k] && key_reachable(d.t.m, (int)k);
-    out_printf("%s: %zu %s, %zu mismatched; %d of %d reachable keys reached\n", c.path.c_str(), vecs.size(),
-               c.op->remainder ? "remainders" : "quotients", mismatches, reached, reachable_keys(d.t.m));
+    std::string results = std::string(c.op->remainder ? "remainder" : "quotient") + (vecs.size() == 1 ? "" : "s");
+    out_printf("%s: %zu %s, %zu mismatched; %d of %d reachable keys reached\n", name.c_str(), vecs.size(),
+               results.c_str(), mismatches, reached, reachable_keys(d.t.m));
     int status = out_status();
     return status ? status : mismatches ? 1 : 0;
 }

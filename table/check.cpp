@@ -91,7 +91,7 @@ std::string model_error(const srt_model &m)
     if (wraps != 0)
         return "the reachable estimate " + std::to_string(wraps) + " (y = " + std::to_string(wraps) +
                (s.p > 1 ? "/" + std::to_string(s.p) : "") + ") does not fit in " + std::to_string(m.wbits) +
-               " bits: it would wrap around";
+               (m.wbits == 1 ? " bit" : " bits") + ": it would wrap around";
     return "";
 }
 

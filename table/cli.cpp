@@ -2,6 +2,7 @@
 #include "cli.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -32,24 +33,52 @@ int cli_main(const char *name, int (*body)(int, char **), int argc, char **argv)
     }
 }
 
+static void put_hex(std::string *r, unsigned char c)
+{
+    char hex[5]; // \xHH and the terminator
+    snprintf(hex, sizeof hex, "\\x%02x", c);
+    *r += hex;
+}
+
+// Bytes outside printable ASCII as \xHH, so that no message carries a NUL,
+// an escape sequence or a stray line break from a name it holds unquoted.
+static std::string printable(const std::string &s)
+{
+    std::string r;
+    for (unsigned char c : s) {
+        if (c >= 0x20 && c < 0x7f)
+            r += (char)c;
+        else
+            put_hex(&r, c);
+    }
+    return r;
+}
+
+std::string name_shown(const std::string &s)
+{
+    if (s.size() <= PATH_MAX)
+        return printable(s);
+    return printable(s.substr(0, PATH_MAX)) + "...";
+}
+
 int usage_error(const std::string &what)
 {
-    fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", prog, what.c_str(), prog);
+    fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", prog, printable(what).c_str(), prog);
     return 2;
 }
 
 int input_error(const std::string &file, long line, const std::string &what)
 {
     if (line > 0)
-        fprintf(stderr, "%s: %s:%ld: %s\n", prog, file.c_str(), line, what.c_str());
+        fprintf(stderr, "%s: %s:%ld: %s\n", prog, name_shown(file).c_str(), line, printable(what).c_str());
     else
-        fprintf(stderr, "%s: %s: %s\n", prog, file.c_str(), what.c_str());
+        fprintf(stderr, "%s: %s: %s\n", prog, name_shown(file).c_str(), printable(what).c_str());
     return 2;
 }
 
 int fail(int status, const std::string &what)
 {
-    fprintf(stderr, "%s: %s\n", prog, what.c_str());
+    fprintf(stderr, "%s: %s\n", prog, printable(what).c_str());
     return status;
 }
 
@@ -74,13 +103,10 @@ std::string shown(const std::string &s, size_t max)
     size_t n = s.size() < max ? s.size() : max;
     for (size_t i = 0; i < n; i++) {
         unsigned char c = (unsigned char)s[i];
-        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\')
             r += (char)c;
-        } else {
-            char hex[5]; // \xHH and the terminator
-            snprintf(hex, sizeof hex, "\\x%02x", c);
-            r += hex;
-        }
+        else
+            put_hex(&r, c);
     }
     r += '"';
     if (n < s.size())
@@ -121,7 +147,7 @@ bool read_file(const char *path, size_t max, std::string *text, std::string *why
     errno = 0;
     FILE *f = in_std ? stdin : fopen(path, "rb");
     if (!f) {
-        *why = std::string(path) + ": " + strerror(errno);
+        *why = name_shown(path) + ": " + strerror(errno);
         return false;
     }
     text->clear();
@@ -150,11 +176,11 @@ bool read_file(const char *path, size_t max, std::string *text, std::string *why
             line += (*text)[i] == '\n';
         char what[32]; // "a byte 0xHH, not text"
         snprintf(what, sizeof what, "a byte 0x%02x, not text", (unsigned char)(*text)[bad]);
-        *why = std::string(path) + ":" + std::to_string(line) + ": " + what;
+        *why = name_shown(path) + ":" + std::to_string(line) + ": " + what;
     } else if (big)
-        *why = std::string(path) + ": larger than " + std::to_string(max) + " bytes";
+        *why = name_shown(path) + ": larger than " + std::to_string(max) + " bytes";
     else if (failed)
-        *why = std::string(path) + ": " + (err ? strerror(err) : "read error");
+        *why = name_shown(path) + ": " + (err ? strerror(err) : "read error");
     else
         return true;
     return false;
@@ -226,7 +252,7 @@ int write_file(const char *path, const std::string &text)
     }
     if (ok)
         return 0;
-    fprintf(stderr, "%s: write error: %s: %s\n", prog, path, errno ? strerror(errno) : "short write");
+    fprintf(stderr, "%s: write error: %s: %s\n", prog, name_shown(path).c_str(), errno ? strerror(errno) : "short write");
     return 1;
 }
 

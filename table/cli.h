@@ -29,6 +29,10 @@ int option_error(int c, char **argv);
 // printable ASCII range as \xHH, cut to max bytes of the input with "..."
 // after it.
 std::string shown(const std::string &s, size_t max = 40);
+// A file or program name in a message, unquoted: every byte outside the
+// printable ASCII range as \xHH, cut after PATH_MAX bytes (no longer name
+// can be opened) with "..." after it.
+std::string name_shown(const std::string &s);
 
 // A whole decimal number (no sign, no space, nothing after it) of at most
 // max into *x; false otherwise.

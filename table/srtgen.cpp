@@ -119,7 +119,7 @@ struct cost_program {
 // The message for a run that did not give a cost, or "" with *cost.
 static std::string cost_of_run(const program_run &r, const char *prog, long long *cost)
 {
-    std::string p = prog;
+    std::string p = name_shown(prog);
     switch (r.end) {
     case run_end::cannot_run:
         return p + ": cannot run: " + strerror(r.code);
@@ -320,6 +320,10 @@ int main(int argc, char **argv)
     for (const auto &i : idle)
         if (i.given)
             return usage_error(i.what);
+    // --widths searches every width itself.
+    for (char letter : std::string("dwf"))
+        if (list_widths && o.given.find(letter) != std::string::npos)
+            return usage_error(std::string("-") + letter + " has no effect with --widths: it lists every width");
 
     // --widths chooses the widths itself: only the radix and the digits count.
     srt_model shape = m;

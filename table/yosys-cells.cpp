@@ -246,6 +246,14 @@ static int cells(int argc, char **argv)
     ports p;
     if (!ports_of(text, &p))
         return fail(2, shown(file) + ": not a case statement as srtgen prints it");
+    // A table that names its model is read as that model's, so that a header
+    // or arms that contradict the line are bad input, not counted.
+    srt_model m;
+    srt_table t;
+    read_error e;
+    int named = find_model_line(text, &m, &e);
+    if (named < 0 || (named > 0 && !read_table(text, m, &t, &e)))
+        return input_error(file, e.line, e.what);
     if (wrap_only) {
         if (!verilog_safe(file))
             return fail(2, shown(file) + ": a name that a Verilog `include cannot hold");

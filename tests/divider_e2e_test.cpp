@@ -1,5 +1,6 @@
 // srtdiv as a user runs it: its exact output, exit status and error messages.
 #include "run.h"
+#include "scratch.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -31,8 +32,7 @@ class Srtdiv : public testing::Test {
 protected:
     void SetUp() override
     {
-        const char *tmp = getenv("TMPDIR");
-        std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/srtdiv-XXXXXX";
+        std::string t = temp_root() + "/srtdiv-XXXXXX";
         std::vector<char> name(t.begin(), t.end());
         name.push_back('\0');
         ASSERT_NE(mkdtemp(name.data()), nullptr);
@@ -219,6 +219,11 @@ TEST_F(Srtdiv, UsageErrors)
         { { "-c", "inttestvectors", "1" }, "no operands with -c or --bench: \"1\"" },
         { { "-c", "vecs" }, "name the operation: div:vecs or --op div" },
         { { "-u", "-c", "vecs" }, "name the operation: divu:vecs or --op divu" },
+        // an option that the file's prefix overrides, or -u with a signed operation, would do nothing
+        { { "--op", "rem", "-c", "div:vecs" }, "--op reads no file: \"div:vecs\" names its operation before the colon" },
+        { { "-m", "remainder", "-c", "div:vecs" }, "-m reads no file: \"div:vecs\" names its operation before the colon" },
+        { { "-u", "-c", "div:vecs" }, "-u with div, a signed operation: divu is the unsigned one" },
+        { { "-u", "--op", "remw", "-c", "vecs" }, "-u with remw, a signed operation: remuw is the unsigned one" },
         { { "--xlen", "32", "-c", "divw:v32" }, "divw is a 64-bit machine's: no --xlen 32" },
         { { "-c", "f", "--bench", "1" }, "-c and --bench exclude each other" },
         { { "--bench", "-1" }, "--bench takes a count, not \"-1\"" },
@@ -312,7 +317,11 @@ TEST_F(Srtdiv, BadVectorFiles)
     write("upper", "0000000000000064_0000000000000007_000000000000000e\n"
                    "ffffffff00000064_0000000000000007_000000000000000e\n");
     write("wb", "0000000000000001_00000000ffffffff_0000000000000001\n");
+    write("e\x1b[2J", "0000000000000064_0000000000000007_000000000000000e\n");
     static const run_case cases[] = {
+        // a name's control bytes reach neither the terminal nor the message
+        { { "-c", "div:e\x1b[2J" }, "e\\x1b[2J: 1 quotient, 0 mismatched; 3 of 546 reachable keys reached\n", "", 0 },
+        { { "-c", "div:n\x1b[2J" }, "", "srtdiv: n\\x1b[2J: No such file or directory\n", 2 },
         // The file first: a missing one is missing whatever its operation.
         { { "-c", "nosuch" }, "", "srtdiv: nosuch: No such file or directory\n", 2 },
         { { "-c", "div:nosuch" }, "", "srtdiv: nosuch: No such file or directory\n", 2 },

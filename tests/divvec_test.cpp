@@ -3,6 +3,7 @@
 // and the vector file module: its lines, its operation rule, its checks.
 #include "divider.h"
 #include "run.h"
+#include "scratch.h"
 #include "vectors.h"
 
 #include <algorithm>
@@ -86,11 +87,12 @@ static run_result divvec_run(std::vector<std::string> args, run_options opt = {}
     return run(args, opt);
 }
 
+// A folder of its own under $TMPDIR (or /tmp).
 static std::string temp_dir()
 {
-    char tmpl[] = "/tmp/divvec-XXXXXX";
-    EXPECT_NE(mkdtemp(tmpl), nullptr);
-    return tmpl;
+    std::string name = temp_root() + "/divvec-XXXXXX";
+    EXPECT_NE(mkdtemp(&name[0]), nullptr);
+    return name;
 }
 
 class EveryOp : public testing::TestWithParam<op_info> {};
@@ -218,6 +220,7 @@ TEST(Divvec, RandomSetBySeed)
                        "ffffffffdb3c9ec2_ffffff69199872c7_0000000000000000\n"
                        "0002e2f3f015f9d1_ffffffffffff9aa5_fffffff8b5945199\n");
     EXPECT_EQ(divvec_run({ "--set", "random", "--count", "3", "-s", "1" }).out, one.out);
+    EXPECT_EQ(divvec_run({ "--set", "random", "--count", "1" }).err, "divvec: 1 line\n");
     run_result big = divvec_run({ "--set", "random", "--count", "5000", "-s", "77" });
     EXPECT_EQ(divvec_run({ "--set", "random", "--count", "5000", "-s", "77" }).out, big.out);
     EXPECT_NE(divvec_run({ "--set", "random", "--count", "5000", "-s", "78" }).out, big.out);

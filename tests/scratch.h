@@ -10,12 +10,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// $TMPDIR, or /tmp when it is unset or empty.
+inline std::string temp_root()
+{
+    const char *tmp = getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
 struct scratch_dir {
     std::string path;
     scratch_dir()
     {
-        const char *tmp = getenv("TMPDIR");
-        std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/table_test.XXXXXX";
+        std::string name = temp_root() + "/table_test.XXXXXX";
         path = mkdtemp(&name[0]) ? name : "";
     }
     ~scratch_dir()

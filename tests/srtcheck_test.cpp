@@ -305,6 +305,7 @@ TEST(Srtcheck, BadInputNamesTheLine)
           "table.v:1: threshold 99999999999999999999 lies outside the 7-bit estimate's range -64..64" },
         { "empty", {}, "", "table.v: empty input" },
         { "only comments", {}, "# nothing\n// here\n/* at all */\n", "table.v: empty input" },
+        { "an open comment", {}, "# rows\n/* never\nclosed\n", "table.v:2: unterminated /* comment" },
     };
     for (const auto &c : cases) {
         run_result r = check(c.args, c.text);
@@ -329,6 +330,8 @@ TEST(Srtcheck, BadOptionsAndFiles)
         { { "-d", "1000" }, "divisor bits 1000: must be 0 to 12" },
         { { "-d", "-1234567" }, "-d \"-1234567\": not a whole number of up to six digits" },
         { { "-w", "6" }, "the reachable estimate 42 (y = 42/16) does not fit in 6 bits: it would wrap around" },
+        { { "-r", "2", "-d", "0", "-f", "0", "-w", "1" },
+          "the reachable estimate 1 (y = 1) does not fit in 1 bit: it would wrap around" },
         { { "-d", "10", "-w", "12" }, "10 divisor bits and a 12-bit estimate make more than 2^20 keys" },
         { { "--code", "gray" }, "--code \"gray\": onehot or signed" },
         { { "-r", "8", "-w", "9", "--code", "onehot" }, "--code onehot: the one-hot code is radix 4's, with digits -2..+2" },

@@ -234,9 +234,8 @@ TEST(Srtgen, Widths)
         { "-r 4 -a 3", "           2              2              6\n" },
         { "-r 8 -a 7", "           3              3              8\n"
                        "           6              2              7\n" },
-        // the other widths do not count
-        { "-r 8 -a 5 -d 9 -w 3", "           4              5              9\n"
-                                 "           5              4              8\n" },
+        { "-r 8 -a 5", "           4              5              9\n"
+                       "           5              4              8\n" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args);
@@ -490,6 +489,9 @@ TEST(Srtgen, Usage)
         { "--widths --fill safe", "--fill has no effect with --widths" },
         { "--widths --cost p", "--cost has no effect with --widths" },
         { "--widths --code signed", "--code has no effect with --widths" },
+        { "-r 8 -a 5 -d 9 --widths", "-d has no effect with --widths: it lists every width" },
+        { "--widths -w 3", "-w has no effect with --widths: it lists every width" },
+        { "--widths -f 4", "-f has no effect with --widths: it lists every width" },
         { "--tries 3", "--tries has no effect without --cost" },
         { "--timeout 3", "--timeout has no effect without --cost" },
     };

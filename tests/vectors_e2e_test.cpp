@@ -1,5 +1,6 @@
 // quotvec and remvec, each run in a fresh temporary directory.
 #include "run.h"
+#include "scratch.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,9 +29,9 @@ class Vectors : public testing::TestWithParam<variant> {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/vectors-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        std::string name = temp_root() + "/vectors-XXXXXX";
+        ASSERT_NE(mkdtemp(&name[0]), nullptr);
+        dir = name;
     }
     void TearDown() override
     {

@@ -88,6 +88,11 @@ TEST(YosysCells, BadCallsAndFiles)
     put_file("q\"uote.vh", radix2);
     put_file("plain.txt", "12 4 -4 -13\n");
     put_file("nul.vh", std::string("\tcase(Wmsbs)\n\0", 14));
+    // a model line of three divisor bits over a table of four, and one of a
+    // 4-bit estimate over 2-bit keys
+    put_file("other.vh", "// model: -r 4 -a 2 -d 3 -w 7 -f 4\n\tcase({D[5:2],Wmsbs})\n"
+                         "\t\t11'b0000_0000000: q = 4'b0000;\n\tendcase\n");
+    put_file("wide.vh", "// model: -r 2 -a 1 -d 0 -w 4 -f 1\n\tcase(Wmsbs)\n\t\t2'b00: q = 2'b01;\n\tendcase\n");
     static const struct { std::vector<std::string> args; int status; const char *err; } cases[] = {
         { {}, 2, "yosys-cells: no FILE\nTry 'yosys-cells --help' for more information.\n" },
         { { "t.vh", "u.vh" }, 2, "yosys-cells: one FILE at a time: \"u.vh\"\nTry 'yosys-cells --help' for more information.\n" },
@@ -98,6 +103,12 @@ TEST(YosysCells, BadCallsAndFiles)
         { { "." }, 2, "yosys-cells: .: Is a directory\n" },
         { { "plain.txt" }, 2, "yosys-cells: \"plain.txt\": not a case statement as srtgen prints it\n" },
         { { "nul.vh" }, 2, "yosys-cells: nul.vh:2: a byte 0x00, not text\n" },
+        { { "other.vh" }, 2, "yosys-cells: other.vh:2: the header is case({D[5:2],Wmsbs}), but the model's is "
+                             "case({D[5:3],Wmsbs})\n" },
+        { { "--wrap", "other.vh" }, 2, "yosys-cells: other.vh:2: the header is case({D[5:2],Wmsbs}), but the "
+                                       "model's is case({D[5:3],Wmsbs})\n" },
+        { { "wide.vh" }, 2, "yosys-cells: wide.vh:3: key \"2'b00\" has 2 bits; the table's keys have 4\n" },
+        { { "e\x1b[2J.vh" }, 2, "yosys-cells: e\\x1b[2J.vh: No such file or directory\n" },
         { { "--wrap", "q\"uote.vh" }, 2, "yosys-cells: \"q\\x22uote.vh\": a name that a Verilog `include cannot hold\n" },
     };
     for (const auto &c : cases) {
