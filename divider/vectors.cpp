@@ -35,17 +35,17 @@ uint64_t canonical(const op_info &op, uint64_t x)
     return op.width == 32 ? sext32(x) : x;
 }
 
-uint64_t exact(const op_info &op, uint64_t a, uint64_t b)
+uint64_t exact_at(int xlen, bool is_signed, bool remainder, uint64_t a, uint64_t b)
 {
-    const uint64_t mask = op.width == 64 ? ~(uint64_t)0 : 0xffffffff;
-    const uint64_t top = (uint64_t)1 << (op.width - 1);
+    const uint64_t mask = ~(uint64_t)0 >> (64 - xlen);
+    const uint64_t top = (uint64_t)1 << (xlen - 1);
     a &= mask;
     b &= mask;
     uint64_t q = mask, r = a;
     if (b != 0) {
-        // Magnitudes as unsigned numbers of the width: |MIN| = 2^(width-1)
+        // Magnitudes as unsigned numbers of the width: |MIN| = 2^(xlen-1)
         // fits, and MIN / -1 wraps to MIN by itself.
-        bool neg_a = op.is_signed && (a & top), neg_b = op.is_signed && (b & top);
+        bool neg_a = is_signed && (a & top), neg_b = is_signed && (b & top);
         uint64_t ma = neg_a ? -a & mask : a, mb = neg_b ? -b & mask : b;
         q = ma / mb;
         r = ma % mb;
@@ -54,7 +54,12 @@ uint64_t exact(const op_info &op, uint64_t a, uint64_t b)
         if (neg_a)
             r = -r & mask;
     }
-    return canonical(op, op.remainder ? r : q);
+    return remainder ? r : q;
+}
+
+uint64_t exact(const op_info &op, uint64_t a, uint64_t b)
+{
+    return canonical(op, exact_at(op.width, op.is_signed, op.remainder, a, b));
 }
 
 static void put_hex(char *p, int digits, uint64_t x)

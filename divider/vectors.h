@@ -30,6 +30,10 @@ uint64_t canonical(const op_info &op, uint64_t x);
 // The result that the extension defines, for any operands: x / 0 is all
 // ones, x % 0 is x, MIN / -1 is MIN and MIN % -1 is 0 (MIN of the width).
 uint64_t exact(const op_info &op, uint64_t a, uint64_t b);
+// The same at any word length xlen (1..64): the quotient, or the remainder
+// when remainder, of xlen-bit patterns (bits above xlen ignored, and zero in
+// the result). The one exact reference of the model's and the design's tests.
+uint64_t exact_at(int xlen, bool is_signed, bool remainder, uint64_t a, uint64_t b);
 
 // One line of a vector file: DIVIDEND_DIVISOR_RESULT.
 struct test_vector { uint64_t dividend, divisor, result; };

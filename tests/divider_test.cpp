@@ -1,6 +1,7 @@
 // The divider model against exact division on every design of the grid at every word length,
 // its residual bound on every iteration, its steps, its widths, and tables that fail.
 #include "divider.h"
+#include "vectors.h"
 #include "grid.h"
 #include "srt_table.h"
 
@@ -125,6 +126,29 @@ static std::vector<uint64_t> edge_operands(int xlen)
                 v.push_back(y & mask);
     }
     return v;
+}
+
+// The benches' exact reference, exact_at, against the compiler's: every
+// pair at 8 bits, the edge pairs at 16, 32 and 64.
+TEST(ExactAt, TheCompilersDivision)
+{
+    for (int xlen : { 8, 16, 32, 64 }) {
+        std::vector<uint64_t> ops = edge_operands(xlen);
+        if (xlen == 8) {
+            ops.clear();
+            for (uint64_t x = 0; x < 256; x++)
+                ops.push_back(x);
+        }
+        long long bad = 0;
+        for (bool is_signed : { false, true })
+            for (uint64_t a : ops)
+                for (uint64_t b : ops) {
+                    div_result want = exact(a, b, is_signed, xlen);
+                    bad += exact_at(xlen, is_signed, false, a, b) != want.quotient;
+                    bad += exact_at(xlen, is_signed, true, a, b) != want.remainder;
+                }
+        EXPECT_EQ(bad, 0) << "xlen " << xlen;
+    }
 }
 
 class Grid : public testing::TestWithParam<size_t> {

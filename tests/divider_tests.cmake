@@ -31,7 +31,7 @@ foreach(opts "-r 2 -a 1 -d 0 -f 1 -w 4" "-r 4 -d 3 -f 4 -w 7" "-r 4 -n -d 3 -f 3
 endforeach()
 add_custom_target(grid_tables DEPENDS ${grid_tables})
 
-srt_test(divider_test divider_test.cpp LIBS srt_divider srt_table)
+srt_test(divider_test divider_test.cpp LIBS srt_divider srt_vectors srt_table)
 target_compile_definitions(divider_test PRIVATE
     BROKEN_QSEL="${broken_qsel}"
     QSEL_CASE="${PROJECT_BINARY_DIR}/divider/qsel_case.vh"

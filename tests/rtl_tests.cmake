@@ -5,13 +5,12 @@
 # and on files the build wrote, and so none of the toolkit's own code. The tables are srtgen's from divider_tests.cmake (grid_dir),
 # plagen's as the build writes it, and one fixture that srtgen cannot make.
 add_executable(rtl_vectors rtl_vectors.cpp)
-target_include_directories(rtl_vectors PRIVATE ${PROJECT_SOURCE_DIR}/divider/rtl)
-target_link_libraries(rtl_vectors PRIVATE srt_divider)
+target_link_libraries(rtl_vectors PRIVATE srt_divider srt_vectors)
 add_dependencies(rtl_vectors grid_tables qsel_case)
 
 # The model as the Verilated bench links it, in link order; the sanitizer
 # build's archives need the sanitizers' runtime too.
-set(rtl_link "$<TARGET_FILE:srt_divider> $<TARGET_FILE:srt_table> $<TARGET_FILE:srt_cli> ${CMAKE_EXE_LINKER_FLAGS}")
+set(rtl_link "$<TARGET_FILE:srt_divider> $<TARGET_FILE:srt_vectors> $<TARGET_FILE:srt_table> $<TARGET_FILE:srt_cli> ${CMAKE_EXE_LINKER_FLAGS}")
 # Random 64-bit pairs for each design and K: 200,000 in all.
 set(rtl_count 11200)
 

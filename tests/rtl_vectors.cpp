@@ -5,7 +5,7 @@
 // COUNT random pairs of random bit lengths. Division by zero and the signed
 // overflow give the results RISC-V defines.
 #include "divider.h"
-#include "pairs.h"
+#include "vectors.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -44,7 +44,7 @@ static bool write_file(const char *name, const std::vector<pair> &pairs, bool is
     }
     for (const pair &p : pairs)
         fprintf(f, "%016llx_%016llx_%016llx\n", (unsigned long long)p.a, (unsigned long long)p.b,
-                (unsigned long long)exact_divide(p.a, p.b, is_signed, rem));
+                (unsigned long long)exact_at(64, is_signed, rem, p.a, p.b));
     bool failed = ferror(f);
     if (fclose(f) != 0 || failed) {
         fprintf(stderr, "rtl_vectors: %s: write error\n", name);

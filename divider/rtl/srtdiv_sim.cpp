@@ -12,7 +12,7 @@
 #include "cli.h"
 #include "divider.h"
 #include "options.h"
-#include "pairs.h"
+#include "vectors.h"
 #include "verilated.h"
 
 #include <cinttypes>
@@ -107,8 +107,8 @@ static const char *divide(Vsrtdiv_sim *top, instance &in, uint64_t a, uint64_t b
         return "the trace differs";
     if (word(top->quotient, in.index) != r.quotient || word(top->remainder, in.index) != r.remainder)
         return "the results differ";
-    if (r.quotient != exact_divide(a, b, is_signed, false, in.xlen) ||
-        r.remainder != exact_divide(a, b, is_signed, true, in.xlen))
+    if (r.quotient != exact_at(in.xlen, is_signed, false, a, b) ||
+        r.remainder != exact_at(in.xlen, is_signed, true, a, b))
         return "the model's results are not exact division's";
     if (cycles != cycles_wanted)
         return "the cycle count differs";
