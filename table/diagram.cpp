@@ -7,7 +7,8 @@
 #include <vector>
 
 // Paul Tol's muted scheme, ordered so that neighbouring digits contrast,
-// and its pale grey for entries that do not count.
+// then six of his vibrant and light ones, so that the 15 digits of radix 8
+// each have their own; and his pale grey for entries that do not count.
 static const char *const palette[] = {
     "#332288", // indigo
     "#88ccee", // cyan
@@ -18,7 +19,14 @@ static const char *const palette[] = {
     "#44aa99", // teal
     "#999933", // olive
     "#882255", // wine
+    "#ee7733", // orange
+    "#0077bb", // blue
+    "#ffaabb", // pink
+    "#bbcc33", // pear
+    "#ee3377", // magenta
+    "#663333", // brown
 };
+static_assert(sizeof palette / sizeof palette[0] >= 2 * 7 + 1, "a colour for each digit of -7..7");
 const char DIAGRAM_DONT_CARE[] = "#dddddd";
 const char DIAGRAM_FAIL[] = "#ff0000";
 const char DIAGRAM_PATH[] = "#000000";

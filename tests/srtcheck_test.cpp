@@ -567,6 +567,13 @@ TEST(Srtcheck, DiagramRendersTheTable)
     }
     for (int k = -2; k < 2; k++)
         EXPECT_STRNE(digit_colour(m, k), digit_colour(m, k + 1));
+    // Radix 8 with digits -7..7: fifteen colours, no two alike.
+    srt_model r8 = m;
+    r8.radix = 8;
+    r8.a = 7;
+    for (int j = -7; j <= 7; j++)
+        for (int k = j + 1; k <= 7; k++)
+            EXPECT_STRNE(digit_colour(r8, j), digit_colour(r8, k)) << j << " " << k;
 
     // The outline of each failing entry is red halfway along its top edge
     // and, away from the failing point's mark, along its right edge.
