@@ -144,7 +144,11 @@ bool read_vectors(const char *path, int digits, std::vector<test_vector> *v, std
             end = text.size();
         test_vector t;
         if (!read_vector_line(text.data() + pos, end - pos, digits, &t)) {
-            *why = at(path, line, "not " + vector_shape(digits) + ": " + shown(text.substr(pos, end - pos)));
+            // A CR at the end would be cut from the quoted line: name it.
+            bool crlf = end > pos && text[end - 1] == '\r' &&
+                        read_vector_line(text.data() + pos, end - pos - 1, digits, &t);
+            *why = at(path, line, crlf ? "a CR before the line feed: the file has DOS line ends"
+                                       : "not " + vector_shape(digits) + ": " + shown(text.substr(pos, end - pos)));
             return false;
         }
         v->push_back(t);

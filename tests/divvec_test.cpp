@@ -483,6 +483,7 @@ TEST(Divvec, BadFiles)
         { "upper.vec", "0000000000000064_0000000000000007_000000000000000e\n"
                        "ffffffff00000064_0000000000000007_000000000000000e\n" },
         { "big.vec", std::string(VECTOR_FILE_MAX + 1, '0') },
+        { "crlf.vec", good + "0000000000000064_0000000000000007_000000000000000e\r\n" },
     };
     for (const auto &f : files)
         write_file(dir + "/" + f.name, f.text);
@@ -499,6 +500,8 @@ TEST(Divvec, BadFiles)
         { { "--score", "div:" + dir + "/lines.vec" },
           d + "/lines.vec:1: not DIVIDEND_DIVISOR_RESULT, 16 hex digits each: \"\"" },
         { { "--score", "div:" + dir + "/big.vec" },   d + "/big.vec: larger than 67108864 bytes" },
+        { { "--score", "div:" + dir + "/crlf.vec" },
+          d + "/crlf.vec:2: a CR before the line feed: the file has DOS line ends" },
         { { "--score", "divw:" + dir + "/w.vec" },
           d + "/w.vec:1: divw dividend 00000000ffffffff is not sign-extended from bit 31" },
         { { "--score", "remuw:" + dir + "/wb.vec" },
