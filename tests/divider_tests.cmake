@@ -19,7 +19,7 @@ set(grid_dir ${CMAKE_CURRENT_BINARY_DIR}/grid)
 set(grid_tables)
 foreach(opts "-r 2 -a 1 -d 0 -f 1 -w 4" "-r 4 -d 3 -f 4 -w 7" "-r 4 -n -d 3 -f 3 -w 6"
         "-r 4 -a 3 -d 2 -f 2 -w 6" "-r 8 -a 4 -d 5 -f 7 -w 11" "-r 8 -a 6 -d 4 -f 4 -w 8"
-        "-r 8 -a 7 -d 3 -f 3 -w 8")
+        "-r 8 -a 7 -d 3 -f 3 -w 8" "-r 2 -a 1 -d 9 -f 1 -w 4")
     string(REGEX REPLACE "[^a-z0-9]" "" name "${opts}")
     separate_arguments(args UNIX_COMMAND "${opts}")
     add_custom_command(OUTPUT ${grid_dir}/${name}.vh

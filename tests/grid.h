@@ -31,6 +31,8 @@ static const design grid[] = {
     { "-r 8 -a 4 -d 5 -f 7 -w 11", model(8, 4, 5, 7, 11, true),  false, {} },
     { "-r 8 -a 6 -d 4 -f 4 -w 8",  model(8, 6, 4, 4, 8, true),   false, {} },
     { "-r 8 -a 7 -d 3 -f 3 -w 8",  model(8, 7, 3, 3, 8, true),   false, {} },
+    // More divisor bits than an 8-bit divisor holds after its leading one.
+    { "-r 2 -a 1 -d 9 -f 1 -w 4",  model(2, 1, 9, 1, 4, true),   false, {} },
 };
 
 static const int xlens[] = { 8, 16, 32, 64 };

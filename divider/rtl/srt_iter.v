@@ -4,8 +4,8 @@
 // The residual words S and C are W bits of two's complement in units of
 // 2^-F. The estimate shifts them left by RB (y = r w, r = 2^RB) and adds
 // their bits [F - FBITS, F - FBITS + WBITS) in a WBITS-bit adder (S alone
-// when CARRY_SAVE is 0): that is Wmsbs. D holds the six bits of the divisor
-// after its leading one; the table reads its top DBITS bits as D[5:6-DBITS].
+// when CARRY_SAVE is 0): that is Wmsbs. D[5:-6] holds the twelve bits of the
+// divisor after its leading one; the table reads its top DBITS as D[5:6-DBITS].
 // The table, qsel_case.vh, is a case statement on {D[5:6-DBITS],Wmsbs} (on
 // Wmsbs alone when DBITS is 0) that assigns the digit's code to q: ONE_HOT
 // codes +2 1000, +1 0100, 0 0000, -1 0010, -2 0001, otherwise the digit in
@@ -22,7 +22,7 @@
 module srt_iter #(
     parameter RB = 2,          // log2 of the radix: 1, 2 or 3
     parameter A = 2,           // largest digit, up to 2^RB - 1
-    parameter DBITS = 3,       // divisor bits of the key, 0..6
+    parameter DBITS = 3,       // divisor bits of the key, 0..12
     parameter WBITS = 7,       // estimate width
     parameter FBITS = 4,       // estimate fraction bits
     parameter CARRY_SAVE = 1,
@@ -46,9 +46,12 @@ module srt_iter #(
     output wire [DBITS+WBITS-1:0] key,
     output reg signed [3:0]   digit   // -A..A
 );
-    // The divisor's leading one sits at bit F - 1 of 1 d; the bits below
-    // its last one are zero.
-    wire [5:0] D = mult[F-2:F-7] & ~(6'b111111 >> DBITS);
+    // The divisor's leading one sits at bit F - 1 of 1 d; D is the twelve
+    // bits after it, zeros past d's last bit, of which the key takes DBITS.
+    /* verilator lint_off UNUSED */
+    wire [F+10:0] d_after = {mult[F-2:0], 12'b0}; // only its top twelve are read
+    /* verilator lint_on UNUSED */
+    wire [5:-6] D = d_after[F+10 -: 12] & ~(12'hfff >> DBITS);
 
     wire [W-1:0] Sy = S << RB;
     /* verilator lint_off UNUSED */

@@ -5,7 +5,7 @@ module srt_qsel #(
     parameter CODE_W = 4
 ) (
     /* verilator lint_off UNUSED */
-    input  wire [5:0]        D,      // the table reads D[5:6-DBITS]
+    input  wire [5:-6]       D,      // the table reads D[5:6-DBITS], DBITS 0..12
     /* verilator lint_on UNUSED */
     input  wire [WBITS-1:0]  Wmsbs,
     output reg  [CODE_W-1:0] q

@@ -46,7 +46,7 @@
 module srtdiv #(
     parameter RADIX = 4,       // 2, 4 or 8
     parameter A = 2,           // digits -A..A, r / 2 <= A <= r - 1
-    parameter DBITS = 3,       // divisor bits after the leading one, 0..6
+    parameter DBITS = 3,       // divisor bits after the leading one, 0..12
     parameter WBITS = 7,       // estimate width
     parameter FBITS = 4,       // estimate fraction bits
     parameter CARRY_SAVE = 1,  // 0: a non-redundant residual
