@@ -11,7 +11,7 @@ add_dependencies(rtl_vectors grid_tables qsel_case)
 # The model as the Verilated bench links it, in link order; the sanitizer
 # build's archives need the sanitizers' runtime too.
 set(rtl_link "$<TARGET_FILE:srt_divider> $<TARGET_FILE:srt_vectors> $<TARGET_FILE:srt_table> $<TARGET_FILE:srt_cli> ${CMAKE_EXE_LINKER_FLAGS}")
-# Random 64-bit pairs for each design and K: 200,000 in all.
+# Random 64-bit pairs for each design and K: 224,000 in all over the ten designs.
 set(rtl_count 11200)
 
 set(rtl_plagen ${PROJECT_BINARY_DIR}/divider/qsel_case.vh)
