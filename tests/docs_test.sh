@@ -34,18 +34,18 @@ blocks() {
     *)
         awk '/^\.EE/ { print "@@EE@@" } { print } /^\.EX/ { print "@@EX@@ \\w\(aq0\(aq \\n[.tabs]" }' "$1" |
             groff -man -t -Tutf8 -P-cbou |
-            awk '# columns(W, SPEC): groff tab stops such as "120u288u" or "T120u", in
+            awk '# columns(W, TABS): groff tab stops such as "120u288u" or "T120u", in
                  # columns of width W: the fixed stops, then the repeated ones up to 400
-                 function columns(w, spec,   list, at, step, t) {
+                 function columns(w, tabs,   list, at, step, t) {
                      list = ""; at = 0; step = 0
-                     while (match(spec, /^ *T?[0-9]+uL?/)) {
-                         t = substr(spec, 1, RLENGTH); spec = substr(spec, RLENGTH + 1)
+                     while (match(tabs, /^ *T?[0-9]+uL?/)) {
+                         t = substr(tabs, 1, RLENGTH); tabs = substr(tabs, RLENGTH + 1)
                          sub(/^ */, "", t)
                          if (t ~ /^T/) { step = substr(t, 2) + 0; continue }
                          if (step || (t + 0) % w) return ""
                          at = (t + 0) / w; list = list "," at
                      }
-                     if (spec != "" || step % w) return ""
+                     if (tabs != "" || step % w) return ""
                      if (step)
                          for (at += step / w; at <= 400; at += step / w) list = list "," at
                      return substr(list, 2)
