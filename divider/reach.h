@@ -1,0 +1,26 @@
+// Keys that no division can look up, proven in exact integers: a sound
+// over-approximation of the states a divider reaches.
+#ifndef DIVIDER_REACH_H
+#define DIVIDER_REACH_H
+
+#include "divider.h"
+
+#include <string>
+#include <vector>
+
+// may[key] false: no division of d, of any operands, signed or unsigned, at
+// d.xlen, looks the key up; proven for d's own table. True: not proven
+// either way. When the proof cannot be had (a table that lets the residual
+// leave its bound, or an analysis that does not settle), every key is true
+// and why says what stopped it.
+struct key_reach {
+    std::vector<bool> may;   // key_count(d.t.m) entries
+    std::string why;         // "" when the analysis settled
+};
+
+key_reach reach_keys(const divider &d);
+
+// How many keys reach_keys proves unreachable among those key_reachable admits.
+int unreachable_count(const divider &d, const key_reach &r);
+
+#endif
