@@ -4,6 +4,7 @@
 #include "divider.h"
 #include "load.h"
 #include "options.h"
+#include "reach.h"
 #include "vectors.h"
 
 #include <cinttypes>
@@ -194,8 +195,10 @@ static int check_file(const settings &s, const divider &full)
     for (size_t k = 0; k < hit.size(); k++)
         reached += hit[k] && key_reachable(d.t.m, (int)k);
     std::string results = std::string(c.op->remainder ? "remainder" : "quotient") + (vecs.size() == 1 ? "" : "s");
-    out_printf("%s: %zu %s, %zu mismatched; %d of %d reachable keys reached\n", name.c_str(), vecs.size(),
-               results.c_str(), mismatches, reached, reachable_keys(d.t.m));
+    // Of the reachable keys those that no division looks up, by proof, so that a file is not asked to reach them.
+    int unreachable = unreachable_count(d, reach_keys(d));
+    out_printf("%s: %zu %s, %zu mismatched; %d of %d reachable keys reached, %d of them proven unreachable\n",
+               name.c_str(), vecs.size(), results.c_str(), mismatches, reached, reachable_keys(d.t.m), unreachable);
     int status = out_status();
     return status ? status : mismatches ? 1 : 0;
 }
