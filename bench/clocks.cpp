@@ -9,16 +9,15 @@
 #include <string>
 
 static const char help_head[] =
-    "usage: clocks [MODEL] [-t FILE] [--xlen N] [-u] N\n"
+    "usage: clocks [MODEL] [-t FILE] [-u] N\n"
     "Counts the iterations of N pseudo-random pairs, the pairs of srtdiv --bench\n"
     "(log-uniform magnitudes, seed 1), and the clocks that the design takes for\n"
     "each with K = 1 and 2 iterations a clock: ceil(n / K) + 2, 1 for a special\n"
-    "case. Prints the totals and the most, one line each.\n"
+    "case, at XLEN 64. Prints the totals and the most, one line each.\n"
     "  -t FILE       the table, a Verilog case statement (default plagen's)\n"
     "MODEL: the table's estimate model, as srtgen takes it:\n";
 
 static const char help_tail[] =
-    "  --xlen N      the word length: 8, 16, 32 or 64 (default 64)\n"
     "  -u            unsigned operands (default: signed)\n"
     "  -h, --help    show this help\n"
     "  --version     show the version\n";
@@ -61,16 +60,14 @@ static int run(uint64_t n, bool is_signed, const divider &d)
 
 static int clocks(int argc, char **argv)
 {
-    enum { OPT_VERSION = OPT_FIRST_OWN, OPT_XLEN };
+    enum { OPT_VERSION = OPT_FIRST_OWN };
     static const option longopts[] = {
         { "help",    no_argument,       nullptr, 'h' },
         { "version", no_argument,       nullptr, OPT_VERSION },
-        { "xlen",    required_argument, nullptr, OPT_XLEN },
-        { "code",    required_argument, nullptr, OPT_CODE },
         { nullptr,   0,                 nullptr, 0 },
     };
     model_options mo;
-    const char *table = nullptr, *xlen = nullptr;
+    const char *table = nullptr;
     bool is_signed = true;
     opterr = 0;
     int c;
@@ -86,13 +83,10 @@ static int clocks(int argc, char **argv)
         case 't': table = optarg; break;
         case 'h': return print_help((std::string(help_head) + model_usage + help_tail).c_str());
         case OPT_VERSION: return print_version();
-        case OPT_XLEN: xlen = optarg; break;
         default: return option_error(c, argv);
         }
     }
-    uint64_t x = 64, n = 0;
-    if (xlen && (!parse_count(xlen, 64, &x) || (x != 8 && x != 16 && x != 32 && x != 64)))
-        return usage_error("--xlen takes 8, 16, 32 or 64, not " + shown(xlen));
+    uint64_t n = 0;
     if (optind != argc - 1)
         return usage_error(optind < argc ? "one count only" : "missing count");
     if (!parse_count(argv[optind], UINT64_MAX, &n))
@@ -100,7 +94,7 @@ static int clocks(int argc, char **argv)
     divider d;
     std::string why;
     bool usage;
-    if (!load_divider(table, mo, (int)x, table_needs{ true, false }, &d, &why, &usage))
+    if (!load_divider(table, mo, 64, table_needs{ true, false }, &d, &why, &usage))
         return usage ? usage_error(why) : fail(2, why);
     return run(n, is_signed, d);
 }
