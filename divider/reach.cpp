@@ -1,14 +1,387 @@
-// The keys a division can look up, over-approximated in exact integers.
+// The keys a division can look up, over-approximated in exact integers: for
+// each divisor interval of a row and each alignment of the dividend, the
+// shifted residuals that each estimate can see, iteration by iteration.
 #include "reach.h"
+
+#include <algorithm>
+
+namespace {
+
+// A closed interval of integers, empty when lo > hi.
+struct span {
+    s128 lo, hi;
+    bool empty() const { return lo > hi; }
+};
+
+const span nothing = { 1, 0 };
+
+s128 floor_div(s128 x, s128 g) // g > 0
+{
+    s128 q = x / g;
+    return q * g > x ? q - 1 : q;
+}
+
+s128 floor_to(s128 x, s128 g) { return floor_div(x, g) * g; }
+s128 ceil_to(s128 x, s128 g) { return -floor_to(-x, g); }
+
+// The multiples of g in s.
+span on_grid(span s, s128 g)
+{
+    return { ceil_to(s.lo, g), floor_to(s.hi, g) };
+}
+
+span meet(span a, span b)
+{
+    return { std::max(a.lo, b.lo), std::min(a.hi, b.hi) };
+}
+
+void join(span &a, span b)
+{
+    if (a.empty()) {
+        a = b;
+        return;
+    }
+    a.lo = std::min(a.lo, b.lo);
+    a.hi = std::max(a.hi, b.hi);
+}
+
+bool within(span a, span b) // a inside b
+{
+    return a.empty() || (!b.empty() && b.lo <= a.lo && a.hi <= b.hi);
+}
+
+// The divider's quantities in units of 2^-L, L = max(F, fbits + b, dbits + 1):
+// divisors, residuals, the estimate's unit ulp and u = ulp / radix are then
+// integers, and every value below 2^80.
+struct units {
+    int L, b, r, a, xlen, span_ulps;
+    s128 ulp, u, lsb, y_grid, d_grid;
+    bool recurrence; // the carry-save estimate's own recurrence applies
+};
+
+units units_of(const divider &d)
+{
+    const srt_model &m = d.t.m;
+    units x;
+    x.b = d.log_radix;
+    x.r = m.radix;
+    x.a = m.a;
+    x.xlen = d.xlen;
+    x.L = std::max({ d.frac_bits, m.fbits + x.b, m.dbits + 1 });
+    x.span_ulps = m.carry_save ? 2 : 1;
+    x.ulp = (s128)1 << (x.L - m.fbits);
+    x.u = x.ulp >> x.b;
+    x.lsb = (s128)1 << (x.L - d.frac_bits);
+    x.y_grid = x.lsb << x.b; // y = r w, w a multiple of 2^-F
+    x.d_grid = (s128)1 << (x.L - d.xlen);
+    // u is a bit of the residual words at or above their LSB: the bits the
+    // estimate drops below u then hold the compressor's carry into u.
+    x.recurrence = m.carry_save && d.frac_bits >= m.fbits + x.b;
+    return x;
+}
+
+// A ratio n / den of two integers, den > 0: y / d, the shifted residual in
+// units of the divisor, whose step y / d -> r (y / d - q) does not depend on d.
+struct quot {
+    s128 n, den;
+};
+
+// The 256-bit product of x and y, |x|, |y| < 2^126, as a sign and magnitude.
+struct wide_product {
+    bool neg;
+    u128 hi, lo;
+};
+
+wide_product times(s128 x, s128 y)
+{
+    bool neg = (x < 0) != (y < 0);
+    u128 a = x < 0 ? -(u128)x : (u128)x, b = y < 0 ? -(u128)y : (u128)y;
+    const u128 low = ~(u128)0 >> 64;
+    u128 a0 = a & low, a1 = a >> 64, b0 = b & low, b1 = b >> 64;
+    u128 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    u128 mid = (p00 >> 64) + (p01 & low) + (p10 & low);
+    wide_product w;
+    w.lo = (p00 & low) | mid << 64;
+    w.hi = p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64);
+    w.neg = neg && (w.hi | w.lo) != 0;
+    return w;
+}
+
+// Whether x < y.
+bool less(const wide_product &x, const wide_product &y)
+{
+    if (x.neg != y.neg)
+        return x.neg;
+    bool mag_less = x.hi != y.hi ? x.hi < y.hi : x.lo < y.lo;
+    bool mag_more = x.hi != y.hi ? x.hi > y.hi : x.lo > y.lo;
+    return x.neg ? mag_more : mag_less;
+}
+
+bool less(quot x, quot y)
+{
+    return less(times(x.n, y.den), times(y.n, x.den));
+}
+
+// A closed interval of ratios, empty when lo > hi.
+struct ratios {
+    quot lo, hi;
+    bool empty() const { return less(hi, lo); }
+};
+
+const ratios no_ratios = { { 1, 1 }, { 0, 1 } };
+
+ratios meet(ratios a, ratios b)
+{
+    return { less(a.lo, b.lo) ? b.lo : a.lo, less(a.hi, b.hi) ? a.hi : b.hi };
+}
+
+void join(ratios &a, ratios b)
+{
+    if (a.empty()) {
+        a = b;
+        return;
+    }
+    if (less(b.lo, a.lo))
+        a.lo = b.lo;
+    if (less(a.hi, b.hi))
+        a.hi = b.hi;
+}
+
+bool within(ratios a, ratios b)
+{
+    return a.empty() || (!b.empty() && !less(a.lo, b.lo) && !less(b.hi, a.hi));
+}
+
+// y / d over the divisors dv for the residuals ys.
+ratios ratios_of(span ys, span dv)
+{
+    return { { ys.lo, ys.lo < 0 ? dv.lo : dv.hi }, { ys.hi, ys.hi < 0 ? dv.hi : dv.lo } };
+}
+
+// What an estimate may see at one iteration: its residuals y, and y / d.
+struct state {
+    span y;
+    ratios v;
+    bool empty() const { return y.empty() || v.empty(); }
+};
+
+const state no_state = { nothing, no_ratios };
+
+// One analysis: a row, its divisors in dv (multiples of d_grid), and the
+// estimates a key of the row may hold, e_lo.. (index e - e_lo).
+struct row_run {
+    const divider *dv;
+    units x;
+    int row, e_lo, e_count;
+    span dv_all;
+};
+
+// The divisors of run that a division with at least k iterations and
+// alignment t can have: B has e >= b*max(k, ceil(t/b)) - t trailing zeros,
+// e <= xlen - 1. Empty when there are none.
+span divisors_at(const row_run &run, int k, int t)
+{
+    const units &x = run.x;
+    int e = x.b * std::max(k, (t + x.b - 1) / x.b) - t;
+    if (e > x.xlen - 1)
+        return nothing;
+    return on_grid(run.dv_all, x.d_grid << e);
+}
+
+// The compressor's third input as a value, floor(X / u), over the divisors in
+// dv: -q d - lsb (~(q d)) for q > 0, |q| d for q < 0, 0 for q = 0.
+span third_input(const units &x, int q, span dv)
+{
+    if (q > 0)
+        return { floor_div(-q * dv.hi - x.lsb, x.u), floor_div(-q * dv.lo - x.lsb, x.u) };
+    if (q < 0)
+        return { floor_div(-q * dv.lo, x.u), floor_div(-q * dv.hi, x.u) };
+    return { 0, 0 };
+}
+
+// Whether estimate e2 may follow e through the compressor: e2 = r e + K + j
+// mod 2^wbits, K in ks, j in 0..jmax (the b bits below each word's estimate
+// window, and the carry out of the bit below u).
+bool may_follow(const divider &d, const units &x, int e, int e2, span ks, int jmax)
+{
+    const s128 mod = (s128)1 << d.t.m.wbits;
+    s128 width = ks.hi - ks.lo + jmax;
+    if (width >= mod - 1)
+        return true;
+    s128 off = (s128)e2 - (s128)x.r * e - ks.lo;
+    off = off - floor_div(off, mod) * mod;
+    return off <= width;
+}
+
+// The states of one iteration, by estimate index.
+typedef std::vector<state> layer;
+
+// Whether (r - 1) |v - q| <= a for every ratio v of vs: the next residual
+// keeps |y| <= r rho d.
+bool bounded(const units &x, int q, ratios vs)
+{
+    s128 hi = (x.r - 1) * (vs.hi.n - q * vs.hi.den), lo = (x.r - 1) * (vs.lo.n - q * vs.lo.den);
+    return hi <= x.a * vs.hi.den && -lo <= x.a * vs.lo.den;
+}
+
+// The state of estimate e2 in the cell of height ulps from the residuals
+// y2 and ratios v2, for divisors dv.
+state in_cell(const units &x, s128 e2, int ulps, span y2, ratios v2, s128 grid, span dv)
+{
+    span cell = on_grid({ e2 * x.ulp, (e2 + ulps) * x.ulp - 1 }, grid);
+    state s;
+    s.y = meet(cell, y2);
+    s.v = s.y.empty() ? no_ratios : meet(v2, ratios_of(cell, dv));
+    return s;
+}
+
+// Where one iteration leads from estimate e in state s, for divisors dv;
+// false when the next residual may leave |y| <= r rho d.
+bool step(const row_run &run, int e, const state &s, span dv, int jmax, layer &next)
+{
+    const divider &d = *run.dv;
+    const units &x = run.x;
+    int q = d.digit[(size_t)make_key(d.t.m, run.row, e)];
+    if (!bounded(x, q, s.v))
+        return false;
+    s128 qlo = q * dv.lo, qhi = q * dv.hi;
+    span y2 = { x.r * (s.y.lo - std::max(qlo, qhi)), x.r * (s.y.hi - std::min(qlo, qhi)) };
+    ratios v2 = { { x.r * (s.v.lo.n - q * s.v.lo.den), s.v.lo.den },
+                  { x.r * (s.v.hi.n - q * s.v.hi.den), s.v.hi.den } };
+    span ks = x.recurrence ? third_input(x, q, dv) : span{ 0, 0 };
+    s128 first = std::max(floor_div(y2.lo, x.ulp) - (x.span_ulps - 1), (s128)run.e_lo);
+    s128 last = std::min(floor_div(y2.hi, x.ulp), (s128)run.e_lo + run.e_count - 1);
+    for (s128 e2 = first; e2 <= last; e2++) {
+        if (x.recurrence && !may_follow(d, x, e, (int)e2, ks, jmax))
+            continue;
+        state n = in_cell(x, e2, x.span_ulps, y2, v2, x.y_grid, dv);
+        if (n.empty())
+            continue;
+        state &to = next[(size_t)(e2 - run.e_lo)];
+        join(to.y, n.y);
+        join(to.v, n.v);
+    }
+    return true;
+}
+
+// The first iteration's states at alignment t for divisors dv: w = A / 2^(xlen + t),
+// A in [2^(xlen-1), 2^xlen - 1], and C = 0, so the estimate is exactly floor(y / ulp).
+void start(const row_run &run, int t, span dv, layer &cur)
+{
+    const units &x = run.x;
+    s128 g = x.y_grid << (run.dv->frac_bits - x.xlen - t); // r / 2^(xlen + t)
+    span y0 = { g << (x.xlen - 1), g * (((s128)1 << x.xlen) - 1) };
+    ratios v0 = ratios_of(y0, dv);
+    for (s128 e = floor_div(y0.lo, x.ulp); e <= floor_div(y0.hi, x.ulp); e++)
+        if (e >= run.e_lo && e < run.e_lo + run.e_count)
+            cur[(size_t)(e - run.e_lo)] = in_cell(x, e, 1, y0, v0, g, dv);
+}
+
+// What one run finds: the estimates seen, or the key that may let the
+// residual grow.
+struct found {
+    std::vector<bool> seen; // by estimate index
+    int bad_key = -1;
+};
+
+bool within(const state &a, const state &b)
+{
+    return a.empty() || (within(a.y, b.y) && within(a.v, b.v));
+}
+
+// Every iteration of every division with a divisor in run.dv_all, each
+// alignment t on its own, until no division has more iterations or an
+// iteration adds nothing to the one before it.
+found run_row(const row_run &run)
+{
+    const divider &d = *run.dv;
+    found f;
+    f.seen.assign((size_t)run.e_count, false);
+    layer cur, next;
+    for (int t = d.t_min; t < d.t_min + d.log_radix; t++) {
+        span dv = divisors_at(run, 1, t);
+        if (dv.empty())
+            continue;
+        cur.assign((size_t)run.e_count, no_state);
+        start(run, t, dv, cur);
+        for (int k = 1;; k++) {
+            for (int i = 0; i < run.e_count; i++)
+                if (!cur[(size_t)i].empty())
+                    f.seen[(size_t)i] = true;
+            dv = divisors_at(run, k + 1, t);
+            if (dv.empty())
+                break;
+            next.assign((size_t)run.e_count, no_state);
+            // C = 0 before the first step: only S's bits below the window count.
+            int jmax = k == 1 ? run.x.r : 2 * run.x.r - 1;
+            for (int i = 0; i < run.e_count; i++)
+                if (!cur[(size_t)i].empty() && !step(run, run.e_lo + i, cur[(size_t)i], dv, jmax, next)) {
+                    f.bad_key = make_key(d.t.m, run.row, run.e_lo + i);
+                    return f;
+                }
+            // From the second step on, the divisors only narrow and the bound
+            // on j stays: states inside the last ones lead inside theirs.
+            bool settled = k >= 2;
+            for (int i = 0; settled && i < run.e_count; i++)
+                settled = within(next[(size_t)i], cur[(size_t)i]);
+            if (settled)
+                break;
+            cur.swap(next);
+        }
+    }
+    return f;
+}
+
+} // namespace
+
+int reach_split_bits = 0; // experiment
 
 key_reach reach_keys(const divider &d)
 {
-    // A placeholder that proves nothing beyond the reach of a converging division.
-    key_reach r;
     const srt_model &m = d.t.m;
-    r.may.resize((size_t)key_count(m));
-    for (int k = 0; k < key_count(m); k++)
-        r.may[(size_t)k] = key_reachable(m, k);
+    key_reach r;
+    r.may.assign((size_t)key_count(m), false);
+    row_run run;
+    run.dv = &d;
+    run.x = units_of(d);
+    const units &x = run.x;
+    const int half = 1 << (m.wbits - 1);
+    for (int row = 0; row < 1 << m.dbits; row++) {
+        run.row = row;
+        int lo = half, hi = -half - 1;
+        for (int e = -half; e < half; e++)
+            if (key_reachable(m, make_key(m, row, e))) {
+                lo = std::min(lo, e);
+                hi = std::max(hi, e);
+            }
+        if (lo > hi)
+            continue;
+        run.e_lo = lo;
+        run.e_count = hi - lo + 1;
+        s128 width = (s128)1 << (x.L - m.dbits - 1);
+        s128 row_lo = ((s128)1 << (x.L - 1)) + row * width;
+        span all = on_grid({ row_lo, row_lo + width - 1 }, x.d_grid);
+        if (all.empty())
+            continue;
+        s128 n = (all.hi - all.lo) / x.d_grid + 1;
+        int parts = 1 << reach_split_bits;
+        for (int p = 0; p < parts; p++) {
+            s128 a0 = n * p / parts, a1 = n * (p + 1) / parts - 1;
+            if (a1 < a0)
+                continue;
+            run.dv_all = { all.lo + a0 * x.d_grid, all.lo + a1 * x.d_grid };
+            found f = run_row(run);
+            if (f.bad_key >= 0) {
+                key_reach all_may;
+                all_may.may.assign((size_t)key_count(m), true);
+                all_may.why = "the residual may leave its bound after key " + key_name(m, f.bad_key);
+                return all_may;
+            }
+            for (int i = 0; i < run.e_count; i++)
+                if (f.seen[(size_t)i])
+                    r.may[(size_t)make_key(m, row, lo + i)] = true;
+        }
+    }
     return r;
 }
 
