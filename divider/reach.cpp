@@ -4,6 +4,7 @@
 #include "reach.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -15,19 +16,17 @@ struct span {
 
 const span nothing = { 1, 0 };
 
-s128 floor_div(s128 x, s128 g) // g > 0
-{
-    s128 q = x / g;
-    return q * g > x ? q - 1 : q;
-}
+// floor(x / 2^k): every unit and grid here is a power of two. GCC's >> on a
+// negative number is arithmetic.
+s128 floor_shift(s128 x, int k) { return x >> k; }
 
-s128 floor_to(s128 x, s128 g) { return floor_div(x, g) * g; }
-s128 ceil_to(s128 x, s128 g) { return -floor_to(-x, g); }
+s128 floor_to(s128 x, int k) { return floor_shift(x, k) * ((s128)1 << k); }
+s128 ceil_to(s128 x, int k) { return -floor_to(-x, k); }
 
-// The multiples of g in s.
-span on_grid(span s, s128 g)
+// The multiples of 2^k in s.
+span on_grid(span s, int k)
 {
-    return { ceil_to(s.lo, g), floor_to(s.hi, g) };
+    return { ceil_to(s.lo, k), floor_to(s.hi, k) };
 }
 
 span meet(span a, span b)
@@ -55,7 +54,8 @@ bool within(span a, span b) // a inside b
 // integers, and every value below 2^80.
 struct units {
     int L, b, r, a, xlen, span_ulps;
-    s128 ulp, u, lsb, y_grid, d_grid;
+    int ulp_bits, u_bits, y_bits, d_bits; // log2 of ulp, u, y's grid r 2^-F, d's grid 2^-xlen
+    s128 ulp, u, lsb;
     bool recurrence; // the carry-save estimate's own recurrence applies
 };
 
@@ -69,11 +69,13 @@ units units_of(const divider &d)
     x.xlen = d.xlen;
     x.L = std::max({ d.frac_bits, m.fbits + x.b, m.dbits + 1 });
     x.span_ulps = m.carry_save ? 2 : 1;
-    x.ulp = (s128)1 << (x.L - m.fbits);
-    x.u = x.ulp >> x.b;
+    x.ulp_bits = x.L - m.fbits;
+    x.u_bits = x.ulp_bits - x.b;
+    x.y_bits = x.L - d.frac_bits + x.b; // y = r w, w a multiple of 2^-F
+    x.d_bits = x.L - d.xlen;
+    x.ulp = (s128)1 << x.ulp_bits;
+    x.u = (s128)1 << x.u_bits;
     x.lsb = (s128)1 << (x.L - d.frac_bits);
-    x.y_grid = x.lsb << x.b; // y = r w, w a multiple of 2^-F
-    x.d_grid = (s128)1 << (x.L - d.xlen);
     // u is a bit of the residual words at or above their LSB: the bits the
     // estimate drops below u then hold the compressor's carry into u.
     x.recurrence = m.carry_save && d.frac_bits >= m.fbits + x.b;
@@ -119,6 +121,11 @@ bool less(const wide_product &x, const wide_product &y)
 
 bool less(quot x, quot y)
 {
+    // The divisor's endpoints make most denominators equal.
+    if (x.den == y.den)
+        return x.n < y.n;
+    if ((x.n < 0) != (y.n < 0))
+        return x.n < 0;
     return less(times(x.n, y.den), times(y.n, x.den));
 }
 
@@ -135,21 +142,19 @@ ratios meet(ratios a, ratios b)
     return { less(a.lo, b.lo) ? b.lo : a.lo, less(a.hi, b.hi) ? a.hi : b.hi };
 }
 
+// a and b not empty.
 void join(ratios &a, ratios b)
 {
-    if (a.empty()) {
-        a = b;
-        return;
-    }
     if (less(b.lo, a.lo))
         a.lo = b.lo;
     if (less(a.hi, b.hi))
         a.hi = b.hi;
 }
 
+// a and b not empty.
 bool within(ratios a, ratios b)
 {
-    return a.empty() || (!b.empty() && !less(a.lo, b.lo) && !less(b.hi, a.hi));
+    return !less(a.lo, b.lo) && !less(b.hi, a.hi);
 }
 
 // y / d over the divisors dv for the residuals ys.
@@ -158,14 +163,15 @@ ratios ratios_of(span ys, span dv)
     return { { ys.lo, ys.lo < 0 ? dv.lo : dv.hi }, { ys.hi, ys.hi < 0 ? dv.hi : dv.lo } };
 }
 
-// What an estimate may see at one iteration: its residuals y, and y / d.
+// What an estimate may see at one iteration: its residuals y, and y / d;
+// none when live is false.
 struct state {
+    bool live;
     span y;
     ratios v;
-    bool empty() const { return y.empty() || v.empty(); }
 };
 
-const state no_state = { nothing, no_ratios };
+const state no_state = { false, nothing, no_ratios };
 
 // One analysis: a row, its divisors in dv (multiples of d_grid), and the
 // estimates a key of the row may hold, e_lo.. (index e - e_lo).
@@ -174,7 +180,12 @@ struct row_run {
     units x;
     int row, e_lo, e_count;
     span dv_all;
+    long long budget; // cell visits left; below 0: the analysis stops
 };
+
+// The bound on the work of one analysis: every grid design at every word
+// length needs below 2^25 visits.
+const long long MAX_CELL_VISITS = 1LL << 30;
 
 // The divisors of run that a division with at least k iterations and
 // alignment t can have: B has e >= b*max(k, ceil(t/b)) - t trailing zeros,
@@ -185,7 +196,7 @@ span divisors_at(const row_run &run, int k, int t)
     int e = x.b * std::max(k, (t + x.b - 1) / x.b) - t;
     if (e > x.xlen - 1)
         return nothing;
-    return on_grid(run.dv_all, x.d_grid << e);
+    return on_grid(run.dv_all, x.d_bits + e);
 }
 
 // The compressor's third input as a value, floor(X / u), over the divisors in
@@ -193,9 +204,9 @@ span divisors_at(const row_run &run, int k, int t)
 span third_input(const units &x, int q, span dv)
 {
     if (q > 0)
-        return { floor_div(-q * dv.hi - x.lsb, x.u), floor_div(-q * dv.lo - x.lsb, x.u) };
+        return { floor_shift(-q * dv.hi - x.lsb, x.u_bits), floor_shift(-q * dv.lo - x.lsb, x.u_bits) };
     if (q < 0)
-        return { floor_div(-q * dv.lo, x.u), floor_div(-q * dv.hi, x.u) };
+        return { floor_shift(-q * dv.lo, x.u_bits), floor_shift(-q * dv.hi, x.u_bits) };
     return { 0, 0 };
 }
 
@@ -209,8 +220,7 @@ bool may_follow(const divider &d, const units &x, int e, int e2, span ks, int jm
     if (width >= mod - 1)
         return true;
     s128 off = (s128)e2 - (s128)x.r * e - ks.lo;
-    off = off - floor_div(off, mod) * mod;
-    return off <= width;
+    return off - floor_to(off, d.t.m.wbits) <= width;
 }
 
 // The states of one iteration, by estimate index.
@@ -225,19 +235,23 @@ bool bounded(const units &x, int q, ratios vs)
 }
 
 // The state of estimate e2 in the cell of height ulps from the residuals
-// y2 and ratios v2, for divisors dv.
-state in_cell(const units &x, s128 e2, int ulps, span y2, ratios v2, s128 grid, span dv)
+// y2 and ratios v2, for divisors in dv.
+state in_cell(const units &x, s128 e2, int ulps, span y2, ratios v2, int grid, span dv)
 {
     span cell = on_grid({ e2 * x.ulp, (e2 + ulps) * x.ulp - 1 }, grid);
     state s;
     s.y = meet(cell, y2);
-    s.v = s.y.empty() ? no_ratios : meet(v2, ratios_of(cell, dv));
+    s.live = !s.y.empty();
+    if (s.live) {
+        s.v = meet(v2, ratios_of(cell, dv));
+        s.live = !s.v.empty();
+    }
     return s;
 }
 
 // Where one iteration leads from estimate e in state s, for divisors dv;
 // false when the next residual may leave |y| <= r rho d.
-bool step(const row_run &run, int e, const state &s, span dv, int jmax, layer &next)
+bool step(row_run &run, int e, const state &s, span dv, int jmax, layer &next)
 {
     const divider &d = *run.dv;
     const units &x = run.x;
@@ -249,15 +263,21 @@ bool step(const row_run &run, int e, const state &s, span dv, int jmax, layer &n
     ratios v2 = { { x.r * (s.v.lo.n - q * s.v.lo.den), s.v.lo.den },
                   { x.r * (s.v.hi.n - q * s.v.hi.den), s.v.hi.den } };
     span ks = x.recurrence ? third_input(x, q, dv) : span{ 0, 0 };
-    s128 first = std::max(floor_div(y2.lo, x.ulp) - (x.span_ulps - 1), (s128)run.e_lo);
-    s128 last = std::min(floor_div(y2.hi, x.ulp), (s128)run.e_lo + run.e_count - 1);
+    s128 first = std::max(floor_shift(y2.lo, x.ulp_bits) - (x.span_ulps - 1), (s128)run.e_lo);
+    s128 last = std::min(floor_shift(y2.hi, x.ulp_bits), (s128)run.e_lo + run.e_count - 1);
+    if (last >= first)
+        run.budget -= (long long)(last - first + 1);
     for (s128 e2 = first; e2 <= last; e2++) {
         if (x.recurrence && !may_follow(d, x, e, (int)e2, ks, jmax))
             continue;
-        state n = in_cell(x, e2, x.span_ulps, y2, v2, x.y_grid, dv);
-        if (n.empty())
+        state n = in_cell(x, e2, x.span_ulps, y2, v2, x.y_bits, dv);
+        if (!n.live)
             continue;
         state &to = next[(size_t)(e2 - run.e_lo)];
+        if (!to.live) {
+            to = n;
+            continue;
+        }
         join(to.y, n.y);
         join(to.v, n.v);
     }
@@ -269,10 +289,10 @@ bool step(const row_run &run, int e, const state &s, span dv, int jmax, layer &n
 void start(const row_run &run, int t, span dv, layer &cur)
 {
     const units &x = run.x;
-    s128 g = x.y_grid << (run.dv->frac_bits - x.xlen - t); // r / 2^(xlen + t)
-    span y0 = { g << (x.xlen - 1), g * (((s128)1 << x.xlen) - 1) };
+    int g = x.y_bits + run.dv->frac_bits - x.xlen - t; // r / 2^(xlen + t)
+    span y0 = { (s128)1 << (g + x.xlen - 1), (((s128)1 << x.xlen) - 1) << g };
     ratios v0 = ratios_of(y0, dv);
-    for (s128 e = floor_div(y0.lo, x.ulp); e <= floor_div(y0.hi, x.ulp); e++)
+    for (s128 e = floor_shift(y0.lo, x.ulp_bits); e <= floor_shift(y0.hi, x.ulp_bits); e++)
         if (e >= run.e_lo && e < run.e_lo + run.e_count)
             cur[(size_t)(e - run.e_lo)] = in_cell(x, e, 1, y0, v0, g, dv);
 }
@@ -286,19 +306,19 @@ struct found {
 
 bool within(const state &a, const state &b)
 {
-    return a.empty() || (within(a.y, b.y) && within(a.v, b.v));
+    return !a.live || (b.live && within(a.y, b.y) && within(a.v, b.v));
 }
 
 // Every iteration of every division with a divisor in run.dv_all, each
 // alignment t on its own, until no division has more iterations or an
 // iteration adds nothing to the one before it.
-found run_row(const row_run &run)
+found run_row(row_run &run)
 {
     const divider &d = *run.dv;
     found f;
     f.seen.assign((size_t)run.e_count, false);
     layer cur, next;
-    for (int t = d.t_min; t < d.t_min + d.log_radix; t++) {
+    for (int t = d.t_min; t < d.t_min + d.log_radix && run.budget >= 0; t++) {
         span dv = divisors_at(run, 1, t);
         if (dv.empty())
             continue;
@@ -306,7 +326,7 @@ found run_row(const row_run &run)
         start(run, t, dv, cur);
         for (int k = 1;; k++) {
             for (int i = 0; i < run.e_count; i++)
-                if (!cur[(size_t)i].empty())
+                if (cur[(size_t)i].live)
                     f.seen[(size_t)i] = true;
             dv = divisors_at(run, k + 1, t);
             if (dv.empty())
@@ -315,7 +335,7 @@ found run_row(const row_run &run)
             // C = 0 before the first step: only S's bits below the window count.
             int jmax = k == 1 ? run.x.r : 2 * run.x.r - 1;
             for (int i = 0; i < run.e_count; i++)
-                if (!cur[(size_t)i].empty() && !step(run, run.e_lo + i, cur[(size_t)i], dv, jmax, next)) {
+                if (cur[(size_t)i].live && !step(run, run.e_lo + i, cur[(size_t)i], dv, jmax, next)) {
                     f.bad_key = make_key(d.t.m, run.row, run.e_lo + i);
                     return f;
                 }
@@ -324,7 +344,7 @@ found run_row(const row_run &run)
             bool settled = k >= 2;
             for (int i = 0; settled && i < run.e_count; i++)
                 settled = within(next[(size_t)i], cur[(size_t)i]);
-            if (settled)
+            if (settled || run.budget < 0)
                 break;
             cur.swap(next);
         }
@@ -332,9 +352,34 @@ found run_row(const row_run &run)
     return f;
 }
 
-} // namespace
+// The estimates of row that key_reachable admits: lo..hi, lo > hi when none.
+span row_estimates(const srt_model &m, int row)
+{
+    const int half = 1 << (m.wbits - 1);
+    span es = nothing;
+    for (int e = -half; e < half; e++)
+        if (key_reachable(m, make_key(m, row, e)))
+            join(es, { e, e });
+    return es;
+}
 
-int reach_split_bits = 0; // experiment
+// The divisors of row: the multiples of 2^-xlen in its interval.
+span row_divisors(const units &x, int dbits, int row)
+{
+    s128 width = (s128)1 << (x.L - dbits - 1);
+    s128 lo = ((s128)1 << (x.L - 1)) + row * width;
+    return on_grid({ lo, lo + width - 1 }, x.d_bits);
+}
+
+key_reach give_up(const srt_model &m, std::string why)
+{
+    key_reach r;
+    r.may.assign((size_t)key_count(m), true);
+    r.why = why;
+    return r;
+}
+
+} // namespace
 
 key_reach reach_keys(const divider &d)
 {
@@ -344,43 +389,25 @@ key_reach reach_keys(const divider &d)
     row_run run;
     run.dv = &d;
     run.x = units_of(d);
-    const units &x = run.x;
-    const int half = 1 << (m.wbits - 1);
+    run.budget = MAX_CELL_VISITS;
     for (int row = 0; row < 1 << m.dbits; row++) {
+        span es = row_estimates(m, row);
         run.row = row;
-        int lo = half, hi = -half - 1;
-        for (int e = -half; e < half; e++)
-            if (key_reachable(m, make_key(m, row, e))) {
-                lo = std::min(lo, e);
-                hi = std::max(hi, e);
-            }
-        if (lo > hi)
+        run.e_lo = (int)es.lo;
+        run.e_count = (int)(es.hi - es.lo + 1);
+        run.dv_all = row_divisors(run.x, m.dbits, row);
+        if (es.empty() || run.dv_all.empty())
             continue;
-        run.e_lo = lo;
-        run.e_count = hi - lo + 1;
-        s128 width = (s128)1 << (x.L - m.dbits - 1);
-        s128 row_lo = ((s128)1 << (x.L - 1)) + row * width;
-        span all = on_grid({ row_lo, row_lo + width - 1 }, x.d_grid);
-        if (all.empty())
-            continue;
-        s128 n = (all.hi - all.lo) / x.d_grid + 1;
-        int parts = 1 << reach_split_bits;
-        for (int p = 0; p < parts; p++) {
-            s128 a0 = n * p / parts, a1 = n * (p + 1) / parts - 1;
-            if (a1 < a0)
-                continue;
-            run.dv_all = { all.lo + a0 * x.d_grid, all.lo + a1 * x.d_grid };
-            found f = run_row(run);
-            if (f.bad_key >= 0) {
-                key_reach all_may;
-                all_may.may.assign((size_t)key_count(m), true);
-                all_may.why = "the residual may leave its bound after key " + key_name(m, f.bad_key);
-                return all_may;
-            }
-            for (int i = 0; i < run.e_count; i++)
-                if (f.seen[(size_t)i])
-                    r.may[(size_t)make_key(m, row, lo + i)] = true;
-        }
+        found f = run_row(run);
+        if (f.bad_key >= 0)
+            return give_up(m, "digit " + signed_digit(d.digit[(size_t)f.bad_key]) + " at key " +
+                                  key_name(m, f.bad_key) + " may let the residual leave |w| <= rho d");
+        if (run.budget < 0)
+            return give_up(m, "the analysis needs more than " + std::to_string((long long)MAX_CELL_VISITS) +
+                                  " steps of one estimate to the next");
+        for (int i = 0; i < run.e_count; i++)
+            if (f.seen[(size_t)i])
+                r.may[(size_t)make_key(m, row, run.e_lo + i)] = true;
     }
     return r;
 }
