@@ -183,9 +183,11 @@ struct row_run {
     long long budget; // cell visits left; below 0: the analysis stops
 };
 
-// The bound on the work of one analysis: every grid design at every word
-// length needs below 2^25 visits.
-const long long MAX_CELL_VISITS = 1LL << 30;
+const long long MAX_CELL_VISITS = 1LL << 28;
+
+// The most estimates of one row the analysis holds: two iterations' states
+// of this many take 13 MiB.
+const int MAX_ROW_ESTIMATES = 1 << 16;
 
 // The divisors of run that a division with at least k iterations and
 // alignment t can have: B has e >= b*max(k, ceil(t/b)) - t trailing zeros,
@@ -249,15 +251,12 @@ state in_cell(const units &x, s128 e2, int ulps, span y2, ratios v2, int grid, s
     return s;
 }
 
-// Where one iteration leads from estimate e in state s, for divisors dv;
-// false when the next residual may leave |y| <= r rho d.
-bool step(row_run &run, int e, const state &s, span dv, int jmax, layer &next)
+// Where one iteration leads from estimate e in state s, for divisors dv.
+void step(row_run &run, int e, const state &s, span dv, int jmax, layer &next)
 {
     const divider &d = *run.dv;
     const units &x = run.x;
     int q = d.digit[(size_t)make_key(d.t.m, run.row, e)];
-    if (!bounded(x, q, s.v))
-        return false;
     s128 qlo = q * dv.lo, qhi = q * dv.hi;
     span y2 = { x.r * (s.y.lo - std::max(qlo, qhi)), x.r * (s.y.hi - std::min(qlo, qhi)) };
     ratios v2 = { { x.r * (s.v.lo.n - q * s.v.lo.den), s.v.lo.den },
@@ -281,7 +280,6 @@ bool step(row_run &run, int e, const state &s, span dv, int jmax, layer &next)
         join(to.y, n.y);
         join(to.v, n.v);
     }
-    return true;
 }
 
 // The first iteration's states at alignment t for divisors dv: w = A / 2^(xlen + t),
@@ -325,9 +323,16 @@ found run_row(row_run &run)
         cur.assign((size_t)run.e_count, no_state);
         start(run, t, dv, cur);
         for (int k = 1;; k++) {
-            for (int i = 0; i < run.e_count; i++)
-                if (cur[(size_t)i].live)
-                    f.seen[(size_t)i] = true;
+            for (int i = 0; i < run.e_count; i++) {
+                if (!cur[(size_t)i].live)
+                    continue;
+                f.seen[(size_t)i] = true;
+                int key = make_key(d.t.m, run.row, run.e_lo + i);
+                if (!bounded(run.x, d.digit[(size_t)key], cur[(size_t)i].v)) {
+                    f.bad_key = key;
+                    return f;
+                }
+            }
             dv = divisors_at(run, k + 1, t);
             if (dv.empty())
                 break;
@@ -335,10 +340,8 @@ found run_row(row_run &run)
             // C = 0 before the first step: only S's bits below the window count.
             int jmax = k == 1 ? run.x.r : 2 * run.x.r - 1;
             for (int i = 0; i < run.e_count; i++)
-                if (cur[(size_t)i].live && !step(run, run.e_lo + i, cur[(size_t)i], dv, jmax, next)) {
-                    f.bad_key = make_key(d.t.m, run.row, run.e_lo + i);
-                    return f;
-                }
+                if (cur[(size_t)i].live)
+                    step(run, run.e_lo + i, cur[(size_t)i], dv, jmax, next);
             // From the second step on, the divisors only narrow and the bound
             // on j stays: states inside the last ones lead inside theirs.
             bool settled = k >= 2;
@@ -383,13 +386,18 @@ key_reach give_up(const srt_model &m, std::string why)
 
 key_reach reach_keys(const divider &d)
 {
+    return reach_keys(d, MAX_CELL_VISITS);
+}
+
+key_reach reach_keys(const divider &d, long long max_visits)
+{
     const srt_model &m = d.t.m;
     key_reach r;
     r.may.assign((size_t)key_count(m), false);
     row_run run;
     run.dv = &d;
     run.x = units_of(d);
-    run.budget = MAX_CELL_VISITS;
+    run.budget = max_visits;
     for (int row = 0; row < 1 << m.dbits; row++) {
         span es = row_estimates(m, row);
         run.row = row;
@@ -398,13 +406,16 @@ key_reach reach_keys(const divider &d)
         run.dv_all = row_divisors(run.x, m.dbits, row);
         if (es.empty() || run.dv_all.empty())
             continue;
+        if (run.e_count > MAX_ROW_ESTIMATES)
+            return give_up(m, "row " + std::to_string(row) + " has " + std::to_string(run.e_count) +
+                                  " estimates: the analysis holds at most " + std::to_string(MAX_ROW_ESTIMATES));
         found f = run_row(run);
         if (f.bad_key >= 0)
             return give_up(m, "digit " + signed_digit(d.digit[(size_t)f.bad_key]) + " at key " +
                                   key_name(m, f.bad_key) + " may let the residual leave |w| <= rho d");
         if (run.budget < 0)
-            return give_up(m, "the analysis needs more than " + std::to_string((long long)MAX_CELL_VISITS) +
-                                  " steps of one estimate to the next");
+            return give_up(m, "the analysis needs more than " + std::to_string(max_visits) +
+                                  " visits of one estimate's cell from another");
         for (int i = 0; i < run.e_count; i++)
             if (f.seen[(size_t)i])
                 r.may[(size_t)make_key(m, row, run.e_lo + i)] = true;

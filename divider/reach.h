@@ -19,6 +19,10 @@ struct key_reach {
 };
 
 key_reach reach_keys(const divider &d);
+// The same within max_visits visits of one estimate's cell from another
+// (reach_keys allows 2^28; every design of the test grid needs below 2^24):
+// past them, every key is true and why says the bound.
+key_reach reach_keys(const divider &d, long long max_visits);
 
 // How many keys reach_keys proves unreachable among those key_reachable admits.
 int unreachable_count(const divider &d, const key_reach &r);
