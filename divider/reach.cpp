@@ -49,13 +49,13 @@ bool within(span a, span b) // a inside b
     return a.empty() || (!b.empty() && b.lo <= a.lo && a.hi <= b.hi);
 }
 
-// The divider's quantities in units of 2^-L, L = max(F, fbits + b, dbits + 1):
-// divisors, residuals, the estimate's unit ulp and u = ulp / radix are then
-// integers, and every value below 2^80.
+// The divider's quantities in units of 2^-L, L = max(F, fbits + b, dbits + 1)
+// (at most 68): divisors, residuals, the estimate's unit ulp and u = ulp /
+// radix are then integers, and every value below 2^80.
 struct units {
     int L, b, r, a, xlen, span_ulps;
     int ulp_bits, u_bits, y_bits, d_bits; // log2 of ulp, u, y's grid r 2^-F, d's grid 2^-xlen
-    s128 ulp, u, lsb;
+    s128 ulp, lsb;
     bool recurrence; // the carry-save estimate's own recurrence applies
 };
 
@@ -74,7 +74,6 @@ units units_of(const divider &d)
     x.y_bits = x.L - d.frac_bits + x.b; // y = r w, w a multiple of 2^-F
     x.d_bits = x.L - d.xlen;
     x.ulp = (s128)1 << x.ulp_bits;
-    x.u = (s128)1 << x.u_bits;
     x.lsb = (s128)1 << (x.L - d.frac_bits);
     // u is a bit of the residual words at or above their LSB: the bits the
     // estimate drops below u then hold the compressor's carry into u.
@@ -173,7 +172,7 @@ struct state {
 
 const state no_state = { false, nothing, no_ratios };
 
-// One analysis: a row, its divisors in dv (multiples of d_grid), and the
+// One analysis: a row, its divisors dv_all (multiples of 2^-xlen), and the
 // estimates a key of the row may hold, e_lo.. (index e - e_lo).
 struct row_run {
     const divider *dv;
@@ -183,6 +182,8 @@ struct row_run {
     long long budget; // cell visits left; below 0: the analysis stops
 };
 
+// The bound on the work, about half a minute: every design of the test grid
+// at every word length needs below 2^24 visits.
 const long long MAX_CELL_VISITS = 1LL << 28;
 
 // The most estimates of one row the analysis holds: two iterations' states
@@ -237,10 +238,10 @@ bool bounded(const units &x, int q, ratios vs)
 }
 
 // The state of estimate e2 in the cell of height ulps from the residuals
-// y2 and ratios v2, for divisors in dv.
-state in_cell(const units &x, s128 e2, int ulps, span y2, ratios v2, int grid, span dv)
+// y2 (multiples of 2^grid_bits) and ratios v2, for divisors in dv.
+state in_cell(const units &x, s128 e2, int ulps, span y2, ratios v2, int grid_bits, span dv)
 {
-    span cell = on_grid({ e2 * x.ulp, (e2 + ulps) * x.ulp - 1 }, grid);
+    span cell = on_grid({ e2 * x.ulp, (e2 + ulps) * x.ulp - 1 }, grid_bits);
     state s;
     s.y = meet(cell, y2);
     s.live = !s.y.empty();

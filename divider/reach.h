@@ -9,9 +9,12 @@
 #include <vector>
 
 // may[key] false: no division of d, of any operands, signed or unsigned, at
-// d.xlen, looks the key up; proven for d's own table. True: not proven
-// either way. When the proof cannot be had (a table that lets the residual
-// leave its bound, or an analysis that does not settle), every key is true
+// d.xlen, looks the key up; proven for d's own table, iteration by
+// iteration, from the residuals y and the ratios y / d that each estimate of
+// a row can see, with the carry-save estimate's own recurrence. True: not
+// proven either way; only keys that key_reachable admits, when the analysis
+// settled. When the proof cannot be had (a digit that may let the residual
+// leave |w| <= rho d, or more work than the bound below), every key is true
 // and why says what stopped it.
 struct key_reach {
     std::vector<bool> may;   // key_count(d.t.m) entries
