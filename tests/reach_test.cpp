@@ -150,6 +150,36 @@ TEST_P(Soundness, NoKeyADivisionReachesIsCalledUnreachable)
 INSTANTIATE_TEST_SUITE_P(Designs, Soundness, testing::Range((size_t)0, sizeof grid / sizeof grid[0]),
                          [](const testing::TestParamInfo<size_t> &p) { return grid_name(grid[p.param]); });
 
+// Tables that srtgen would not write: each key's digit drawn among those
+// admissible there, so the residual keeps its bound and the proof must hold.
+TEST(Reach, RandomAdmissibleTablesAtEightAndSixteenBits)
+{
+    static const char *const designs[] = { "plagen", "-r 8 -a 7 -d 3 -f 3 -w 8", "-r 4 -a 3 -d 2 -f 2 -w 6" };
+    uint64_t seed = 7;
+    for (const char *name : designs)
+        for (int n = 0; n < 4; n++) {
+            srt_table t = table_of(name);
+            for (int k = 0; k < key_count(t.m); k++) {
+                std::vector<int> ok;
+                for (int q = -t.m.a; q <= t.m.a; q++)
+                    if (key_reachable(t.m, k) && digit_admissible(t.m, k, q, nullptr))
+                        ok.push_back(q);
+                if (!ok.empty())
+                    t.digit[(size_t)k] = ok[(size_t)(random_operand(seed, false, 64) % ok.size())];
+            }
+            for (int xlen : { 8, 16 }) {
+                divider d = divider_for(t, xlen);
+                key_reach r = reach_keys(d);
+                EXPECT_EQ(r.why, "") << name << " table " << n << " xlen " << xlen;
+                std::vector<char> keys = keys_reached(d, 20000);
+                int wrong = 0;
+                for (int k = 0; k < key_count(t.m); k++)
+                    wrong += keys[(size_t)k] && !r.may[(size_t)k];
+                EXPECT_EQ(wrong, 0) << name << " table " << n << " xlen " << xlen;
+            }
+        }
+}
+
 // What the proof finds today: plagen's 56 keys at 64 bits that no search
 // reaches (46 by the bounds on the residual alone, 10 more through the
 // estimate's own recurrence), and a few other designs' counts.
