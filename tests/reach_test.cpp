@@ -1,8 +1,9 @@
 // The proof of the keys that no division looks up: never a key that a
 // division reaches, the counts it proves, and the tables it proves nothing for.
-// Long form (bench/reach.sh): REACH_PAIRS random pairs of each sign at each
-// word length above 8 (default 50000), REACH_REPORT=1 for one line of counts
-// per design and word length on stdout.
+// Long forms (bench/reach.sh): REACH_PAIRS random pairs of each sign at each
+// word length above 8 (default 50000), REACH_EVERY16=N every pair at 16 bits
+// on N threads instead, REACH_REPORT=1 for one line of counts per design and
+// word length on stdout.
 #include "reach.h"
 #include "grid.h"
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 static uint64_t mask_of(int xlen)
@@ -69,6 +71,33 @@ static std::vector<char> keys_reached(const divider &d, long pairs)
     return keys;
 }
 
+// The keys of every division at d.xlen (16 at most), on threads threads:
+// every A and B with their top bits set, b = B >> e for the largest e <=
+// tz(B) of each alignment; a pair with fewer iterations at the same
+// alignment runs a prefix of the same steps, and a signed pair the steps of
+// its magnitudes.
+static std::vector<char> keys_of_every_pair(const divider &d, int threads)
+{
+    std::vector<std::vector<char>> part((size_t)threads, std::vector<char>((size_t)key_count(d.t.m), 0));
+    const uint64_t top = (uint64_t)1 << (d.xlen - 1);
+    std::vector<std::thread> run;
+    for (int i = 0; i < threads; i++)
+        run.emplace_back([&d, &part, top, threads, i] {
+            for (uint64_t B = top + (uint64_t)i; B < 2 * top; B += (uint64_t)threads) {
+                int tz = __builtin_ctzll(B);
+                for (int e = tz; e >= 0 && e > tz - d.log_radix; e--)
+                    for (uint64_t A = top; A < 2 * top; A++)
+                        srt_divide(A, B >> e, false, d, note_key, &part[(size_t)i]);
+            }
+        });
+    for (std::thread &t : run)
+        t.join();
+    for (int i = 1; i < threads; i++)
+        for (size_t k = 0; k < part[0].size(); k++)
+            part[0][k] |= part[(size_t)i][k];
+    return part[0];
+}
+
 static divider divider_for(const srt_table &t, int xlen)
 {
     divider d;
@@ -122,7 +151,7 @@ TEST_P(Soundness, NoKeyADivisionReachesIsCalledUnreachable)
     const design &g = grid[GetParam()];
     srt_table t;
     ASSERT_EQ(design_table(g, &t), "");
-    const long pairs = env_number("REACH_PAIRS", 50000);
+    const long pairs = env_number("REACH_PAIRS", 50000), exhaustive = env_number("REACH_EVERY16", 0);
     for (int xlen : xlens) {
         if (slow_here(g, xlen))
             continue;
@@ -130,7 +159,8 @@ TEST_P(Soundness, NoKeyADivisionReachesIsCalledUnreachable)
         key_reach r = reach_keys(d);
         EXPECT_EQ(r.why, "") << "xlen " << xlen;
         ASSERT_EQ(r.may.size(), (size_t)key_count(t.m));
-        std::vector<char> keys = keys_reached(d, pairs);
+        std::vector<char> keys = xlen == 16 && exhaustive ? keys_of_every_pair(d, (int)exhaustive)
+                                                          : keys_reached(d, pairs);
         int reached = 0, wrong = 0, beyond = 0;
         for (int k = 0; k < key_count(t.m); k++) {
             reached += keys[(size_t)k];
