@@ -47,7 +47,7 @@ static std::vector<uint64_t> edge_operands(int xlen)
 }
 
 // The keys that divisions at d.xlen look up: every pair at 8 bits, else the
-// edge pairs and pairs random log-uniform pairs, of each sign.
+// edge pairs and `pairs` random log-uniform pairs, of each sign.
 static std::vector<char> keys_reached(const divider &d, long pairs)
 {
     std::vector<char> keys((size_t)key_count(d.t.m), 0);
