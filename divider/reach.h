@@ -9,9 +9,12 @@
 #include <vector>
 
 // may[key] false: no division of d, of any operands, signed or unsigned, at
-// d.xlen, looks the key up; proven for d's own table. True: not proven
-// either way. When the proof cannot be had (a table that lets the residual
-// leave its bound, or an analysis that does not settle), every key is true
+// d.xlen, looks the key up; proven for d's own table, iteration by
+// iteration, from the residuals y and the ratios y / d that each estimate of
+// a row can see, with the carry-save estimate's own recurrence. True: not
+// proven either way; only keys that key_reachable admits, when the analysis
+// settled. When the proof cannot be had (a digit that may let the residual
+// leave |w| <= rho d, or more work than the bound below), every key is true
 // and why says what stopped it.
 struct key_reach {
     std::vector<bool> may;   // key_count(d.t.m) entries
@@ -19,6 +22,10 @@ struct key_reach {
 };
 
 key_reach reach_keys(const divider &d);
+// The same within max_visits visits of one estimate's cell from another
+// (reach_keys allows 2^28; every design of the test grid needs below 2^24):
+// past them, every key is true and why says the bound.
+key_reach reach_keys(const divider &d, long long max_visits);
 
 // How many keys reach_keys proves unreachable among those key_reachable admits.
 int unreachable_count(const divider &d, const key_reach &r);

@@ -44,3 +44,7 @@ target_compile_definitions(divider_e2e_test PRIVATE
     BROKEN_QSEL="${broken_qsel}"
     GRID_DIR="${grid_dir}")
 add_dependencies(divider_e2e_test srtdiv quotvec remvec broken_qsel grid_tables)
+
+srt_test(reach_test reach_test.cpp LIBS srt_divider srt_table)
+target_compile_definitions(reach_test PRIVATE GRID_DIR="${grid_dir}")
+add_dependencies(reach_test grid_tables)

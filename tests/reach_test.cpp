@@ -1,0 +1,280 @@
+// The proof of the keys that no division looks up: never a key that a
+// division reaches, the counts it proves, and the tables it proves nothing for.
+// Long forms (bench/reach.sh): REACH_PAIRS random pairs of each sign at each
+// word length above 8 (default 50000), REACH_EVERY16=N every pair at 16 bits
+// on N threads instead, REACH_REPORT=1 for one line of counts per design and
+// word length on stdout.
+#include "reach.h"
+#include "grid.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+static uint64_t mask_of(int xlen)
+{
+    return xlen == 64 ? ~(uint64_t)0 : ((uint64_t)1 << xlen) - 1;
+}
+
+static long env_number(const char *name, long fallback)
+{
+    const char *s = getenv(name);
+    return s && *s ? strtol(s, nullptr, 10) : fallback;
+}
+
+static void note_key(const srt_step &s, void *ctx)
+{
+    (*static_cast<std::vector<char> *>(ctx))[(size_t)s.key] = 1;
+}
+
+// Operands at the edges of xlen bits: small values, all ones, the signed
+// limits, and every power of two with its neighbours, both signs.
+static std::vector<uint64_t> edge_operands(int xlen)
+{
+    const uint64_t mask = mask_of(xlen), top = (uint64_t)1 << (xlen - 1);
+    std::vector<uint64_t> v = { 0, 1, 2, 3, mask, mask - 1, top - 1, top, top + 1 };
+    for (int k = 2; k < xlen; k++) {
+        uint64_t p = (uint64_t)1 << k;
+        for (uint64_t x : { p - 1, p, p + 1 })
+            for (uint64_t y : { x, -x })
+                v.push_back(y & mask);
+    }
+    return v;
+}
+
+// The keys that divisions at d.xlen look up: every pair at 8 bits, else the
+// edge pairs and `pairs` random log-uniform pairs, of each sign.
+static std::vector<char> keys_reached(const divider &d, long pairs)
+{
+    std::vector<char> keys((size_t)key_count(d.t.m), 0);
+    for (bool is_signed : { false, true }) {
+        if (d.xlen == 8) {
+            for (uint64_t a = 0; a < 256; a++)
+                for (uint64_t b = 0; b < 256; b++)
+                    srt_divide(a, b, is_signed, d, note_key, &keys);
+            continue;
+        }
+        std::vector<uint64_t> ops = edge_operands(d.xlen);
+        for (uint64_t a : ops)
+            for (uint64_t b : ops)
+                srt_divide(a, b, is_signed, d, note_key, &keys);
+        uint64_t seed = 20261221 + (uint64_t)d.xlen;
+        for (long i = 0; i < pairs; i++) {
+            uint64_t a = random_operand(seed, is_signed, d.xlen), b = random_operand(seed, is_signed, d.xlen);
+            srt_divide(a, b, is_signed, d, note_key, &keys);
+        }
+    }
+    return keys;
+}
+
+// The keys of every division at d.xlen (16 at most), on threads threads:
+// every A and B with their top bits set, b = B >> e for the largest e <=
+// tz(B) of each alignment; a pair with fewer iterations at the same
+// alignment runs a prefix of the same steps, and a signed pair the steps of
+// its magnitudes.
+static std::vector<char> keys_of_every_pair(const divider &d, int threads)
+{
+    std::vector<std::vector<char>> part((size_t)threads, std::vector<char>((size_t)key_count(d.t.m), 0));
+    const uint64_t top = (uint64_t)1 << (d.xlen - 1);
+    std::vector<std::thread> run;
+    for (int i = 0; i < threads; i++)
+        run.emplace_back([&d, &part, top, threads, i] {
+            for (uint64_t B = top + (uint64_t)i; B < 2 * top; B += (uint64_t)threads) {
+                int tz = __builtin_ctzll(B);
+                for (int e = tz; e >= 0 && e > tz - d.log_radix; e--)
+                    for (uint64_t A = top; A < 2 * top; A++)
+                        srt_divide(A, B >> e, false, d, note_key, &part[(size_t)i]);
+            }
+        });
+    for (std::thread &t : run)
+        t.join();
+    for (int i = 1; i < threads; i++)
+        for (size_t k = 0; k < part[0].size(); k++)
+            part[0][k] |= part[(size_t)i][k];
+    return part[0];
+}
+
+static divider divider_for(const srt_table &t, int xlen)
+{
+    divider d;
+    std::string why = make_divider(t, xlen, &d);
+    EXPECT_EQ(why, "");
+    return d;
+}
+
+static srt_table table_of(const char *name)
+{
+    for (const design &g : grid)
+        if (!strcmp(g.name, name)) {
+            srt_table t;
+            std::string why = design_table(g, &t);
+            EXPECT_EQ(why, "") << name;
+            return t;
+        }
+    ADD_FAILURE() << name << ": not a design of the grid";
+    return builtin_divider().t;
+}
+
+// The sanitized build's unoptimised code takes about 20 s for this design's
+// analysis at 16 to 64 bits; at 8 bits it runs the same code.
+static bool slow_here(const design &g, int xlen)
+{
+#ifdef __SANITIZE_ADDRESS__
+    return xlen > 8 && !strcmp(g.name, "-r 8 -a 4 -d 5 -f 7 -w 11");
+#else
+    (void)g;
+    (void)xlen;
+    return false;
+#endif
+}
+
+// The key that key_name writes as name.
+static int key_of(const char *name)
+{
+    int k = 0;
+    for (const char *c = name; *c; c++)
+        if (*c != '_')
+            k = k * 2 + (*c - '0');
+    return k;
+}
+
+class Soundness : public testing::TestWithParam<size_t> {};
+
+// Every key a division looks up is one the proof leaves possible, and every
+// key it leaves possible is one that key_reachable admits.
+TEST_P(Soundness, NoKeyADivisionReachesIsCalledUnreachable)
+{
+    const design &g = grid[GetParam()];
+    srt_table t;
+    ASSERT_EQ(design_table(g, &t), "");
+    const long pairs = env_number("REACH_PAIRS", 50000), exhaustive = env_number("REACH_EVERY16", 0);
+    for (int xlen : xlens) {
+        if (slow_here(g, xlen))
+            continue;
+        divider d = divider_for(t, xlen);
+        key_reach r = reach_keys(d);
+        EXPECT_EQ(r.why, "") << "xlen " << xlen;
+        ASSERT_EQ(r.may.size(), (size_t)key_count(t.m));
+        std::vector<char> keys = xlen == 16 && exhaustive ? keys_of_every_pair(d, (int)exhaustive)
+                                                          : keys_reached(d, pairs);
+        int reached = 0, wrong = 0, beyond = 0;
+        for (int k = 0; k < key_count(t.m); k++) {
+            reached += keys[(size_t)k];
+            beyond += r.may[(size_t)k] && !key_reachable(t.m, k);
+            if (keys[(size_t)k] && !r.may[(size_t)k] && ++wrong <= 5)
+                ADD_FAILURE() << "xlen " << xlen << ": key " << key_name(t.m, k) << " is reached";
+        }
+        EXPECT_EQ(wrong, 0) << "xlen " << xlen;
+        EXPECT_EQ(beyond, 0) << "xlen " << xlen;
+        if (env_number("REACH_REPORT", 0)) {
+            int admits = reachable_keys(t.m), proven = unreachable_count(d, r);
+            printf("reach: %s|%d|%d|%d|%d|%d\n", g.name, xlen, admits, proven, reached, admits - proven - reached);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, Soundness, testing::Range((size_t)0, sizeof grid / sizeof grid[0]),
+                         [](const testing::TestParamInfo<size_t> &p) { return grid_name(grid[p.param]); });
+
+// Tables that srtgen would not write: each key's digit drawn among those
+// admissible there, so the residual keeps its bound and the proof must hold.
+TEST(Reach, RandomAdmissibleTablesAtEightAndSixteenBits)
+{
+    static const char *const designs[] = { "plagen", "-r 8 -a 7 -d 3 -f 3 -w 8", "-r 4 -a 3 -d 2 -f 2 -w 6" };
+    uint64_t seed = 7;
+    for (const char *name : designs)
+        for (int n = 0; n < 4; n++) {
+            srt_table t = table_of(name);
+            for (int k = 0; k < key_count(t.m); k++) {
+                std::vector<int> ok;
+                for (int q = -t.m.a; q <= t.m.a; q++)
+                    if (key_reachable(t.m, k) && digit_admissible(t.m, k, q, nullptr))
+                        ok.push_back(q);
+                if (!ok.empty())
+                    t.digit[(size_t)k] = ok[(size_t)(random_operand(seed, false, 64) % ok.size())];
+            }
+            for (int xlen : { 8, 16 }) {
+                divider d = divider_for(t, xlen);
+                key_reach r = reach_keys(d);
+                EXPECT_EQ(r.why, "") << name << " table " << n << " xlen " << xlen;
+                std::vector<char> keys = keys_reached(d, 20000);
+                int wrong = 0;
+                for (int k = 0; k < key_count(t.m); k++)
+                    wrong += keys[(size_t)k] && !r.may[(size_t)k];
+                EXPECT_EQ(wrong, 0) << name << " table " << n << " xlen " << xlen;
+            }
+        }
+}
+
+// What the proof finds today: plagen's 56 keys at 64 bits that no search
+// reaches (46 by the bounds on the residual alone, 10 more through the
+// estimate's own recurrence), and a few other designs' counts.
+TEST(Reach, ProvenCounts)
+{
+    static const struct {
+        const char *design;
+        int xlen, proven;
+    } cases[] = {
+        { "plagen",                   64,   56 },
+        { "plagen",                   32,   56 },
+        { "plagen",                    8,   81 },
+        { "-r 4 -d 3 -f 4 -w 7",      64,   46 },
+        { "-r 4 -n -d 3 -f 3 -w 6",   64,   28 },
+        { "-r 4 -n -d 3 -f 3 -w 6",    8,   42 },
+        { "-r 8 -a 6 -d 4 -f 4 -w 8", 64,  211 },
+        { "-r 8 -a 7 -d 3 -f 3 -w 8", 64,    5 },
+        { "-r 2 -a 1 -d 9 -f 1 -w 4",  8, 3707 },
+        { "-r 2 -a 1 -d 0 -f 1 -w 4", 64,    0 },
+    };
+    for (const auto &c : cases) {
+        divider d = divider_for(table_of(c.design), c.xlen);
+        key_reach r = reach_keys(d);
+        EXPECT_EQ(r.why, "") << c.design << " xlen " << c.xlen;
+        EXPECT_EQ(unreachable_count(d, r), c.proven) << c.design << " xlen " << c.xlen;
+    }
+}
+
+// A table whose digit lets the residual leave |w| <= rho d at a key that
+// divisions reach: the proof gives up, every key may, and why names the key.
+TEST(Reach, TablesThatLetTheResidualGrowGiveUp)
+{
+    static const struct {
+        const char *design, *key;
+        int digit;
+    } cases[] = {
+        // the design's broken tables: 100 / 7 = 5 r 1, 1 / 1 = 0 r 1, 55 / 1 = 54 r 1
+        { "plagen",                   "110_0001100", 0 },
+        { "-r 2 -a 1 -d 0 -f 1 -w 4", "0001",        0 },
+        { "-r 8 -a 7 -d 3 -f 3 -w 8", "000_00011011", 6 },
+    };
+    for (const auto &c : cases) {
+        srt_table t = table_of(c.design);
+        int key = key_of(c.key);
+        ASSERT_EQ(key_name(t.m, key), c.key);
+        t.digit[(size_t)key] = c.digit;
+        for (int xlen : xlens) {
+            divider d = divider_for(t, xlen);
+            key_reach r = reach_keys(d);
+            EXPECT_NE(r.why.find(std::string("key ") + c.key), std::string::npos) << c.design << ": " << r.why;
+            EXPECT_EQ(unreachable_count(d, r), 0) << c.design << " xlen " << xlen;
+            int may = 0;
+            for (bool b : r.may)
+                may += b;
+            EXPECT_EQ(may, key_count(t.m)) << c.design << " xlen " << xlen;
+        }
+    }
+}
+
+// Past its bound of work the proof stops with every key possible.
+TEST(Reach, BoundOfWork)
+{
+    const divider &d = builtin_divider();
+    key_reach r = reach_keys(d, 1000);
+    EXPECT_EQ(r.why, "the analysis needs more than 1000 visits of one estimate's cell from another");
+    EXPECT_EQ(unreachable_count(d, r), 0);
+    EXPECT_EQ(reach_keys(d, 1 << 20).why, "");
+}
