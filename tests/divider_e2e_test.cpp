@@ -256,10 +256,10 @@ TEST_F(Srtdiv, TheShippedVectorFiles)
 {
     make_vectors();
     static const run_case cases[] = {
-        { { "-c", "inttestvectors" }, "inttestvectors: 100 quotients, 0 mismatched; 85 of 546 reachable keys reached, 0 of them proven unreachable\n", "", 0 },
-        { { "-c", "modtestvectors" }, "modtestvectors: 100 remainders, 0 mismatched; 85 of 546 reachable keys reached, 0 of them proven unreachable\n", "", 0 },
-        { { "-u", "-c", "inttestvectors" }, "inttestvectors: 100 quotients, 0 mismatched; 85 of 546 reachable keys reached, 0 of them proven unreachable\n", "", 0 },
-        { { "-t", radix8, "-c", "div:inttestvectors" }, "inttestvectors: 100 quotients, 0 mismatched; 53 of 808 reachable keys reached, 0 of them proven unreachable\n", "", 0 },
+        { { "-c", "inttestvectors" }, "inttestvectors: 100 quotients, 0 mismatched; 85 of 546 reachable keys reached, 56 of them proven unreachable\n", "", 0 },
+        { { "-c", "modtestvectors" }, "modtestvectors: 100 remainders, 0 mismatched; 85 of 546 reachable keys reached, 56 of them proven unreachable\n", "", 0 },
+        { { "-u", "-c", "inttestvectors" }, "inttestvectors: 100 quotients, 0 mismatched; 85 of 546 reachable keys reached, 56 of them proven unreachable\n", "", 0 },
+        { { "-t", radix8, "-c", "div:inttestvectors" }, "inttestvectors: 100 quotients, 0 mismatched; 53 of 808 reachable keys reached, 5 of them proven unreachable\n", "", 0 },
     };
     expect_runs(cases, sizeof cases / sizeof cases[0]);
     run_options opt;
@@ -271,7 +271,7 @@ TEST_F(Srtdiv, TheShippedVectorFiles)
         EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
                   "inttestvectors:1: 0000000000000001_0000000000000001_0000000000000001: model gives 0000000000000000\n");
         EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1),
-                  "inttestvectors: 100 remainders, 99 mismatched; 85 of 546 reachable keys reached, 0 of them proven unreachable\n");
+                  "inttestvectors: 100 remainders, 99 mismatched; 85 of 546 reachable keys reached, 56 of them proven unreachable\n");
     }
 }
 
@@ -289,21 +289,21 @@ TEST_F(Srtdiv, MismatchesAndTheBrokenTable)
     static const run_case cases[] = {
         { { "-c", "quot" },
           "quot:2: 0000000000000064_0000000000000007_000000000000000f: model gives 000000000000000e\n"
-          "quot: 4 quotients, 1 mismatched; 7 of 546 reachable keys reached, 0 of them proven unreachable\n", "", 1 },
+          "quot: 4 quotients, 1 mismatched; 7 of 546 reachable keys reached, 56 of them proven unreachable\n", "", 1 },
         { { "-t", broken, "-c", "quot" },
           "quot:1: 0000000000000064_0000000000000007_000000000000000e: model gives 0000000000000005\n"
           "quot:2: 0000000000000064_0000000000000007_000000000000000f: model gives 0000000000000005\n"
           "quot: 4 quotients, 2 mismatched; 6 of 546 reachable keys reached, 0 of them proven unreachable\n", "", 1 },
-        { { "--xlen", "8", "-c", "div:q8" }, "q8: 3 quotients, 0 mismatched; 7 of 546 reachable keys reached, 0 of them proven unreachable\n", "", 0 },
+        { { "--xlen", "8", "-c", "div:q8" }, "q8: 3 quotients, 0 mismatched; 7 of 546 reachable keys reached, 81 of them proven unreachable\n", "", 0 },
         { { "--xlen", "8", "-u", "-c", "divu:q8" },
           "q8:2: 80_ff_80: model gives 00\n"
           "q8:3: 9c_07_f2: model gives 16\n"
-          "q8: 3 quotients, 2 mismatched; 7 of 546 reachable keys reached, 0 of them proven unreachable\n", "", 1 },
-        { { "-c", "divw:w" }, "w: 3 quotients, 0 mismatched; 9 of 546 reachable keys reached, 0 of them proven unreachable\n", "", 0 },
+          "q8: 3 quotients, 2 mismatched; 7 of 546 reachable keys reached, 81 of them proven unreachable\n", "", 1 },
+        { { "-c", "divw:w" }, "w: 3 quotients, 0 mismatched; 9 of 546 reachable keys reached, 56 of them proven unreachable\n", "", 0 },
         { { "-c", "divuw:w" },
           "w:2: ffffffff80000000_ffffffffffffffff_ffffffff80000000: model gives 0000000000000000\n"
           "w:3: fffffffffffffff9_0000000000000002_fffffffffffffffd: model gives 000000007ffffffc\n"
-          "w: 3 quotients, 2 mismatched; 9 of 546 reachable keys reached, 0 of them proven unreachable\n", "", 1 },
+          "w: 3 quotients, 2 mismatched; 9 of 546 reachable keys reached, 56 of them proven unreachable\n", "", 1 },
     };
     expect_runs(cases, sizeof cases / sizeof cases[0]);
 }
@@ -320,7 +320,7 @@ TEST_F(Srtdiv, BadVectorFiles)
     write("e\x1b[2J", "0000000000000064_0000000000000007_000000000000000e\n");
     static const run_case cases[] = {
         // a name's control bytes reach neither the terminal nor the message
-        { { "-c", "div:e\x1b[2J" }, "e\\x1b[2J: 1 quotient, 0 mismatched; 3 of 546 reachable keys reached, 0 of them proven unreachable\n", "", 0 },
+        { { "-c", "div:e\x1b[2J" }, "e\\x1b[2J: 1 quotient, 0 mismatched; 3 of 546 reachable keys reached, 56 of them proven unreachable\n", "", 0 },
         { { "-c", "div:n\x1b[2J" }, "", "srtdiv: n\\x1b[2J: No such file or directory\n", 2 },
         // The file first: a missing one is missing whatever its operation.
         { { "-c", "nosuch" }, "", "srtdiv: nosuch: No such file or directory\n", 2 },

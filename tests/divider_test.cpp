@@ -3,6 +3,7 @@
 #include "divider.h"
 #include "vectors.h"
 #include "grid.h"
+#include "operands.h"
 #include "srt_table.h"
 
 #include <cstdio>
@@ -12,11 +13,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-static uint64_t mask_of(int xlen)
-{
-    return xlen == 64 ? ~(uint64_t)0 : ((uint64_t)1 << xlen) - 1;
-}
 
 // The compiler's / and %, with RISC-V's results for b = 0 and the overflow.
 static div_result exact(uint64_t a, uint64_t b, bool is_signed, int xlen)
@@ -108,24 +104,6 @@ static testing::AssertionResult same(uint64_t a, uint64_t b, bool is_signed, bou
              (unsigned long long)got.quotient, (unsigned long long)got.remainder,
              (unsigned long long)want.quotient, (unsigned long long)want.remainder);
     return testing::AssertionFailure() << buf;
-}
-
-// Operands at the edges of xlen bits: small values, all ones, patterns, the
-// signed limits, and every power of two with its neighbours, both signs.
-static std::vector<uint64_t> edge_operands(int xlen)
-{
-    const uint64_t mask = mask_of(xlen), top = (uint64_t)1 << (xlen - 1);
-    std::vector<uint64_t> v = { 0, 1, 2, 3, mask, mask - 1, mask - 2, top - 1, top, top + 1 };
-    for (uint64_t p : { 0x5555555555555555ull, 0xaaaaaaaaaaaaaaaaull, 0x3333333333333333ull,
-                        0xccccccccccccccccull, 0x0f0f0f0f0f0f0f0full, 0xf0f0f0f0f0f0f0f0ull })
-        v.push_back(p & mask);
-    for (int k = 2; k < xlen; k++) {
-        uint64_t p = (uint64_t)1 << k;
-        for (uint64_t x : { p - 1, p, p + 1 })
-            for (uint64_t y : { x, -x })
-                v.push_back(y & mask);
-    }
-    return v;
 }
 
 // The benches' exact reference, exact_at, against the compiler's: every

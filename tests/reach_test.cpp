@@ -6,6 +6,7 @@
 // word length on stdout.
 #include "reach.h"
 #include "grid.h"
+#include "operands.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,11 +15,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-static uint64_t mask_of(int xlen)
-{
-    return xlen == 64 ? ~(uint64_t)0 : ((uint64_t)1 << xlen) - 1;
-}
 
 static long env_number(const char *name, long fallback)
 {
@@ -29,21 +25,6 @@ static long env_number(const char *name, long fallback)
 static void note_key(const srt_step &s, void *ctx)
 {
     (*static_cast<std::vector<char> *>(ctx))[(size_t)s.key] = 1;
-}
-
-// Operands at the edges of xlen bits: small values, all ones, the signed
-// limits, and every power of two with its neighbours, both signs.
-static std::vector<uint64_t> edge_operands(int xlen)
-{
-    const uint64_t mask = mask_of(xlen), top = (uint64_t)1 << (xlen - 1);
-    std::vector<uint64_t> v = { 0, 1, 2, 3, mask, mask - 1, top - 1, top, top + 1 };
-    for (int k = 2; k < xlen; k++) {
-        uint64_t p = (uint64_t)1 << k;
-        for (uint64_t x : { p - 1, p, p + 1 })
-            for (uint64_t y : { x, -x })
-                v.push_back(y & mask);
-    }
-    return v;
 }
 
 // The keys that divisions at d.xlen look up: every pair at 8 bits, else the
