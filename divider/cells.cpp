@@ -150,21 +150,35 @@ static void table_mutants(const divider &d, std::vector<int> *reachable, std::ve
 
 // How hard the search tries. A pair is tried in passing on the mutants of
 // each key it reaches until each has seen PASSING_TESTS pairs. The aimed
-// pairs share a budget, so that a table of many keys takes no longer than
-// one of few: each key or mutant gets its share of it, at most its TRIES.
+// pairs share a BUDGET, so that a table of many keys takes about as long
+// as plagen's: each key or mutant gets its share, at most its TRIES.
 enum {
-    KEEP = 4,                  // pairs kept per key
-    RANDOM_PAIRS = 20000,      // the undirected first pass
-    REACH_TRIES = 20000,       // aimed pairs for a key not yet reached
-    REACH_BUDGET = 1500000,    // for all of them: plagen's 72 misses get REACH_TRIES
-    EXPOSE_TRIES = 8000,       // aimed pairs for a mutant not yet exposed
-    EXPOSE_BUDGET = 80000,     // for all of them
+    KEEP = 4,                   // pairs kept per key
+    RANDOM_PAIRS = 20000,       // the undirected first pass
+    REACH_TRIES = 20000,        // aimed pairs for a key not yet reached
+    REACH_BUDGET = 1500000,     // for all of them, in pairs of 33 steps: plagen's 72 misses at most get REACH_TRIES
+    EXPOSE_TRIES = 8000,        // aimed pairs for a mutant not yet exposed
+    EXPOSE_BUDGET = 80000,      // for all of them
     PASSING_TESTS = 500,
     LOG_UNIFORM_PAIRS = 100000, // operands of log-uniform length, last
     LOG_UNIFORM_SEED = 20261221,
     THROUGH_TRIES = 2000,       // aimed through the steps before, last, for a key still missed
     THROUGH_BUDGET = 300000,    // for all of them
 };
+
+// The pairs that each of n gets of a budget, at most most.
+static int share(int64_t budget, int n, int most)
+{
+    return (int)std::min<int64_t>(most, budget / std::max(1, n));
+}
+
+// The reach's budget in pairs of d's divisions, as long as plagen's 64-bit
+// ones (33 steps) or shorter (radix 8) or longer (radix 2, 64).
+static int64_t reach_budget(const divider &d)
+{
+    const int64_t plagen_steps = steps_at_most(64, 2, 2);
+    return REACH_BUDGET * plagen_steps / steps_at_most(d.xlen, d.t_min, d.log_radix);
+}
 
 // Where the aim's numbers sit, from the divider: the divisor B has its
 // leading one at bit xlen - 1, then the row's bits; y counts in Y_UNIT_BITS
@@ -431,7 +445,7 @@ static void reach_missed(searcher &sr)
     int missed = 0;
     for (int key : s.reachable)
         missed += s.reach[(size_t)key].empty() && row_formed(sr, key);
-    const int tries = std::min<int>(REACH_TRIES, REACH_BUDGET / std::max(1, missed));
+    const int tries = share(reach_budget(sr.d), missed, REACH_TRIES);
     operands p;
     // Half the pairs aim at the whole region, half near where one of the
     // key's digits fails: the corners of the region, where the rare keys
@@ -456,7 +470,7 @@ static void expose_rest(searcher &sr)
     int unexposed = 0;
     for (size_t mi = 0; mi < s.mutants.size(); mi++)
         unexposed += wanted(mi);
-    const int tries = std::min<int>(EXPOSE_TRIES, EXPOSE_BUDGET / std::max(1, unexposed));
+    const int tries = share(EXPOSE_BUDGET, unexposed, EXPOSE_TRIES);
     operands p;
     for (size_t mi = 0; mi < s.mutants.size(); mi++) {
         if (!wanted(mi))
@@ -502,7 +516,7 @@ cell_search search_cells(const op_info &op, const divider &d)
     int missed = 0;
     for (int key : s.reachable)
         missed += s.reach[(size_t)key].empty() && row_formed(sr, key);
-    const int tries = std::min<int>(THROUGH_TRIES, THROUGH_BUDGET / std::max(1, missed));
+    const int tries = share(THROUGH_BUDGET, missed, THROUGH_TRIES);
     operands p;
     for (int key : s.reachable)
         for (int i = 0; i < tries && s.reach[(size_t)key].empty() && row_formed(sr, key); i++)
