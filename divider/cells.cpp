@@ -156,7 +156,7 @@ enum {
     KEEP = 4,                   // pairs kept per key
     RANDOM_PAIRS = 20000,       // the undirected first pass
     REACH_TRIES = 20000,        // aimed pairs for a key not yet reached
-    REACH_BUDGET = 1500000,     // for all of them, in pairs of 33 steps: plagen's 72 misses at most get REACH_TRIES
+    REACH_BUDGET = 1500000,     // for all of them, in divisions of 33 steps: plagen's 72 misses get REACH_TRIES
     EXPOSE_TRIES = 8000,        // aimed pairs for a mutant not yet exposed
     EXPOSE_BUDGET = 80000,      // for all of them
     PASSING_TESTS = 500,
@@ -172,8 +172,8 @@ static int share(int64_t budget, int n, int most)
     return (int)std::min<int64_t>(most, budget / std::max(1, n));
 }
 
-// The reach's budget in pairs of d's divisions, as long as plagen's 64-bit
-// ones (33 steps) or shorter (radix 8) or longer (radix 2, 64).
+// The reach's budget in d's divisions: REACH_BUDGET of plagen's 33 steps
+// at 64 bits, so fewer of radix 2's 64 steps and more of radix 8's 22.
 static int64_t reach_budget(const divider &d)
 {
     const int64_t plagen_steps = steps_at_most(64, 2, 2);

@@ -31,16 +31,19 @@ struct line {
     uint64_t a, b, r;
 };
 
-// The lines of a vector file; a line of another shape fails the test.
-static std::vector<line> parse(const std::string &text)
+// The lines of a vector file of digits hex digits a field (16 for a 64-bit
+// machine, 8 for a 32-bit one); a line of another shape fails the test.
+static std::vector<line> parse(const std::string &text, int digits = 16)
 {
+    const std::string f = "%" + std::to_string(digits) + "llx";
+    const std::string format = f + "_" + f + "_" + f + "%c";
     std::vector<line> v;
     std::istringstream in(text);
     for (std::string s; std::getline(in, s);) {
         unsigned long long a, b, r;
         char tail;
-        EXPECT_EQ(s.size(), 50u) << s;
-        EXPECT_EQ(sscanf(s.c_str(), "%16llx_%16llx_%16llx%c", &a, &b, &r, &tail), 3) << s;
+        EXPECT_EQ(s.size(), (size_t)(3 * digits + 2)) << s;
+        EXPECT_EQ(sscanf(s.c_str(), format.c_str(), &a, &b, &r, &tail), 3) << s;
         for (char c : s)
             EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '_') << s;
         v.push_back({ a, b, r });
@@ -583,24 +586,6 @@ static uint32_t rv32(const op_info &op, uint32_t a, uint32_t b)
     return (uint32_t)(op.remainder ? x % y : x / y);
 }
 
-// The lines of a 32-bit machine's file: 8 hex digits each field.
-static std::vector<line> parse32(const std::string &text)
-{
-    std::vector<line> v;
-    std::istringstream in(text);
-    for (std::string s; std::getline(in, s);) {
-        unsigned a, b, r;
-        char tail;
-        EXPECT_EQ(s.size(), 26u) << s;
-        EXPECT_EQ(sscanf(s.c_str(), "%8x_%8x_%8x%c", &a, &b, &r, &tail), 3) << s;
-        for (char c : s)
-            EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '_') << s;
-        v.push_back({ a, b, r });
-    }
-    EXPECT_TRUE(!text.empty() && text.back() == '\n');
-    return v;
-}
-
 class Rv32Op : public testing::TestWithParam<op_info> {};
 
 // At --xlen 32 the four of RV32M, 8 hex digits a field, every line the
@@ -612,7 +597,7 @@ TEST_P(Rv32Op, ResultsAreTheCompilers)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "divvec: 7096 lines\n");
     bool by_zero = false, overflow = false, negative_result = false; // overflow: the pattern, for divu too
-    for (const line &l : parse32(r.out)) {
+    for (const line &l : parse(r.out, 8)) {
         ASSERT_EQ(l.r, rv32(op, (uint32_t)l.a, (uint32_t)l.b)) << std::hex << l.a << " " << l.b;
         by_zero |= l.b == 0;
         overflow |= l.a == 0x80000000 && l.b == 0xffffffff;
@@ -633,7 +618,7 @@ TEST(Rv32, CellsAndTheirScore)
     std::string dir = temp_dir(), f = dir + "/cells.vec";
     run_result r = divvec_run({ "--xlen", "32", "--set", "cells", "-o", f });
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<line> v = parse32(file_text(f));
+    std::vector<line> v = parse(file_text(f), 8);
     for (const line &l : v)
         ASSERT_EQ(l.r, rv32(rv32_ops[0], (uint32_t)l.a, (uint32_t)l.b));
     EXPECT_NE(r.err.find(" of 546 reachable keys\n"), std::string::npos) << r.err;
@@ -663,7 +648,7 @@ TEST(Rv32, CellsAndTheirScore)
     const std::string r8 = std::string(GRID_DIR) + "/r8a7d3f3w8.vh";
     r = divvec_run({ "--xlen", "32", "-t", r8, "--op", "remu", "--set", "cells", "-o", f });
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const line &l : parse32(file_text(f)))
+    for (const line &l : parse(file_text(f), 8))
         ASSERT_EQ(l.r, rv32(rv32_ops[3], (uint32_t)l.a, (uint32_t)l.b));
     r = divvec_run({ "--xlen", "32", "-t", r8, "--score", "remu:" + f });
     EXPECT_EQ(r.status, 0) << r.out;
