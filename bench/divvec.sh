@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # What each vector set is worth: the mutation score of divvec --set all, of
 # quotvec's plus remvec's files and of 1000 random pairs alone, and the time
-# that divvec --set all and the score of its own output take on one core.
+# that divvec --set all and the score of its own output take on one core,
+# for plagen's table and for every design of the test grid.
 #   bench/divvec.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-builddir "${1:-}" divvec quotvec remvec
+builddir "${1:-}" divvec quotvec remvec srtgen srtdiv
 divvec=$bin/divvec
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -22,11 +23,11 @@ score() {
     "$divvec" --score "$@" >score.out || [ $? = 1 ]
     t1=$(now)
     awk -v name="$name" -v ms=$(((t1 - t0) / 1000000)) '
-        NR == 1 { lines = $1; keys = $4; reachable = $6 }
-        NR == 2 { total = $1; exposable = $3; apart = $5 }
-        NR == 3 { killed = $2; pct = $7; gsub(/[()]/, "", pct) }
-        END { printf "| %s | %d | %d of %d | %d of %d | %s | %d | %d ms |\n",
-                  name, lines, keys, reachable, killed, exposable, pct, apart, ms }' score.out
+        NR == 2 { lines = $1; keys = $4; reachable = $6 }
+        NR == 3 { total = $1; exposable = $3; proven = $5; undecided = $10 }
+        NR == 4 { killed = $2; pct = $7; gsub(/[()]/, "", pct) }
+        END { printf "| %s | %d | %d of %d | %d of %d | %s | %d | %d | %d ms |\n",
+                  name, lines, keys, reachable, killed, exposable, pct, proven, undecided, ms }' score.out
 }
 
 t0=$(now)
@@ -38,8 +39,8 @@ echo "divvec --set all: $(((t1 - t0) / 1000000)) ms; $(cat summary)"
 "$divvec" --set random -o random.vec 2>/dev/null
 
 echo
-echo "| vectors | lines | keys reached | mutants killed | score | no division exposes | score time |"
-echo "|---|---|---|---|---|---|---|"
+echo "| vectors | lines | keys reached | mutants killed | score | proven harmless | undecided | score time |"
+echo "|---|---|---|---|---|---|---|---|"
 score "\`divvec --set all\`" div:all.vec
 score "\`quotvec\` + \`remvec\`" div:inttestvectors rem:modtestvectors
 score "\`divvec --set random\` (1000 pairs)" div:random.vec
@@ -53,5 +54,38 @@ for op in div divu rem remu divw divuw remw remuw; do
     "$divvec" --op "$op" --score "$op.vec" >score.out
     t2=$(now)
     printf '%-6s %5d ms, score %5d ms: %s; %s\n' "$op" $(((t1 - t0) / 1000000)) $(((t2 - t1) / 1000000)) \
-        "$(sed -n 3p score.out)" "$(sed 's/^divvec: //' summary)"
+        "$(sed -n 4p score.out)" "$(sed 's/^divvec: //' summary)"
+done
+
+# Every design of the test grid (tests/grid.h) at XLEN 64: the time of
+# divvec --set all and of the score of its own output, and whether its cells
+# reach every key that a million log-uniform random pairs reach (srtdiv -c
+# counts the keys of the cells alone and with the random pairs).
+echo
+echo "The test grid at XLEN 64, one core:"
+echo
+echo "| design | lines | cells cover | --set all | score | killed | random keys missed by cells |"
+echo "|---|---|---|---|---|---|---|"
+"$divvec" --set random --count 1000000 -s 99 -o million.vec 2>/dev/null
+reached() { "$bin/srtdiv" "$@" | sed -n 's/.*; \([0-9]*\) of [0-9]* reachable keys reached$/\1/p'; }
+for opts in "-r 2 -a 1 -d 0 -f 1 -w 4" "-r 2 -n -d 0 -f 0 -w 2" plagen "-r 4 -d 3 -f 4 -w 7" \
+    "-r 4 -n -d 3 -f 3 -w 6" "-r 4 -a 3 -d 2 -f 2 -w 6" "-r 8 -a 4 -d 5 -f 7 -w 11" "-r 8 -a 6 -d 4 -f 4 -w 8" \
+    "-r 8 -a 7 -d 3 -f 3 -w 8" "-r 2 -a 1 -d 9 -f 1 -w 4"; do
+    table=()
+    if [ "$opts" != plagen ]; then
+        # shellcheck disable=SC2086
+        "$bin/srtgen" $opts >grid.vh
+        table=(-t grid.vh)
+    fi
+    t0=$(now)
+    "$divvec" "${table[@]}" -o grid.vec 2>summary
+    t1=$(now)
+    "$divvec" "${table[@]}" --score div:grid.vec >score.out || [ $? = 1 ]
+    t2=$(now)
+    tail -n +5901 grid.vec >cells.vec
+    cat cells.vec million.vec >both.vec
+    missed=$(($(reached "${table[@]}" -c div:both.vec) - $(reached "${table[@]}" -c div:cells.vec)))
+    printf '| `%s` | %s | %s | %d ms | %d ms | %s | %d |\n' "$opts" "$(sed 's/^divvec: \([0-9]*\) lines.*/\1/' summary)" \
+        "$(sed 's/.*cells cover \([0-9]* of [0-9]*\).*/\1/' summary)" $(((t1 - t0) / 1000000)) \
+        $(((t2 - t1) / 1000000)) "$(sed -n 4p score.out | sed 's/^killed \([0-9]* of [0-9]*\).*/\1/')" "$missed"
 done

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
-// Every divider d here is of plagen's model at 64 bits: divvec refuses others.
+// A divider d here is any that make_divider gives, at the op's xlen: 64 for
+// riscv_ops, 32 for rv32_ops.
 
-// The reference divider's result: the 64-bit forms as srt_divide gives them;
-// the w forms divide the 32-bit operands, sign-extended when signed and
-// zero-extended when not, and sign-extend the low 32 bits of the result.
+// The reference divider's result: the operations of the divider's width as
+// srt_divide gives them; the w forms, on a 64-bit divider, divide the 32-bit
+// operands, sign-extended when signed and zero-extended when not, and
+// sign-extend the low 32 bits of the result.
 uint64_t divide(const op_info &op, const divider &d, uint64_t a, uint64_t b, step_fn on_step = nullptr,
                 void *ctx = nullptr);
 
@@ -59,7 +61,10 @@ struct scored_line {
     uint64_t a, b, want;
 };
 
-enum verdict { KILLED, SURVIVES, UNEXPOSABLE };
+// A mutant that no line kills survives when some division of the search
+// exposes it; else it is harmless when reach_keys proves that no division
+// looks its key up, and undecided when not.
+enum verdict { KILLED, SURVIVES, HARMLESS, UNDECIDED };
 
 struct mutant_fate {
     int key, digit;
@@ -69,7 +74,8 @@ struct mutant_fate {
 struct mutation_score {
     int reachable;      // keys a converging division can touch
     int keys_reached;   // of those, keys that the lines reach
-    int unexposable;    // mutants that the search of no line's op exposes
+    int harmless;       // mutants that the search of no line's op exposes, at keys proven unreachable
+    int undecided;      // the others that it does not expose
     std::vector<mutant_fate> mutants;
 };
 

@@ -16,17 +16,25 @@
 #include <string>
 #include <vector>
 
-static const char help[] =
-    "usage: divvec [--op OP] [--set SET]... [--count N] [-s SEED] [-t FILE] [-o FILE]\n"
-    "       divvec [--op OP] [-t FILE] --score [OP:]FILE...\n"
-    "Writes DIVIDEND_DIVISOR_RESULT test vectors, 16 hex digits each, or scores a\n"
-    "vector file by the table mutants it exposes.\n"
-    "  --op OP       div, divu, rem, remu, divw, divuw, remw or remuw (default div)\n"
+static const char help_head[] =
+    "usage: divvec [MODEL] [-t FILE] [--xlen N] [--op OP] [--set SET]... [--count N]\n"
+    "              [-s SEED] [-o FILE]\n"
+    "       divvec [MODEL] [-t FILE] [--xlen N] [--op OP] --score [OP:]FILE...\n"
+    "Writes DIVIDEND_DIVISOR_RESULT test vectors, XLEN/4 hex digits each, or scores\n"
+    "a vector file by the table mutants it exposes.\n"
+    "  --op OP       div, divu, rem, remu, or at XLEN 64 divw, divuw, remw, remuw\n"
+    "                (default div)\n"
     "  --set SET     corner, random, cells or all (default all); may be repeated\n"
     "                or given as a comma list\n"
     "  --count N     pairs of the random set (default 1000)\n"
     "  -s SEED       seed of the random set (default 1)\n"
-    "  -t FILE       a table of plagen's model in either form, not plagen's own\n"
+    "  --xlen N      the machine: 64 (RV64M, the default) or 32 (RV32M)\n"
+    "  -t FILE       the table in either form; without it, plagen's, built in\n"
+    "                (the default model only)\n"
+    "MODEL: the table's estimate model, as srtcheck takes it (a model line in\n"
+    "the file gives it too):\n";
+
+static const char help_tail[] =
     "  -o FILE       write the vectors to FILE, not to standard output\n"
     "  --score       score the files named as operands; OP: before a name reads\n"
     "                that file's results as OP, else --op, else the name tells:\n"
@@ -38,7 +46,7 @@ static const char help[] =
 static bool put_line(const op_info &op, uint64_t a, uint64_t b)
 {
     char line[VECTOR_LINE_MAX];
-    return out_write(line, write_vector_line({ a, b, exact(op, a, b) }, VECTOR_DIGITS, line));
+    return out_write(line, write_vector_line({ a, b, exact(op, a, b) }, op.xlen / 4, line));
 }
 
 // Every ordered pair of the width's edge operands, divisor-major as quotvec's.
@@ -129,21 +137,33 @@ static int generate(const op_info &op, const divider &d, int sets, uint64_t coun
 // another result, 2 for bad input.
 static int read_scored(const std::vector<op_choice> &files, const divider &d, std::vector<scored_line> *lines)
 {
+    const int digits = d.xlen / 4;
     for (const op_choice &f : files) {
         std::vector<test_vector> v;
         std::string why;
-        if (!read_vectors(f.path.c_str(), VECTOR_DIGITS, &v, &why) || !check_vectors(f.path.c_str(), *f.op, v, &why))
+        if (!read_vectors(f.path.c_str(), digits, &v, &why) || !check_vectors(f.path.c_str(), *f.op, v, &why))
             return fail(2, why);
         for (size_t i = 0; i < v.size(); i++) {
             uint64_t got = divide(*f.op, d, v[i].dividend, v[i].divisor);
             if (got != v[i].result)
                 return fail(1, f.path + ":" + std::to_string(i + 1) + ": the divider with this table gives " +
-                                   vector_field(got, VECTOR_DIGITS) + ", not " +
-                                   vector_field(v[i].result, VECTOR_DIGITS));
+                                   vector_field(got, digits) + ", not " + vector_field(v[i].result, digits));
             lines->push_back({ f.op, v[i].dividend, v[i].divisor, v[i].result });
         }
     }
     return 0;
+}
+
+// One line per mutant of that verdict: what, the key as plagen writes keys,
+// the digit, and the table's digit when with_table.
+static void put_mutants(const mutation_score &s, const divider &d, verdict is, const char *what, bool with_table)
+{
+    for (const mutant_fate &f : s.mutants) {
+        if (f.is != is)
+            continue;
+        out_printf("%s: key %s digit %d", what, key_name(d.t.m, f.key).c_str(), f.digit);
+        out_put(with_table ? " (table " + std::to_string(d.digit[(size_t)f.key]) + ")\n" : "\n");
+    }
 }
 
 static int score(const std::vector<op_choice> &files, const divider &d)
@@ -158,31 +178,28 @@ static int score(const std::vector<op_choice> &files, const divider &d)
     int survivors = 0;
     for (const mutant_fate &f : s.mutants)
         survivors += f.is == SURVIVES;
-    int exposable = (int)s.mutants.size() - s.unexposable;
+    int exposable = (int)s.mutants.size() - s.harmless - s.undecided;
     int killed = exposable - survivors;
+    out_printf("scored against %s at XLEN %d\n", model_args(d.t.m).c_str(), d.xlen);
     out_printf("%zu %s %d of %d reachable keys\n", lines.size(), lines.size() == 1 ? "line reaches" : "lines reach",
                s.keys_reached, s.reachable);
-    out_printf("%zu mutants: %d exposable, %d that no division exposes\n", s.mutants.size(), exposable,
-               s.unexposable);
+    out_printf("%zu mutants: %d exposable, %d at keys proven unreachable, %d undecided\n", s.mutants.size(),
+               exposable, s.harmless, s.undecided);
     // Per mille, rounded down, so that 100.0% means every one.
     int permille = exposable ? (int)((int64_t)killed * 1000 / exposable) : 1000;
     out_printf("killed %d of %d exposable mutants (%d.%d%%)\n", killed, exposable, permille / 10, permille % 10);
-    const srt_model m; // the divider's: plagen's
-    for (const mutant_fate &f : s.mutants)
-        if (f.is == SURVIVES)
-            out_printf("survivor: key %s digit %d (table %d)\n", key_name(m, f.key).c_str(), f.digit,
-                       d.digit[f.key]);
-    for (const mutant_fate &f : s.mutants)
-        if (f.is == UNEXPOSABLE)
-            out_printf("no division exposes: key %s digit %d (table %d)\n", key_name(m, f.key).c_str(), f.digit,
-                       d.digit[f.key]);
+    put_mutants(s, d, SURVIVES, "survivor", true);
+    put_mutants(s, d, HARMLESS, "proven harmless", false);
+    put_mutants(s, d, UNDECIDED, "undecided", false);
     int status = out_status();
     return status ? status : survivors ? 1 : 0;
 }
 
 // What the command line asks for, once read.
 struct request {
+    model_options model;           // as given, the defaults not yet applied
     const op_info *op = nullptr;   // --op, nullptr when not given
+    int xlen = 64;
     int sets = 0;                  // 0: not given
     bool scoring = false;
     bool count_given = false, seed_given = false;
@@ -193,26 +210,29 @@ struct request {
 // Reads the options into *r: -1, or the status to exit with.
 static int read_options(int argc, char **argv, request *r)
 {
-    enum { OPT_OP = 256, OPT_SET, OPT_SCORE, OPT_COUNT, OPT_VERSION };
+    enum { OPT_OP = OPT_FIRST_OWN, OPT_SET, OPT_SCORE, OPT_COUNT, OPT_XLEN, OPT_VERSION };
     static const struct option longopts[] = {
         { "op",      required_argument, nullptr, OPT_OP },
         { "set",     required_argument, nullptr, OPT_SET },
         { "count",   required_argument, nullptr, OPT_COUNT },
         { "score",   no_argument,       nullptr, OPT_SCORE },
+        { "xlen",    required_argument, nullptr, OPT_XLEN },
+        { "code",    required_argument, nullptr, OPT_CODE },
         { "help",    no_argument,       nullptr, 'h' },
         { "version", no_argument,       nullptr, OPT_VERSION },
         { nullptr,   0,                 nullptr, 0 },
     };
+    const char *op = nullptr;
     int c;
-    // -n is taken, to say where the count went.
-    while ((c = getopt_long(argc, argv, ":ns:t:o:h", longopts, nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, ":r:a:d:w:f:ns:t:o:h", longopts, nullptr)) != -1) {
+        std::string why;
+        int taken = model_option(c, optarg, &r->model, &why);
+        if (taken < 0)
+            return usage_error(why);
+        if (taken)
+            continue;
         switch (c) {
-        case OPT_OP:
-            r->op = find_op(optarg);
-            if (!r->op)
-                return usage_error("unknown operation " + shown(optarg) +
-                                   ": div, divu, rem, remu, divw, divuw, remw or remuw");
-            break;
+        case OPT_OP: op = optarg; break;
         case OPT_SET:
             if (!parse_sets(optarg, &r->sets))
                 return usage_error("unknown set in " + shown(optarg) + ": corner, random, cells or all");
@@ -223,7 +243,11 @@ static int read_options(int argc, char **argv, request *r)
                 return usage_error("--count takes a whole number, not " + shown(optarg));
             r->count_given = true;
             break;
-        case 'n': return usage_error("-n is the non-redundant residual elsewhere; the count is --count");
+        case OPT_XLEN:
+            if (strcmp(optarg, "32") && strcmp(optarg, "64"))
+                return usage_error("--xlen takes 32 or 64, not " + shown(optarg));
+            r->xlen = atoi(optarg);
+            break;
         case 's':
             if (!parse_count(optarg, UINT64_MAX, &r->seed))
                 return usage_error("-s takes a whole number below 2^64, not " + shown(optarg));
@@ -231,10 +255,17 @@ static int read_options(int argc, char **argv, request *r)
             break;
         case 't': r->table_file = optarg; break;
         case 'o': r->out_path = optarg; break;
-        case 'h': return print_help(help);
+        case 'h': return print_help((std::string(help_head) + model_usage + help_tail).c_str());
         case OPT_VERSION: return print_version();
         default: return option_error(c, argv);
         }
+    }
+    if (op) {
+        const op_info *named = find_op(op);
+        if (!named)
+            return usage_error("unknown operation " + shown(op) + ": div, divu, rem, remu, divw, divuw, remw or remuw");
+        if (!(r->op = op_at_xlen(*named, r->xlen)))
+            return usage_error(std::string(named->name) + " is RV64's: --xlen 32 has div, divu, rem and remu");
     }
     return -1;
 }
@@ -252,9 +283,43 @@ static int unused_option(const request &r, int nfiles)
     int sets = r.sets ? r.sets : SET_ALL;
     if ((r.count_given || r.seed_given) && !(sets & SET_RANDOM))
         return usage_error(std::string(r.count_given ? "--count" : "-s") + " goes with --set random");
-    if (r.table_file && !(sets & SET_CELLS))
-        return usage_error("-t goes with --set cells or --score");
+    if (!(sets & SET_CELLS)) {
+        // The table and its model choose the cells alone.
+        if (r.table_file)
+            return usage_error("-t goes with --set cells or --score");
+        if (!r.model.given.empty() || r.model.code)
+            return usage_error(std::string(r.model.given.empty() ? "--code" : "-" + r.model.given.substr(0, 1)) +
+                               " goes with --set cells or --score");
+    }
     return -1;
+}
+
+// The files to score, each with its operation at the machine's width: 0, or
+// the status of the error.
+static int score_files(const request &r, int argc, char **argv, std::vector<op_choice> *files)
+{
+    bool op_used = false;
+    for (int i = optind; i < argc; i++) {
+        op_choice f = choose_op(argv[i], r.op, false);
+        if (!f.op) {
+            // A file that cannot be read says so before its operation is asked for, as srtdiv -c does.
+            std::vector<test_vector> v;
+            std::string why;
+            if (!read_vectors(f.path.c_str(), r.xlen / 4, &v, &why))
+                return fail(2, why);
+            const op_info *fits = op_of_vectors(v, r.xlen);
+            return usage_error(op_needed(f.path, fits ? fits->name : "rem"));
+        }
+        const op_info *op = op_at_xlen(*f.op, r.xlen);
+        if (!op)
+            return usage_error(std::string(f.op->name) + " is RV64's: --xlen 32 has div, divu, rem and remu");
+        f.op = op;
+        op_used = op_used || f.from == FROM_OPTION;
+        files->push_back(f);
+    }
+    if (r.op && !op_used)
+        return usage_error("--op reads no file: each names its operation before a colon");
+    return 0;
 }
 
 static int divvec(int argc, char **argv)
@@ -267,34 +332,21 @@ static int divvec(int argc, char **argv)
     if (!r.scoring && optind < argc)
         return usage_error("no operands without --score: " + shown(argv[optind]));
     std::vector<op_choice> files;
-    bool op_used = false;
-    for (int i = optind; i < argc; i++) {
-        files.push_back(choose_op(argv[i], r.op, false));
-        if (!files.back().op) {
-            // A file that cannot be read says so before its operation is asked for, as srtdiv -c does.
-            std::vector<test_vector> v;
-            std::string why;
-            if (!read_vectors(files.back().path.c_str(), VECTOR_DIGITS, &v, &why))
-                return fail(2, why);
-            const op_info *fits = op_of_vectors(v);
-            return usage_error(op_needed(files.back().path, fits ? fits->name : "rem"));
-        }
-        op_used = op_used || files.back().from == FROM_OPTION;
-    }
-    if (r.scoring && r.op && !op_used)
-        return usage_error("--op reads no file: each names its operation before a colon");
+    if (r.scoring)
+        if (int status = score_files(r, argc, argv, &files))
+            return status;
 
-    // The search and the score are worked out for plagen's model alone.
     divider d;
     std::string why;
     bool usage;
-    if (!load_divider(r.table_file, model_options{}, 64, table_needs{ false, true }, &d, &why, &usage))
+    if (!load_divider(r.table_file, r.model, r.xlen, table_needs{}, &d, &why, &usage))
         return usage ? usage_error(why) : fail(2, why);
     if (r.scoring)
         return score(files, d);
     if (r.out_path && !freopen(r.out_path, "w", stdout))
         return fail(1, name_shown(r.out_path) + ": " + strerror(errno));
-    return generate(r.op ? *r.op : *find_op("div"), d, r.sets ? r.sets : SET_ALL, r.count, r.seed);
+    return generate(r.op ? *r.op : *op_at_xlen(*find_op("div"), r.xlen), d, r.sets ? r.sets : SET_ALL, r.count,
+                    r.seed);
 }
 
 int main(int argc, char **argv)

@@ -5,15 +5,23 @@
 #include <cstring>
 
 const op_info riscv_ops[8] = {
-    /* name     width signed remainder */
-    { "div",    64,   true,  false },
-    { "divu",   64,   false, false },
-    { "rem",    64,   true,  true  },
-    { "remu",   64,   false, true  },
-    { "divw",   32,   true,  false },
-    { "divuw",  32,   false, false },
-    { "remw",   32,   true,  true  },
-    { "remuw",  32,   false, true  },
+    /* name     width signed remainder xlen */
+    { "div",    64,   true,  false,    64 },
+    { "divu",   64,   false, false,    64 },
+    { "rem",    64,   true,  true,     64 },
+    { "remu",   64,   false, true,     64 },
+    { "divw",   32,   true,  false,    64 },
+    { "divuw",  32,   false, false,    64 },
+    { "remw",   32,   true,  true,     64 },
+    { "remuw",  32,   false, true,     64 },
+};
+
+const op_info rv32_ops[4] = {
+    /* name     width signed remainder xlen */
+    { "div",    32,   true,  false,    32 },
+    { "divu",   32,   false, false,    32 },
+    { "rem",    32,   true,  true,     32 },
+    { "remu",   32,   false, true,     32 },
 };
 
 const op_info *find_op(const std::string &name)
@@ -21,6 +29,16 @@ const op_info *find_op(const std::string &name)
     for (const op_info &op : riscv_ops)
         if (name == op.name)
             return &op;
+    return nullptr;
+}
+
+const op_info *op_at_xlen(const op_info &op, int xlen)
+{
+    if (xlen == 64)
+        return &op;
+    for (const op_info &o : rv32_ops)
+        if (!strcmp(op.name, o.name))
+            return &o;
     return nullptr;
 }
 
@@ -32,7 +50,9 @@ static uint64_t sext32(uint64_t x)
 
 uint64_t canonical(const op_info &op, uint64_t x)
 {
-    return op.width == 32 ? sext32(x) : x;
+    if (op.width == 64)
+        return x;
+    return op.xlen == 64 ? sext32(x) : x & 0xffffffff;
 }
 
 uint64_t exact_at(int xlen, bool is_signed, bool remainder, uint64_t a, uint64_t b)
@@ -161,13 +181,17 @@ bool read_vectors(const char *path, int digits, std::vector<test_vector> *v, std
     return true;
 }
 
-// "" when the line's operands are op's, else what is wrong with them.
+// "" when the line's operands are op's, else what is wrong with them; a
+// 32-bit machine's file holds nothing else.
 static std::string operand_fault(const op_info &op, const test_vector &t)
 {
+    const int digits = op.xlen / 4;
     if (canonical(op, t.dividend) != t.dividend)
-        return std::string(op.name) + " dividend " + vector_field(t.dividend, 16) + " is not sign-extended from bit 31";
+        return std::string(op.name) + " dividend " + vector_field(t.dividend, digits) +
+               " is not sign-extended from bit 31";
     if (canonical(op, t.divisor) != t.divisor)
-        return std::string(op.name) + " divisor " + vector_field(t.divisor, 16) + " is not sign-extended from bit 31";
+        return std::string(op.name) + " divisor " + vector_field(t.divisor, digits) +
+               " is not sign-extended from bit 31";
     return "";
 }
 
@@ -178,17 +202,21 @@ static std::string fault(const op_info &op, const test_vector &t)
     uint64_t want = exact(op, t.dividend, t.divisor);
     if (!what.empty() || t.result == want)
         return what;
-    return std::string(op.name) + " gives " + vector_field(want, 16) + ", not " + vector_field(t.result, 16);
+    const int digits = op.xlen / 4;
+    return std::string(op.name) + " gives " + vector_field(want, digits) + ", not " +
+           vector_field(t.result, digits);
 }
 
-const op_info *op_of_vectors(const std::vector<test_vector> &v)
+const op_info *op_of_vectors(const std::vector<test_vector> &v, int xlen)
 {
-    for (const op_info &op : riscv_ops) {
+    const op_info *ops = xlen == 64 ? riscv_ops : rv32_ops;
+    const size_t n = xlen == 64 ? sizeof riscv_ops / sizeof *riscv_ops : sizeof rv32_ops / sizeof *rv32_ops;
+    for (const op_info *op = ops; op < ops + n; op++) {
         size_t i = 0;
-        while (i < v.size() && fault(op, v[i]).empty())
+        while (i < v.size() && fault(*op, v[i]).empty())
             i++;
         if (i == v.size())
-            return &op;
+            return op;
     }
     return nullptr;
 }
@@ -201,7 +229,7 @@ static bool check_each(const char *path, const op_info &op, const std::vector<te
         std::string what = what_of(op, v[i]);
         if (what.empty())
             continue;
-        if (const op_info *fits = op_of_vectors(v))
+        if (const op_info *fits = op_of_vectors(v, op.xlen))
             what += std::string("; every line fits ") + fits->name + ": " + op_needed(path, fits->name);
         *why = at(path, i + 1, what);
         return false;

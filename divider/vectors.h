@@ -9,22 +9,31 @@
 #include <string>
 #include <vector>
 
-// A division instruction of the RISC-V M extension. The w forms read the low
-// 32 bits of each operand and sign-extend their 32-bit result to 64 bits.
+// A division instruction of the RISC-V M extension. The w forms of a 64-bit
+// machine read the low 32 bits of each operand and sign-extend their 32-bit
+// result to 64 bits.
 struct op_info {
     const char *name;
-    int width;       // 64 or 32
+    int width;       // the operands' and the result's bits: 64 or 32
     bool is_signed;
     bool remainder;  // the result is the remainder, else the quotient
+    int xlen;        // the machine's register bits: 64 or 32
 };
 
-// The eight, in the order div divu rem remu divw divuw remw remuw.
+// The eight of a 64-bit machine, in the order div divu rem remu divw divuw
+// remw remuw; the four of a 32-bit one, div divu rem remu.
 extern const op_info riscv_ops[8];
+extern const op_info rv32_ops[4];
 
 // nullptr for a name that is none of the eight.
 const op_info *find_op(const std::string &name);
 
-// The operand as a register holds it: a 32-bit value sign-extended.
+// The operation of that name on a machine of xlen (32 or 64) bits: op itself
+// at 64, one of rv32_ops at 32; nullptr for a w form at 32.
+const op_info *op_at_xlen(const op_info &op, int xlen);
+
+// The operand as a register holds it: a w form's 32-bit value sign-extended,
+// a 32-bit machine's in the low 32 bits.
 uint64_t canonical(const op_info &op, uint64_t x);
 
 // The result that the extension defines, for any operands: x / 0 is all
@@ -70,10 +79,10 @@ enum : size_t { VECTOR_FILE_MAX = (size_t)64 << 20 };
 // quoted; a file without lines is bad too ("PATH: no vectors").
 bool read_vectors(const char *path, int digits, std::vector<test_vector> *v, std::string *why);
 
-// Whether every line of a 64-bit file holds op's operands (a w form's
-// sign-extended from bit 31) and op's exact result. false with *why
-// "PATH:LINE: what" for the first that does not, naming how to say so when
-// another operation fits every line.
+// Whether every line of a file of op's machine holds op's operands (a w
+// form's sign-extended from bit 31) and op's exact result. false with *why
+// "PATH:LINE: what" for the first that does not, the fields as the file has
+// them, naming how to say so when another operation fits every line.
 bool check_vectors(const char *path, const op_info &op, const std::vector<test_vector> &v,
                    std::string *why);
 // The same for the operands alone, for a reader that compares the results
@@ -81,9 +90,10 @@ bool check_vectors(const char *path, const op_info &op, const std::vector<test_v
 bool check_operands(const char *path, const op_info &op, const std::vector<test_vector> &v,
                     std::string *why);
 
-// The first of riscv_ops whose operands and results every line holds;
-// nullptr when none does.
-const op_info *op_of_vectors(const std::vector<test_vector> &v);
+// The first of the operations of a machine of xlen bits (riscv_ops at 64,
+// rv32_ops at 32) whose operands and results every line holds; nullptr when
+// none does.
+const op_info *op_of_vectors(const std::vector<test_vector> &v, int xlen = 64);
 
 // Which operation a vector file named on the command line holds, and its path.
 enum op_source { FROM_PREFIX, FROM_OPTION, FROM_NAME };

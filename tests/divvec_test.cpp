@@ -2,6 +2,9 @@
 // seed, the keys that cells reaches, the mutation score, the failure rules,
 // and the vector file module: its lines, its operation rule, its checks.
 #include "divider.h"
+#include "grid.h"
+#include "print.h"
+#include "reach.h"
 #include "run.h"
 #include "scratch.h"
 #include "vectors.h"
@@ -20,6 +23,7 @@
 
 static const std::string divvec = DIVVEC_PATH;
 static const std::string fixtures = FIXTURE_DIR;
+static const std::string golden = GOLDEN_DIR;
 
 __extension__ typedef __int128 i128;
 
@@ -27,16 +31,19 @@ struct line {
     uint64_t a, b, r;
 };
 
-// The lines of a vector file; a line of another shape fails the test.
-static std::vector<line> parse(const std::string &text)
+// The lines of a vector file of digits hex digits a field (16 for a 64-bit
+// machine, 8 for a 32-bit one); a line of another shape fails the test.
+static std::vector<line> parse(const std::string &text, int digits = 16)
 {
+    const std::string f = "%" + std::to_string(digits) + "llx";
+    const std::string format = f + "_" + f + "_" + f + "%c";
     std::vector<line> v;
     std::istringstream in(text);
     for (std::string s; std::getline(in, s);) {
         unsigned long long a, b, r;
         char tail;
-        EXPECT_EQ(s.size(), 50u) << s;
-        EXPECT_EQ(sscanf(s.c_str(), "%16llx_%16llx_%16llx%c", &a, &b, &r, &tail), 3) << s;
+        EXPECT_EQ(s.size(), (size_t)(3 * digits + 2)) << s;
+        EXPECT_EQ(sscanf(s.c_str(), format.c_str(), &a, &b, &r, &tail), 3) << s;
         for (char c : s)
             EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '_') << s;
         v.push_back({ a, b, r });
@@ -97,9 +104,30 @@ static std::string temp_dir()
 
 class EveryOp : public testing::TestWithParam<op_info> {};
 
-// All three sets, every line against exact arithmetic; the summary counts them.
+// FNV-1a, 64 bits: a digest of a whole output for the golden bytes.
+static uint64_t digest(const std::string &text)
+{
+    uint64_t h = 0xcbf29ce484222325;
+    for (unsigned char c : text)
+        h = (h ^ c) * 0x100000001b3;
+    return h;
+}
+
+// All three sets, every line against exact arithmetic; the summary counts
+// them; and the bytes of plagen's 64-bit vectors are those that divvec
+// wrote for that model alone, before it took any other.
 TEST_P(EveryOp, EveryLineIsExact)
 {
+    static const struct { const char *op; uint64_t digest; const char *err; } was[] = {
+        { "div",   0x1926f30ec45d5779, "divvec: 6146 lines; cells cover 490 of 546 reachable keys\n" },
+        { "divu",  0x3114c1e9e34d5250, "divvec: 6166 lines; cells cover 490 of 546 reachable keys\n" },
+        { "rem",   0xaa752857ebd1add5, "divvec: 6159 lines; cells cover 490 of 546 reachable keys\n" },
+        { "remu",  0x120e107c0f62047f, "divvec: 6182 lines; cells cover 490 of 546 reachable keys\n" },
+        { "divw",  0x2a0e94d9fcae8b7f, "divvec: 5433 lines; cells cover 489 of 546 reachable keys\n" },
+        { "divuw", 0x510827521c529025, "divvec: 5439 lines; cells cover 489 of 546 reachable keys\n" },
+        { "remw",  0xbd6077c8bacce333, "divvec: 5447 lines; cells cover 489 of 546 reachable keys\n" },
+        { "remuw", 0xfe077fb33d9cfbc3, "divvec: 5448 lines; cells cover 489 of 546 reachable keys\n" },
+    };
     const op_info &op = GetParam();
     run_result r = divvec_run({ "--op", op.name });
     ASSERT_EQ(r.status, 0) << r.err;
@@ -111,7 +139,17 @@ TEST_P(EveryOp, EveryLineIsExact)
     char want[100];
     snprintf(want, sizeof want, "divvec: %zu lines; cells cover ", v.size());
     EXPECT_EQ(r.err.substr(0, strlen(want)), want);
-    EXPECT_NE(r.err.find(" of 546 reachable keys\n"), std::string::npos) << r.err;
+    for (const auto &w : was) {
+        if (std::string(w.op) != op.name)
+            continue;
+        EXPECT_EQ(digest(r.out), w.digest);
+        EXPECT_EQ(r.err, w.err);
+    }
+    // The cells of div, line for line, for a diff when the digest differs.
+    if (std::string(op.name) == "div") {
+        size_t corner_random = (size_t)(70 * 70 + 1000) * 51;
+        EXPECT_EQ(r.out.substr(corner_random), file_text(golden + "/divvec_cells_div.vec"));
+    }
 }
 
 // The kinds of case that the corner set must hold, looked for by their shape.
@@ -195,7 +233,8 @@ TEST_P(DividerOnCorners, GivesEveryResult)
     run_result r = divvec_run({ "--op", op.name, "--score", dir + "/c" });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.substr(0, 5), op.width == 64 ? "4900 " : "4096 ");
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 6),
+              std::string("scored against -r 4 -a 2 -d 3 -w 7 -f 4 at XLEN 64\n") + (op.width == 64 ? "4900 " : "4096 "));
     EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
@@ -303,25 +342,81 @@ static bool has_line(const std::string &text, const std::string &l)
     return ("\n" + text).find("\n" + l + "\n") != std::string::npos;
 }
 
+// The key that key_name wrote: its bits without the underscore.
+static int key_of_name(const std::string &name)
+{
+    int key = 0;
+    for (char c : name)
+        if (c != '_')
+            key = key << 1 | (c == '1');
+    return key;
+}
+
+// The score's lines of the mutants that no division exposes, held to what
+// reach_keys proves for d: "proven harmless" only at a key it proves that no
+// division looks up, "undecided" only at one it does not; their numbers as
+// the mutants line counts them, which add up with the exposable ones.
+struct unexposed { int harmless = 0, undecided = 0; };
+
+static unexposed unexposed_lines(const std::string &out, const divider &d)
+{
+    key_reach kr = reach_keys(d);
+    unexposed u;
+    std::istringstream in(out);
+    int total = -1, exposable = -1, harmless = -1, undecided = -1;
+    for (std::string l; std::getline(in, l);) {
+        sscanf(l.c_str(), "%d mutants: %d exposable, %d at keys proven unreachable, %d undecided", &total, &exposable,
+               &harmless, &undecided);
+        for (bool proven : { true, false }) {
+            const std::string head = proven ? "proven harmless: key " : "undecided: key ";
+            if (l.compare(0, head.size(), head) != 0)
+                continue;
+            std::string name = l.substr(head.size(), l.find(' ', head.size()) - head.size());
+            int key = key_of_name(name);
+            EXPECT_EQ(key_name(d.t.m, key), name) << l;
+            EXPECT_EQ(!kr.may[(size_t)key], proven) << l;
+            (proven ? u.harmless : u.undecided)++;
+        }
+    }
+    EXPECT_EQ(harmless, u.harmless) << out;
+    EXPECT_EQ(undecided, u.undecided) << out;
+    EXPECT_EQ(total, exposable + harmless + undecided) << out;
+    return u;
+}
+
 // A fixture of two lines that reach three keys: a mutant of one of them is
 // killed, one of a key the lines never reach survives, and one that only
-// some of its key's region exposes survives too.
+// some of its key's region exposes survives too. The 224 mutants that no
+// division exposes are harmless or undecided as reach_keys proves.
 TEST(Score, SmallFixture)
 {
     run_result r = divvec_run({ "--score", "div:" + fixtures + "/divvec_two.vec" });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "");
+    unexposed u = unexposed_lines(r.out, builtin_divider());
+    EXPECT_EQ(u.harmless + u.undecided, 224);
     EXPECT_EQ(r.out.substr(0, r.out.find("survivor")),
+              "scored against -r 4 -a 2 -d 3 -w 7 -f 4 at XLEN 64\n"
               "2 lines reach 3 of 546 reachable keys\n"
-              "2140 mutants: 1916 exposable, 224 that no division exposes\n"
+              "2140 mutants: 1916 exposable, " + std::to_string(u.harmless) + " at keys proven unreachable, " +
+                  std::to_string(u.undecided) + " undecided\n"
               "killed 10 of 1916 exposable mutants (0.5%)\n");
     EXPECT_TRUE(has_line(r.out, "survivor: key 000_0000010 digit 2 (table 0)"));
     EXPECT_TRUE(has_line(r.out, "survivor: key 110_1100111 digit -1 (table -2)"));
-    for (const char *digit : { "0 (table -2)", "1 (table -2)", "2 (table -2)" }) {
-        EXPECT_FALSE(has_line(r.out, std::string("survivor: key 110_1100111 digit ") + digit));
-        EXPECT_FALSE(has_line(r.out, std::string("no division exposes: key 110_1100111 digit ") + digit));
+    for (const char *digit : { "0", "1", "2" }) {
+        EXPECT_FALSE(has_line(r.out, std::string("survivor: key 110_1100111 digit ") + digit + " (table -2)"));
+        EXPECT_FALSE(has_line(r.out, std::string("undecided: key 110_1100111 digit ") + digit));
+        EXPECT_FALSE(has_line(r.out, std::string("proven harmless: key 110_1100111 digit ") + digit));
     }
-    EXPECT_TRUE(has_line(r.out, "no division exposes: key 001_0010111 digit -2 (table 2)"));
+    EXPECT_TRUE(has_line(r.out, "undecided: key 001_0010111 digit -2") ||
+                has_line(r.out, "proven harmless: key 001_0010111 digit -2"));
+    // Survivors first, then the harmless ones, then the undecided ones.
+    size_t last_survivor = r.out.rfind("survivor: "), first_other = r.out.find("harmless: ");
+    first_other = std::min(first_other, r.out.find("undecided: "));
+    EXPECT_LT(last_survivor, first_other);
+    if (u.harmless && u.undecided) {
+        EXPECT_LT(r.out.rfind("proven harmless: "), r.out.find("undecided: "));
+    }
 }
 
 // Its own output kills every mutant that a division can expose; quotvec's
@@ -335,6 +430,10 @@ TEST(Score, OwnOutputAndTheOldFiles)
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("\nkilled 1916 of 1916 exposable mutants (100.0%)\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("survivor"), std::string::npos);
+    unexposed u = unexposed_lines(r.out, builtin_divider());
+    EXPECT_EQ(u.harmless + u.undecided, 224);
+    const std::string mutants_line = "2140 mutants: 1916 exposable, " + std::to_string(u.harmless) +
+                                     " at keys proven unreachable, " + std::to_string(u.undecided) + " undecided\n";
 
     run_options in_dir;
     in_dir.dir = dir.c_str();
@@ -343,8 +442,8 @@ TEST(Score, OwnOutputAndTheOldFiles)
     r = divvec_run({ "--score", "div:" + dir + "/inttestvectors", "rem:" + dir + "/modtestvectors" });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.substr(0, r.out.find("survivor")),
-              "200 lines reach 85 of 546 reachable keys\n"
-              "2140 mutants: 1916 exposable, 224 that no division exposes\n"
+              "scored against -r 4 -a 2 -d 3 -w 7 -f 4 at XLEN 64\n"
+              "200 lines reach 85 of 546 reachable keys\n" + mutants_line +
               "killed 284 of 1916 exposable mutants (14.8%)\n");
     // Their names tell the same.
     run_result guessed = divvec_run({ "--score", dir + "/inttestvectors", dir + "/modtestvectors" });
@@ -356,6 +455,204 @@ TEST(Score, OwnOutputAndTheOldFiles)
     EXPECT_EQ(r.err, "divvec: " + dir + "/modtestvectors:1: div gives 0000000000000001, not 0000000000000000; "
                      "every line fits rem: name the operation: rem:" + dir + "/modtestvectors or --op rem\n");
     EXPECT_EQ(r.out, "");
+    EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+// The design's table in the case form, written into dir.
+static std::string table_file(const design &g, const std::string &dir)
+{
+    srt_table t;
+    EXPECT_EQ(design_table(g, &t), "");
+    std::string path = dir + "/" + grid_name(g) + ".vh";
+    write_file(path, case_form(t));
+    return path;
+}
+
+// The design's divider at 64 bits.
+static divider divider_of(const design &g)
+{
+    srt_table t;
+    EXPECT_EQ(design_table(g, &t), "");
+    divider d;
+    EXPECT_EQ(make_divider(t, 64, &d), "");
+    return d;
+}
+
+// The keys that the lines reach in the divider, for a signed op of its width.
+static std::vector<bool> keys_hit(const std::vector<line> &v, const divider &d)
+{
+    std::vector<bool> hit(d.digit.size());
+    auto note = [](const srt_step &st, void *ctx) { (*static_cast<std::vector<bool> *>(ctx))[(size_t)st.key] = true; };
+    for (const line &l : v)
+        srt_divide(l.a, l.b, true, d, note, &hit);
+    return hit;
+}
+
+class GridDesign : public testing::TestWithParam<int> {};
+
+// For each design at XLEN 64: every line of --set all exact; its cells reach
+// every key that 100,000 log-uniform pairs reach, as many as the summary
+// says; and its score, which names the model, kills every mutant that the
+// search exposes, the others harmless or undecided as reach_keys proves.
+TEST_P(GridDesign, AllKillsWhatCanBeExposed)
+{
+    const design &g = grid[GetParam()];
+    const divider d = divider_of(g);
+    std::string dir = temp_dir(), table = table_file(g, dir), all = dir + "/all.vec";
+    run_result gen = divvec_run({ "-t", table, "-o", all });
+    ASSERT_EQ(gen.status, 0) << gen.err;
+    std::vector<line> v = parse(file_text(all));
+    for (const line &l : v)
+        ASSERT_EQ(l.r, riscv(riscv_ops[0], l.a, l.b)) << std::hex << l.a << " " << l.b;
+    const size_t corner_random = 70 * 70 + 1000;
+    ASSERT_GT(v.size(), corner_random);
+    std::vector<bool> cells = keys_hit(std::vector<line>(v.begin() + corner_random, v.end()), d);
+    std::vector<line> random;
+    uint64_t state = 1;
+    for (int i = 0; i < 100000; i++) {
+        uint64_t a = random_operand(state, true, 64);
+        random.push_back({ a, random_operand(state, true, 64), 0 });
+    }
+    std::vector<bool> by_random = keys_hit(random, d);
+    int covered = 0;
+    for (int key = 0; key < key_count(g.m); key++) {
+        EXPECT_TRUE(cells[(size_t)key] || !by_random[(size_t)key]) << g.name << " key " << key_name(g.m, key);
+        EXPECT_TRUE(!cells[(size_t)key] || key_reachable(g.m, key)) << g.name << " key " << key_name(g.m, key);
+        covered += cells[(size_t)key];
+    }
+    EXPECT_EQ(gen.err, "divvec: " + std::to_string(v.size()) + " lines; cells cover " + std::to_string(covered) +
+                           " of " + std::to_string(reachable_keys(g.m)) + " reachable keys\n");
+
+    run_result sc = divvec_run({ "-t", table, "--score", "div:" + all });
+    EXPECT_EQ(sc.status, 0) << sc.out;
+    EXPECT_EQ(sc.err, "");
+    EXPECT_EQ(sc.out.substr(0, sc.out.find('\n') + 1), "scored against " + model_args(g.m) + " at XLEN 64\n");
+    int total = 0, exposable = 0, killed = 0, of = 0;
+    const char *third = strchr(strchr(sc.out.c_str(), '\n') + 1, '\n') + 1;
+    ASSERT_EQ(sscanf(third, "%d mutants: %d exposable, ", &total, &exposable), 2) << sc.out;
+    ASSERT_EQ(sscanf(strchr(third, '\n') + 1, "killed %d of %d exposable mutants (100.0%%)", &killed, &of), 2);
+    EXPECT_EQ(killed, exposable);
+    EXPECT_EQ(of, exposable);
+    EXPECT_GT(exposable, 0);
+    EXPECT_EQ(sc.out.find("survivor"), std::string::npos);
+    unexposed_lines(sc.out, d);
+    EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, GridDesign, testing::Range(0, (int)(sizeof grid / sizeof *grid)),
+                         [](const testing::TestParamInfo<int> &p) { return grid_name(grid[p.param]); });
+
+// A file written for one design scores against another design's table: its
+// results are the operation's, not the table's, and the score names the
+// model of the table it scored against.
+TEST(GridDesigns, OneDesignsFileAgainstAnothersTable)
+{
+    std::string dir = temp_dir();
+    static const struct { int from, to; } pairs[] = {
+        { 0, 5 },  // radix 2 -1..1 against radix 4 -3..3
+        { 5, 4 },  // against the non-redundant radix 4
+        { 8, 1 },  // radix 8 -7..7 against the non-redundant radix 2
+    };
+    for (const auto &p : pairs) {
+        const design &from = grid[p.from], &to = grid[p.to];
+        std::string vec = dir + "/" + grid_name(from) + ".vec";
+        ASSERT_EQ(divvec_run({ "-t", table_file(from, dir), "--set", "cells", "-o", vec }).status, 0);
+        size_t lines = parse(file_text(vec)).size();
+        run_result r = divvec_run({ "-t", table_file(to, dir), "--score", "div:" + vec });
+        EXPECT_TRUE(r.status == 0 || r.status == 1) << from.name << " against " << to.name;
+        EXPECT_EQ(r.err, "") << from.name << " against " << to.name;
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "scored against " + model_args(to.m) + " at XLEN 64\n");
+        std::string second = r.out.substr(r.out.find('\n') + 1);
+        EXPECT_EQ(second.substr(0, second.find(" reach ")), std::to_string(lines) + " lines");
+        EXPECT_NE(second.find(" of " + std::to_string(reachable_keys(to.m)) + " reachable keys\n"),
+                  std::string::npos) << second;
+        unexposed_lines(r.out, divider_of(to));
+    }
+    EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+// A 32-bit machine's result as the compiler's / and % give it, with
+// RISC-V's rules where C leaves them undefined: x / 0 all ones, x % 0 x,
+// MIN / -1 MIN and MIN % -1 0.
+static uint32_t rv32(const op_info &op, uint32_t a, uint32_t b)
+{
+    if (b == 0)
+        return op.remainder ? a : 0xffffffff;
+    if (!op.is_signed)
+        return op.remainder ? a % b : a / b;
+    int32_t x = (int32_t)a, y = (int32_t)b;
+    if (x == INT32_MIN && y == -1)
+        return op.remainder ? 0 : (uint32_t)x;
+    return (uint32_t)(op.remainder ? x % y : x / y);
+}
+
+class Rv32Op : public testing::TestWithParam<op_info> {};
+
+// At --xlen 32 the four of RV32M, 8 hex digits a field, every line the
+// compiler's; the corner set holds division by zero and, signed, the overflow.
+TEST_P(Rv32Op, ResultsAreTheCompilers)
+{
+    const op_info &op = GetParam();
+    run_result r = divvec_run({ "--xlen", "32", "--op", op.name, "--set", "corner,random", "--count", "3000" });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "divvec: 7096 lines\n");
+    bool by_zero = false, overflow = false, negative_result = false; // overflow: the pattern, for divu too
+    for (const line &l : parse(r.out, 8)) {
+        ASSERT_EQ(l.r, rv32(op, (uint32_t)l.a, (uint32_t)l.b)) << std::hex << l.a << " " << l.b;
+        by_zero |= l.b == 0;
+        overflow |= l.a == 0x80000000 && l.b == 0xffffffff;
+        negative_result |= l.r >> 31;
+    }
+    EXPECT_TRUE(by_zero);
+    EXPECT_TRUE(overflow);
+    EXPECT_TRUE(negative_result);
+}
+
+INSTANTIATE_TEST_SUITE_P(, Rv32Op, testing::ValuesIn(rv32_ops), op_name);
+
+// The cells of a 32-bit divider, plagen's table and radix 8's: exact
+// results, the score at XLEN 32 kills what can be exposed and says so; a
+// 32-bit file is not a 64-bit one, and its messages quote 8 digits.
+TEST(Rv32, CellsAndTheirScore)
+{
+    std::string dir = temp_dir(), f = dir + "/cells.vec";
+    run_result r = divvec_run({ "--xlen", "32", "--set", "cells", "-o", f });
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<line> v = parse(file_text(f), 8);
+    for (const line &l : v)
+        ASSERT_EQ(l.r, rv32(rv32_ops[0], (uint32_t)l.a, (uint32_t)l.b));
+    EXPECT_NE(r.err.find(" of 546 reachable keys\n"), std::string::npos) << r.err;
+    r = divvec_run({ "--xlen", "32", "--score", "div:" + f });
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "scored against -r 4 -a 2 -d 3 -w 7 -f 4 at XLEN 32\n");
+    EXPECT_NE(r.out.find(" exposable mutants (100.0%)\n"), std::string::npos);
+    divider d32;
+    ASSERT_EQ(make_divider(builtin_divider().t, 32, &d32), "");
+    unexposed_lines(r.out, d32);
+
+    r = divvec_run({ "--score", "div:" + f });
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find(':', 8 + f.size()) + 1), "divvec: " + f + ":");
+    EXPECT_NE(r.err.find(": not DIVIDEND_DIVISOR_RESULT, 16 hex digits each: "), std::string::npos) << r.err;
+    r = divvec_run({ "--xlen", "32", "--score", "rem:" + f });
+    EXPECT_EQ(r.status, 2);
+    char want[200];
+    snprintf(want, sizeof want, "divvec: %s:1: rem gives %08x, not %08x; every line fits div: "
+             "name the operation: div:%s or --op div\n", f.c_str(),
+             rv32(rv32_ops[2], (uint32_t)v[0].a, (uint32_t)v[0].b), (uint32_t)v[0].r, f.c_str());
+    EXPECT_EQ(r.err, want);
+    r = divvec_run({ "--xlen", "32", "--score", f });
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "divvec: name the operation: div:" + f + " or --op div\nTry 'divvec --help' for more information.\n");
+
+    const std::string r8 = std::string(GRID_DIR) + "/r8a7d3f3w8.vh";
+    r = divvec_run({ "--xlen", "32", "-t", r8, "--op", "remu", "--set", "cells", "-o", f });
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const line &l : parse(file_text(f), 8))
+        ASSERT_EQ(l.r, rv32(rv32_ops[3], (uint32_t)l.a, (uint32_t)l.b));
+    r = divvec_run({ "--xlen", "32", "-t", r8, "--score", "remu:" + f });
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "scored against -r 8 -a 7 -d 3 -w 8 -f 3 at XLEN 32\n");
     EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
@@ -448,8 +745,20 @@ TEST(Divvec, UsageErrors)
         { { "--bogus" },                         "unknown option \"--bogus\"" },
         { { "--bogus=3" },                       "unknown option \"--bogus\"" },
         { { "-xh" },                             "unknown option \"-x\"" },
-        { { "-n", "5" },                         "-n is the non-redundant residual elsewhere; the count is --count" },
-        { { "--set", "random", "-n5" },          "-n is the non-redundant residual elsewhere; the count is --count" },
+        { { "-n", "5" },                         "no operands without --score: \"5\"" },
+        { { "--set", "random", "-n5" },          "unknown option \"-5\"" },
+        { { "-n" },                              "give -t FILE: srtgen prints a table for this model" },
+        { { "-r", "8", "--set", "cells" },       "give -t FILE: srtgen prints a table for this model" },
+        { { "-r", "x8" },                        "-r \"x8\": not a whole number of up to six digits" },
+        { { "--set", "corner", "-r", "8" },      "-r goes with --set cells or --score" },
+        { { "--set", "random", "-n" },           "-n goes with --set cells or --score" },
+        { { "--set", "random", "--code", "signed" }, "--code goes with --set cells or --score" },
+        { { "--xlen", "16" },                    "--xlen takes 32 or 64, not \"16\"" },
+        { { "--xlen", "064" },                   "--xlen takes 32 or 64, not \"064\"" },
+        { { "--xlen" },                          "option \"--xlen\" needs a value" },
+        { { "--xlen", "32", "--op", "divw" },    "divw is RV64's: --xlen 32 has div, divu, rem and remu" },
+        { { "--op", "remuw", "--xlen", "32" },   "remuw is RV64's: --xlen 32 has div, divu, rem and remu" },
+        { { "--xlen", "32", "--score", "divuw:f" }, "divuw is RV64's: --xlen 32 has div, divu, rem and remu" },
         { { "--set", "corner", "--count", "5" }, "--count goes with --set random" },
         { { "--set", "cells", "-s", "3" },       "-s goes with --set random" },
         { { "--set", "corner", "-t", "t.vh" },   "-t goes with --set cells or --score" },
@@ -543,17 +852,30 @@ TEST(Divvec, BadFiles)
 TEST(Divvec, TableModels)
 {
     std::string dir = temp_dir();
+    const std::string r4 = std::string(GRID_DIR) + "/r4a3d2f2w6.vh";
+    // The model line names the model; options that disagree with it are a usage error.
+    run_result r = divvec_run({ "-t", r4, "--set", "cells" });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.substr(0, 8), "divvec: ");
+    EXPECT_NE(r.err.find(" lines; cells cover "), std::string::npos);
+    EXPECT_NE(r.err.find(" of 108 reachable keys\n"), std::string::npos) << r.err;
+    EXPECT_EQ(divvec_run({ "-r", "4", "-a", "3", "-t", r4, "--set", "cells" }).out, r.out);
+    r = divvec_run({ "-a", "2", "-t", r4, "--set", "cells" });
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "divvec: -a 2 given, but " + r4 + ":1 names -a 3\nTry 'divvec --help' for more information.\n");
+    EXPECT_EQ(r.out, "");
+    // A table that its model's case header opens but that has no arm is bad input.
     write_file(dir + "/r8.vh", "// model: -r 8 -a 7 -d 3 -w 8 -f 3\n\tcase({D[5:3],Wmsbs})\n");
     for (const char *set : { "cells", "all" }) {
-        run_result r = divvec_run({ "-t", dir + "/r8.vh", "--set", set });
+        r = divvec_run({ "-t", dir + "/r8.vh", "--set", set });
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "divvec: " + dir + "/r8.vh is a table of the model -r 8 -a 7 -d 3 -w 8 -f 3; divvec works "
-                         "on plagen's, -r 4 -a 2 -d 3 -w 7 -f 4, only\nTry 'divvec --help' for more information.\n");
+        EXPECT_EQ(r.err, "divvec: " + dir + "/r8.vh:2: no 'endcase' after the arms\n");
         EXPECT_EQ(r.out, "");
     }
-    run_result r = divvec_run({ "-t", dir + "/r8.vh", "--score", "div:" + fixtures + "/divvec_two.vec" });
+    r = divvec_run({ "-t", dir + "/r8.vh", "--score", "div:" + fixtures + "/divvec_two.vec" });
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
+    // plagen's model named is plagen's.
     run_options in_dir;
     in_dir.dir = dir.c_str();
     run_result plagen = run({ PLAGEN_PATH }, in_dir);
@@ -562,7 +884,7 @@ TEST(Divvec, TableModels)
     r = divvec_run({ "-t", dir + "/named.vh", "--set", "cells" });
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "divvec: 246 lines; cells cover 490 of 546 reachable keys\n");
-    EXPECT_EQ(r.out.size(), 246u * 51);
+    EXPECT_EQ(r.out, file_text(golden + "/divvec_cells_div.vec"));
     EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 

@@ -3,8 +3,9 @@
 # (srtdiv_rtl_plagen_vectors and two more designs).
 srt_test(divvec_test divvec_test.cpp LIBS srt_vectors srt_divider srt_table)
 target_compile_definitions(divvec_test PRIVATE DIVVEC_PATH="$<TARGET_FILE:divvec>"
-    FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}" BROKEN_QSEL="${broken_qsel}")
-add_dependencies(divvec_test divvec quotvec remvec broken_qsel)
+    FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}" BROKEN_QSEL="${broken_qsel}"
+    GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/golden" GRID_DIR="${grid_dir}")
+add_dependencies(divvec_test divvec quotvec remvec broken_qsel grid_tables)
 
 list(APPEND pages ${PROJECT_SOURCE_DIR}/divider/divvec.1)
 list(APPEND programs divvec)
