@@ -180,9 +180,10 @@ static int score(const std::vector<op_choice> &files, const divider &d)
         survivors += f.is == SURVIVES;
     int exposable = (int)s.mutants.size() - s.harmless - s.undecided;
     int killed = exposable - survivors;
-    out_printf("scored against %s at XLEN %d\n", model_args(d.t.m).c_str(), d.xlen);
-    out_printf("%zu %s %d of %d reachable keys\n", lines.size(), lines.size() == 1 ? "line reaches" : "lines reach",
-               s.keys_reached, s.reachable);
+    // The first line names the table's model: a file scores against any.
+    out_printf("%zu %s %d of %d reachable keys of %s at XLEN %d\n", lines.size(),
+               lines.size() == 1 ? "line reaches" : "lines reach", s.keys_reached, s.reachable,
+               model_args(d.t.m).c_str(), d.xlen);
     out_printf("%zu mutants: %d exposable, %d at keys proven unreachable, %d undecided\n", s.mutants.size(),
                exposable, s.harmless, s.undecided);
     // Per mille, rounded down, so that 100.0% means every one.

@@ -52,6 +52,19 @@ static std::vector<line> parse(const std::string &text, int digits = 16)
     return v;
 }
 
+// A score's first line, with its newline.
+static std::string first_line(const std::string &out)
+{
+    return out.substr(0, out.find('\n') + 1);
+}
+
+// Whether a score's first line names the model and XLEN it scored against, as its end.
+static bool names_model(const std::string &out, const std::string &model)
+{
+    std::string first = first_line(out), tail = " reachable keys of " + model + "\n";
+    return first.size() > tail.size() && first.compare(first.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 static void PrintTo(const op_info &op, std::ostream *os)
 {
     *os << op.name;
@@ -233,8 +246,8 @@ TEST_P(DividerOnCorners, GivesEveryResult)
     run_result r = divvec_run({ "--op", op.name, "--score", dir + "/c" });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 6),
-              std::string("scored against -r 4 -a 2 -d 3 -w 7 -f 4 at XLEN 64\n") + (op.width == 64 ? "4900 " : "4096 "));
+    EXPECT_EQ(r.out.substr(0, 5), op.width == 64 ? "4900 " : "4096 ");
+    EXPECT_TRUE(names_model(r.out, "-r 4 -a 2 -d 3 -w 7 -f 4 at XLEN 64")) << r.out;
     EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
@@ -396,8 +409,7 @@ TEST(Score, SmallFixture)
     unexposed u = unexposed_lines(r.out, builtin_divider());
     EXPECT_EQ(u.harmless + u.undecided, 224);
     EXPECT_EQ(r.out.substr(0, r.out.find("survivor")),
-              "scored against -r 4 -a 2 -d 3 -w 7 -f 4 at XLEN 64\n"
-              "2 lines reach 3 of 546 reachable keys\n"
+              "2 lines reach 3 of 546 reachable keys of -r 4 -a 2 -d 3 -w 7 -f 4 at XLEN 64\n"
               "2140 mutants: 1916 exposable, " + std::to_string(u.harmless) + " at keys proven unreachable, " +
                   std::to_string(u.undecided) + " undecided\n"
               "killed 10 of 1916 exposable mutants (0.5%)\n");
@@ -442,8 +454,7 @@ TEST(Score, OwnOutputAndTheOldFiles)
     r = divvec_run({ "--score", "div:" + dir + "/inttestvectors", "rem:" + dir + "/modtestvectors" });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.substr(0, r.out.find("survivor")),
-              "scored against -r 4 -a 2 -d 3 -w 7 -f 4 at XLEN 64\n"
-              "200 lines reach 85 of 546 reachable keys\n" + mutants_line +
+              "200 lines reach 85 of 546 reachable keys of -r 4 -a 2 -d 3 -w 7 -f 4 at XLEN 64\n" + mutants_line +
               "killed 284 of 1916 exposable mutants (14.8%)\n");
     // Their names tell the same.
     run_result guessed = divvec_run({ "--score", dir + "/inttestvectors", dir + "/modtestvectors" });
@@ -526,11 +537,11 @@ TEST_P(GridDesign, AllKillsWhatCanBeExposed)
     run_result sc = divvec_run({ "-t", table, "--score", "div:" + all });
     EXPECT_EQ(sc.status, 0) << sc.out;
     EXPECT_EQ(sc.err, "");
-    EXPECT_EQ(sc.out.substr(0, sc.out.find('\n') + 1), "scored against " + model_args(g.m) + " at XLEN 64\n");
+    EXPECT_TRUE(names_model(sc.out, model_args(g.m) + " at XLEN 64")) << sc.out;
     int total = 0, exposable = 0, killed = 0, of = 0;
-    const char *third = strchr(strchr(sc.out.c_str(), '\n') + 1, '\n') + 1;
-    ASSERT_EQ(sscanf(third, "%d mutants: %d exposable, ", &total, &exposable), 2) << sc.out;
-    ASSERT_EQ(sscanf(strchr(third, '\n') + 1, "killed %d of %d exposable mutants (100.0%%)", &killed, &of), 2);
+    const char *second = strchr(sc.out.c_str(), '\n') + 1;
+    ASSERT_EQ(sscanf(second, "%d mutants: %d exposable, ", &total, &exposable), 2) << sc.out;
+    ASSERT_EQ(sscanf(strchr(second, '\n') + 1, "killed %d of %d exposable mutants (100.0%%)", &killed, &of), 2);
     EXPECT_EQ(killed, exposable);
     EXPECT_EQ(of, exposable);
     EXPECT_GT(exposable, 0);
@@ -561,11 +572,11 @@ TEST(GridDesigns, OneDesignsFileAgainstAnothersTable)
         run_result r = divvec_run({ "-t", table_file(to, dir), "--score", "div:" + vec });
         EXPECT_TRUE(r.status == 0 || r.status == 1) << from.name << " against " << to.name;
         EXPECT_EQ(r.err, "") << from.name << " against " << to.name;
-        EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "scored against " + model_args(to.m) + " at XLEN 64\n");
-        std::string second = r.out.substr(r.out.find('\n') + 1);
-        EXPECT_EQ(second.substr(0, second.find(" reach ")), std::to_string(lines) + " lines");
-        EXPECT_NE(second.find(" of " + std::to_string(reachable_keys(to.m)) + " reachable keys\n"),
-                  std::string::npos) << second;
+        EXPECT_TRUE(names_model(r.out, model_args(to.m) + " at XLEN 64")) << r.out;
+        std::string first = first_line(r.out);
+        EXPECT_EQ(first.substr(0, first.find(" reach ")), std::to_string(lines) + " lines");
+        EXPECT_NE(first.find(" of " + std::to_string(reachable_keys(to.m)) + " reachable keys of "),
+                  std::string::npos) << first;
         unexposed_lines(r.out, divider_of(to));
     }
     EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
@@ -624,7 +635,7 @@ TEST(Rv32, CellsAndTheirScore)
     EXPECT_NE(r.err.find(" of 546 reachable keys\n"), std::string::npos) << r.err;
     r = divvec_run({ "--xlen", "32", "--score", "div:" + f });
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "scored against -r 4 -a 2 -d 3 -w 7 -f 4 at XLEN 32\n");
+    EXPECT_TRUE(names_model(r.out, "-r 4 -a 2 -d 3 -w 7 -f 4 at XLEN 32")) << r.out;
     EXPECT_NE(r.out.find(" exposable mutants (100.0%)\n"), std::string::npos);
     divider d32;
     ASSERT_EQ(make_divider(builtin_divider().t, 32, &d32), "");
@@ -652,7 +663,7 @@ TEST(Rv32, CellsAndTheirScore)
         ASSERT_EQ(l.r, rv32(rv32_ops[3], (uint32_t)l.a, (uint32_t)l.b));
     r = divvec_run({ "--xlen", "32", "-t", r8, "--score", "remu:" + f });
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "scored against -r 8 -a 7 -d 3 -w 8 -f 3 at XLEN 32\n");
+    EXPECT_TRUE(names_model(r.out, "-r 8 -a 7 -d 3 -w 8 -f 3 at XLEN 32")) << r.out;
     EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
