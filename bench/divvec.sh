@@ -54,7 +54,7 @@ for op in div divu rem remu divw divuw remw remuw; do
     "$divvec" --op "$op" --score "$op.vec" >score.out
     t2=$(now)
     printf '%-6s %5d ms, score %5d ms: %s; %s\n' "$op" $(((t1 - t0) / 1000000)) $(((t2 - t1) / 1000000)) \
-        "$(sed -n 4p score.out)" "$(sed 's/^divvec: //' summary)"
+        "$(sed -n 3p score.out)" "$(sed 's/^divvec: //' summary)"
 done
 
 # Every design of the test grid (tests/grid.h) at XLEN 64: the time of
@@ -67,7 +67,7 @@ echo
 echo "| design | lines | cells cover | --set all | score | killed | random keys missed by cells |"
 echo "|---|---|---|---|---|---|---|"
 "$divvec" --set random --count 1000000 -s 99 -o million.vec 2>/dev/null
-reached() { "$bin/srtdiv" "$@" | sed -n 's/.*; \([0-9]*\) of [0-9]* reachable keys reached$/\1/p'; }
+reached() { "$bin/srtdiv" "$@" | sed -n 's/.*; \([0-9]*\) of [0-9]* reachable keys reached, .*/\1/p'; }
 for opts in "-r 2 -a 1 -d 0 -f 1 -w 4" "-r 2 -n -d 0 -f 0 -w 2" plagen "-r 4 -d 3 -f 4 -w 7" \
     "-r 4 -n -d 3 -f 3 -w 6" "-r 4 -a 3 -d 2 -f 2 -w 6" "-r 8 -a 4 -d 5 -f 7 -w 11" "-r 8 -a 6 -d 4 -f 4 -w 8" \
     "-r 8 -a 7 -d 3 -f 3 -w 8" "-r 2 -a 1 -d 9 -f 1 -w 4"; do
@@ -87,5 +87,5 @@ for opts in "-r 2 -a 1 -d 0 -f 1 -w 4" "-r 2 -n -d 0 -f 0 -w 2" plagen "-r 4 -d 
     missed=$(($(reached "${table[@]}" -c div:both.vec) - $(reached "${table[@]}" -c div:cells.vec)))
     printf '| `%s` | %s | %s | %d ms | %d ms | %s | %d |\n' "$opts" "$(sed 's/^divvec: \([0-9]*\) lines.*/\1/' summary)" \
         "$(sed 's/.*cells cover \([0-9]* of [0-9]*\).*/\1/' summary)" $(((t1 - t0) / 1000000)) \
-        $(((t2 - t1) / 1000000)) "$(sed -n 4p score.out | sed 's/^killed \([0-9]* of [0-9]*\).*/\1/')" "$missed"
+        $(((t2 - t1) / 1000000)) "$(sed -n 3p score.out | sed 's/^killed \([0-9]* of [0-9]*\).*/\1/')" "$missed"
 done
