@@ -107,7 +107,7 @@ esac
 script table rtl/srtdiv.v rtl/srt_iter.v >proof.ys
 grep '^sat ' proof.ys
 limit=()
-[ -n "${RUN_PROOF_LIMIT:-}" ] && limit=(timeout "$RUN_PROOF_LIMIT")
+[ -n "${RUN_PROOF_LIMIT:-}" ] && limit=(timeout --foreground "$RUN_PROOF_LIMIT")
 t0=$(date +%s%N)
 status=0
 "${limit[@]}" yosys -q -l proof.log proof.ys >yosys.out 2>&1 || status=$?

@@ -3,24 +3,33 @@
 // and remainder, at the cycle the design's timing promises. Yosys's own SAT
 // solver proves it over every operand pair, from a reset in cycle 1 with
 // every other register free. For plagen's design at XLEN 8, K 1 (TABLE the
-// directory that holds qsel_case.vh):
+// directory that holds qsel_case.vh, RTL this one):
 //
-//   read_verilog -I TABLE srtdiv.v srt_iter.v srt_qsel.v
-//   read_verilog -formal srtdiv_run.v
+//   read_verilog -I TABLE RTL/srtdiv.v RTL/srt_iter.v RTL/srt_qsel.v
+//   read_verilog -formal RTL/srtdiv_run.v
 //   hierarchy -top srtdiv_run -chparam RADIX 4 -chparam A 2 -chparam DBITS 3 -chparam WBITS 7 -chparam FBITS 4 -chparam CARRY_SAVE 1 -chparam ONE_HOT 1 -chparam XLEN 8 -chparam K 1
 //   proc -norom
 //   flatten
+//   opt -full
+//   wreduce
+//   opt_clean
+//   opt -full
 //   sat -seq 11 -set rst 0 -set-at 1 rst 1 -set-at 2 start 1 -set-assumes -prove-asserts -prove-skip 1 -show a -show b -show sign -show quotient -show remainder -show done
 //
-// The design is read without -formal, so that no assertion or assumption of
-// its own (`ifdef FORMAL) enters this proof. Steps: 1 resets, 2 starts with
-// free a, b and sign, 3 prepares; done must rise at step 3 + L, L = 1 for a
-// special case, else ceil(n / K) + 2 with n = ceil((e + t_min) / r_bits) and
-// e the dividend's length less the divisor's. -seq is L's largest value
-// plus 4, so that one step after done is checked too: for XLEN X,
-// ceil(ceil((X - 1 + t_min) / r_bits) / K) + 6. Later starts are free while
-// busy (ignored), none after. The operands of a counterexample are a, b and
-// sign at step 2.
+// "SAT proof finished - no model found: SUCCESS!" says proven; "model
+// found: FAIL!" is followed by the counterexample, whose operands are a, b
+// and sign at step 2. The design is read without -formal, so that no
+// assertion or assumption of its own (`ifdef FORMAL) enters this proof; the
+// passes after flatten only simplify (they save a quarter of the time), and no
+// directory searched before TABLE may hold a qsel_case.vh (Yosys looks in
+// the working directory first).
+//
+// Steps: 1 resets, 2 starts, 3 prepares; done must rise at step 3 + L, L = 1
+// for a special case, else ceil(n / K) + 2 with n = ceil((e + t_min) / r_bits)
+// and e the dividend's length less the divisor's. -seq is L's largest value
+// plus 4, so that the results are seen to hold one step after the latest
+// done: ceil(ceil((XLEN - 1 + t_min) / r_bits) / K) + 6. Starts are free
+// while busy (and ignored), none after the first.
 module srtdiv_run #(
     parameter RADIX = 4,
     parameter A = 2,
