@@ -67,10 +67,12 @@ while IFS=@ read -r what file from to; do
     done
 done <<'EOT'
 carry-in dropped@srt_iter.v@assign C_n = {maj[W-2:0], positive};@assign C_n = {maj[W-2:0], 1'b0};
-estimate bit of C lost@srt_iter.v@+ Cy[F-FBITS +: WBITS];@+ {Cy[F-FBITS+1 +: WBITS-1], 1'b0};
+estimate read one bit low@srt_iter.v@Sy[F-FBITS +: WBITS] + Cy[F-FBITS +: WBITS];@Sy[F-FBITS-1 +: WBITS] + Cy[F-FBITS-1 +: WBITS];
 multiples 1 d and 2 d swapped@srt_iter.v@M = mult[(k-1)*W +: W];@M = mult[(A-k)*W +: W];
 QM after a zero digit from Q@srt_iter.v@assign QM_n = {positive ?@assign QM_n = {digit >= 0 ?
 one iteration too many@srtdiv.v@wire last = left <= PER_CLOCK;@wire last = left < PER_CLOCK;
 remainder shifted one too far@srtdiv.v@w_c >> (SHIFT_G +@w_c >> (SHIFT_G + 1'b1 +
+results changed after done@srtdiv.v@done <= 1'b0;@done <= 1'b0; quotient <= quotient + 1'b1;
+a start taken while busy@srtdiv.v@j <= j + PER_CLOCK;@j <= j + PER_CLOCK; if (start) state <= PREP;
 equal lengths taken as special@srtdiv.v@b_r == {XLEN{1'b0}} || sb_p < sa_p)@b_r == {XLEN{1'b0}} || sb_p <= sa_p)
 EOT
