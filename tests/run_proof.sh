@@ -27,7 +27,7 @@ what=$1 table=$2 model=$3 xlen=$4 k=$5
 shift 5
 
 # The design's parameters from the model options.
-radix=4 a= dbits=3 wbits=7 fbits=4 carry_save=1
+radix=4 a='' dbits=3 wbits=7 fbits=4 carry_save=1
 OPTIND=1
 # shellcheck disable=SC2086
 while getopts "r:a:d:w:f:n" opt $model; do
@@ -158,7 +158,7 @@ if [ -n "$done_at" ]; then
     q_got=$(value "$done_at" quotient) r_got=$(value "$done_at" remainder)
     got="gives quotient $q_got remainder $r_got at step $done_at"
 else
-    q_got= r_got=
+    q_got='' r_got=''
     got="never gives done"
 fi
 echo "counterexample: $kind $dividend / $divisor $got (RISC-V: $q_want $r_want)"
@@ -168,13 +168,17 @@ echo "not proven in $seconds s"
 # A table changes no timing: its fault must show in the results, and the
 # model must divide as the design does.
 [ "$q_got $r_got" != "$q_want $r_want" ] || { echo "the counterexample divides right"; exit 1; }
-if [ -n "$srtdiv" ]; then
-    unsigned=()
+# srtdiv_on TABLE: srtdiv's quotient and remainder of the counterexample.
+srtdiv_on() {
+    local out unsigned=()
     [ "$signed" = 1 ] || unsigned=(-u)
     # shellcheck disable=SC2086
-    out=$("$srtdiv" $model --xlen "$xlen" "${unsigned[@]}" -t table/qsel_case.vh "0x$dividend" "0x$divisor")
-    model_q=$(sed -n 's/^quotient  0x\([0-9a-f]*\) .*/\1/p' <<<"$out")
-    model_r=$(sed -n 's/^remainder 0x\([0-9a-f]*\) .*/\1/p' <<<"$out")
-    expect "srtdiv: $model_q $model_r" "srtdiv: $q_got $r_got"
+    out=$("$srtdiv" $model --xlen "$xlen" "${unsigned[@]}" -t "$1" "0x$dividend" "0x$divisor")
+    echo "$(sed -n 's/^quotient  0x\([0-9a-f]*\) .*/\1/p' <<<"$out") $(sed -n 's/^remainder 0x\([0-9a-f]*\) .*/\1/p' <<<"$out")"
+}
+if [ -n "$srtdiv" ]; then
+    expect "srtdiv, broken table: $(srtdiv_on table/qsel_case.vh)" "srtdiv, broken table: $q_got $r_got"
+    # And RISC-V's results above are the model's on the table unbroken.
+    expect "srtdiv: $(srtdiv_on "$case_file")" "srtdiv: $q_want $r_want"
 fi
 echo ok
