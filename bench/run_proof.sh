@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The whole divider proven by Yosys's SAT solver (tests/run_proof.sh) on every
-# design of the grid at XLEN 8, K 1 and 2, and at XLEN 16 within LIMIT
-# seconds each; then faults that must fail it, each with its counterexample:
-# broken tables and faults in a copy of the Verilog. Each line gives the time.
-#   bench/run_proof.sh [BUILD_DIR [LIMIT]]      (default: build 900)
+# design of the grid at XLEN 8, K 1 and 2 (over an hour in all: radix 8 with
+# 65,536 keys takes most), and on plagen's and the smallest at XLEN 16 within
+# LIMIT seconds each; first, faults that must fail it, each with its
+# counterexample: broken tables and faults in a copy of the Verilog. Each
+# line gives the time.
+#   bench/run_proof.sh [BUILD_DIR [LIMIT]]      (default: build 1800)
 # BUILD_DIR is a build with the tests: it holds plagen's and srtgen's tables.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 builddir "${1:-}" srtdiv
-export RUN_PROOF_LIMIT=${2:-900}
+limit=${2:-1800}
 src=$(cd "$(dirname "$0")/.." && pwd)
 proof=$src/tests/run_proof.sh
 plagen_model="-r 4 -a 2 -d 3 -f 4 -w 7"
@@ -31,19 +33,6 @@ run() {
     out=$(bash "$proof" "$@") || { printf '%-32s failed\n%s\n' "$label" "$out"; exit 1; }
     printf '%-32s %s\n' "$label" "$(grep -v '^sat \|^ok$' <<<"$out" | paste -sd ' ')"
 }
-
-for xk in "8 1" "8 2" "16 1"; do
-    read -r xlen k <<<"$xk"
-    while IFS='|' read -r name table model; do
-        if [ "$xlen" = 16 ]; then
-            # Within the limit or not: both are measurements.
-            out=$(bash "$proof" prove "$table" "$model" "$xlen" "$k" || true)
-            printf '%-32s %s\n' "$name xlen $xlen K $k" "$(grep -v '^sat \|^ok$' <<<"$out" | paste -sd ' ')"
-        else
-            run "$name xlen $xlen K $k" prove "$table" "$model" "$xlen" "$k"
-        fi
-    done <<<"$designs"
-done
 
 # Tables that srtcheck rejects, at keys that 8-bit divisions reach; the
 # counterexample divided by srtdiv on the same table.
@@ -76,3 +65,15 @@ results changed after done@srtdiv.v@done <= 1'b0;@done <= 1'b0; quotient <= quot
 a start taken while busy@srtdiv.v@j <= j + PER_CLOCK;@j <= j + PER_CLOCK; if (start) state <= PREP;
 equal lengths taken as special@srtdiv.v@b_r == {XLEN{1'b0}} || sb_p < sa_p)@b_r == {XLEN{1'b0}} || sb_p <= sa_p)
 EOT
+
+# The proofs, the longest last.
+for k in 1 2; do
+    while IFS='|' read -r name table model; do
+        run "$name xlen 8 K $k" prove "$table" "$model" 8 "$k"
+    done <<<"$designs"
+done
+# Within the limit or not: both are measurements.
+while IFS='|' read -r name table model; do
+    out=$(RUN_PROOF_LIMIT=$limit bash "$proof" prove "$table" "$model" 16 1 || true)
+    printf '%-32s %s\n' "$name xlen 16 K 1" "$(grep -v '^sat \|^ok$' <<<"$out" | paste -sd ' ')"
+done < <(grep '^plagen|\|^r2_nonredundant|' <<<"$designs")
