@@ -5,12 +5,12 @@
 # LIMIT seconds each; first, faults that must fail it, each with its
 # counterexample: broken tables and faults in a copy of the Verilog. Each
 # line gives the time.
-#   bench/run_proof.sh [BUILD_DIR [LIMIT]]      (default: build 1800)
+#   bench/run_proof.sh [BUILD_DIR [LIMIT]]      (default: build 600)
 # BUILD_DIR is a build with the tests: it holds plagen's and srtgen's tables.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 builddir "${1:-}" srtdiv
-limit=${2:-1800}
+limit=${2:-600}
 src=$(cd "$(dirname "$0")/.." && pwd)
 proof=$src/tests/run_proof.sh
 plagen_model="-r 4 -a 2 -d 3 -f 4 -w 7"
@@ -72,7 +72,8 @@ for k in 1 2; do
         run "$name xlen 8 K $k" prove "$table" "$model" 8 "$k"
     done <<<"$designs"
 done
-# Within the limit or not: both are measurements.
+# Within the limit or not: both are measurements (neither was decided in
+# 25 minutes when this was written).
 while IFS='|' read -r name table model; do
     out=$(RUN_PROOF_LIMIT=$limit bash "$proof" prove "$table" "$model" 16 1 || true)
     printf '%-32s %s\n' "$name xlen 16 K 1" "$(grep -v '^sat \|^ok$' <<<"$out" | paste -sd ' ')"
