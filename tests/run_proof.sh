@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# The whole divider (divider/rtl/srtdiv.v) proven by Yosys's SAT solver at a
+# small word length: the assertions of srtdiv_run.v, RISC-V's quotient and
+# remainder at the promised cycle, over every operand pair, signed and
+# unsigned, from a reset with every other register free. TABLE is the case
+# form (srtgen's or plagen's), MODEL its model options in one word ("" for
+# the default), XLEN 8 to 64, K 1 or 2.
+#   run_proof.sh prove TABLE MODEL XLEN K      proven
+#   run_proof.sh table TABLE MODEL XLEN K KEY CODE [SRTDIV]
+#                                              KEY's arm turned to CODE: not
+#                                              proven, and the counterexample
+#                                              divides wrongly, as srtdiv
+#                                              divides it on the same table
+#   run_proof.sh design TABLE MODEL XLEN K FILE FROM TO
+#                                              the line of FILE (srtdiv.v or
+#                                              srt_iter.v) that holds FROM, with
+#                                              FROM turned to TO: likewise
+#   run_proof.sh script TABLE_DIR MODEL XLEN K the Yosys script alone
+# Prints the Yosys script's proof line, the counterexample's operands and
+# results if there is one, and the time. RUN_PROOF_LIMIT (seconds, default
+# none) stops Yosys and fails. Exits 77 (skipped) when Yosys is missing,
+# except under CI=true, where that fails.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+rtl=$(cd "$here/../divider/rtl" && pwd)
+what=$1 table=$2 model=$3 xlen=$4 k=$5
+shift 5
+
+# The design's parameters from the model options.
+radix=4 a='' dbits=3 wbits=7 fbits=4 carry_save=1
+OPTIND=1
+# shellcheck disable=SC2086
+while getopts "r:a:d:w:f:n" opt $model; do
+    case $opt in
+    r) radix=$OPTARG ;;
+    a) a=$OPTARG ;;
+    d) dbits=$OPTARG ;;
+    w) wbits=$OPTARG ;;
+    f) fbits=$OPTARG ;;
+    n) carry_save=0 ;;
+    *) echo "bad model options: $model"; exit 2 ;;
+    esac
+done
+a=${a:-$((radix / 2))}
+one_hot=$([ "$radix" = 4 ] && [ "$a" = 2 ] && echo 1 || echo 0)
+
+# script DIR SRTDIV_V SRT_ITER_V: the proof, the table qsel_case.vh in DIR.
+# Steps: 1 resets, 2 starts, 3 prepares, done at 3 + L, L at most
+# ceil(ceil((XLEN - 1 + t_min) / r_bits) / K) + 2; one step more sees the
+# results hold.
+script() {
+    local rb t_min n most
+    rb=$((radix == 2 ? 1 : radix == 4 ? 2 : 3))
+    t_min=$((a == radix - 1 ? 1 : 2))
+    n=$(((xlen - 1 + t_min + rb - 1) / rb))
+    most=$(((n + k - 1) / k + 2))
+    cat <<EOF
+read_verilog -I $1 $2 $3 $rtl/srt_qsel.v
+read_verilog -formal $rtl/srtdiv_run.v
+hierarchy -top srtdiv_run -chparam RADIX $radix -chparam A $a -chparam DBITS $dbits -chparam WBITS $wbits -chparam FBITS $fbits -chparam CARRY_SAVE $carry_save -chparam ONE_HOT $one_hot -chparam XLEN $xlen -chparam K $k
+proc -norom
+flatten
+opt -full
+wreduce
+opt_clean
+opt -full
+sat -seq $((most + 4)) -set rst 0 -set-at 1 rst 1 -set-at 2 start 1 -set-assumes -prove-asserts -prove-skip 1 -show a -show b -show sign -show quotient -show remainder -show done
+EOF
+}
+
+if [ "$what" = script ]; then
+    script "$table" "$rtl/srtdiv.v" "$rtl/srt_iter.v"
+    exit 0
+fi
+
+. "$here/lib.sh"
+need yosys
+case_file=$(cd "$(dirname "$table")" && pwd)/$(basename "$table")
+scratch
+# Not in the working directory, which an include searches first.
+mkdir table rtl
+cp "$case_file" table/qsel_case.vh
+cp "$rtl/srtdiv.v" "$rtl/srt_iter.v" rtl/
+
+case $what in
+table)
+    key=$1 code=$2 srtdiv=${3:-}
+    # The arm must be there and hold another code; else the test would
+    # pass on an unbroken table.
+    arm="'b${key}: q = [0-9]*'b"
+    [ "$(grep -c "$arm" table/qsel_case.vh)" = 1 ] || { echo "no arm for key $key"; exit 1; }
+    grep "$arm$code;" table/qsel_case.vh && { echo "key $key holds $code already"; exit 1; }
+    sed -i "/'b${key}:/s/'b[01]*;/'b$code;/" table/qsel_case.vh
+    ;;
+design)
+    file=$1 from=$2 to=$3
+    [ "$(grep -cF -- "$from" "rtl/$file")" = 1 ] || { echo "$file: not one line holds $from"; exit 1; }
+    # The fault through awk's index: FROM and TO are plain text.
+    awk -v from="$from" -v to="$to" '{
+        at = index($0, from)
+        if (at) $0 = substr($0, 1, at - 1) to substr($0, at + length(from))
+        print }' "rtl/$file" >fault.v
+    mv fault.v "rtl/$file"
+    ;;
+esac
+
+script table rtl/srtdiv.v rtl/srt_iter.v >proof.ys
+grep '^sat ' proof.ys
+limit=()
+[ -n "${RUN_PROOF_LIMIT:-}" ] && limit=(timeout --foreground "$RUN_PROOF_LIMIT")
+t0=$(date +%s%N)
+status=0
+"${limit[@]}" yosys -q -l proof.log proof.ys >yosys.out 2>&1 || status=$?
+t1=$(date +%s%N)
+seconds=$(awk -v ns=$((t1 - t0)) 'BEGIN { printf "%.1f", ns / 1e9 }')
+if [ "$status" = 124 ]; then
+    echo "not decided within $RUN_PROOF_LIMIT s"
+    exit 1
+fi
+[ "$status" = 0 ] || { cat yosys.out; exit 1; }
+
+# value STEP NAME: a shown signal at a step of the model, XLEN/4 hex digits.
+value() {
+    local hex
+    hex=$(awk -v step="$1" -v name="$2" '$1 == step && $2 == "\\" name { print $4 }' proof.log)
+    printf "%0*x\n" $((xlen / 4)) $((16#$hex))
+}
+
+# exact A B SIGNED: RISC-V's quotient and remainder, XLEN-bit hex each.
+exact() {
+    local x=$((16#$1)) y=$((16#$2)) q r mask=$(((1 << xlen) - 1)) top=$((1 << (xlen - 1)))
+    if [ "$3" = 1 ]; then
+        ((x >= top)) && x=$((x - 2 * top))
+        ((y >= top)) && y=$((y - 2 * top))
+    fi
+    if ((y == 0)); then
+        q=-1 r=$x
+    elif [ "$3" = 1 ] && ((x == -top && y == -1)); then
+        q=$x r=0
+    else
+        q=$((x / y)) r=$((x % y))
+    fi
+    printf "%0*x %0*x\n" $((xlen / 4)) $((q & mask)) $((xlen / 4)) $((r & mask))
+}
+
+if grep -q 'SAT proof finished - no model found: SUCCESS' proof.log; then
+    echo "proven in $seconds s"
+    [ "$what" = prove ] || { echo "the fault was proven harmless"; exit 1; }
+    echo ok
+    exit 0
+fi
+grep -q 'SAT proof finished - model found: FAIL' proof.log || { cat yosys.out; exit 1; }
+dividend=$(value 2 a) divisor=$(value 2 b) signed=$((16#$(value 2 sign)))
+done_at=$(awk '$1 ~ /^[0-9]+$/ && $1 > 2 && $2 == "\\done" && $4 == 1 { print $1; exit }' proof.log)
+kind=$([ "$signed" = 1 ] && echo signed || echo unsigned)
+read -r q_want r_want <<<"$(exact "$dividend" "$divisor" "$signed")"
+if [ -n "$done_at" ]; then
+    q_got=$(value "$done_at" quotient) r_got=$(value "$done_at" remainder)
+    got="gives quotient $q_got remainder $r_got at step $done_at"
+else
+    q_got='' r_got=''
+    got="never gives done"
+fi
+echo "counterexample: $kind $dividend / $divisor $got (RISC-V: $q_want $r_want)"
+echo "not proven in $seconds s"
+[ "$what" != prove ] || exit 1
+[ "$what" = table ] || { echo ok; exit 0; }
+# A table changes no timing: its fault must show in the results, and the
+# model must divide as the design does.
+[ "$q_got $r_got" != "$q_want $r_want" ] || { echo "the counterexample divides right"; exit 1; }
+# srtdiv_on TABLE: srtdiv's quotient and remainder of the counterexample.
+srtdiv_on() {
+    local out unsigned=()
+    [ "$signed" = 1 ] || unsigned=(-u)
+    # shellcheck disable=SC2086
+    out=$("$srtdiv" $model --xlen "$xlen" "${unsigned[@]}" -t "$1" "0x$dividend" "0x$divisor")
+    echo "$(sed -n 's/^quotient  0x\([0-9a-f]*\) .*/\1/p' <<<"$out") $(sed -n 's/^remainder 0x\([0-9a-f]*\) .*/\1/p' <<<"$out")"
+}
+if [ -n "$srtdiv" ]; then
+    expect "srtdiv, broken table: $(srtdiv_on table/qsel_case.vh)" "srtdiv, broken table: $q_got $r_got"
+    # And RISC-V's results above are the model's on the table unbroken.
+    expect "srtdiv: $(srtdiv_on "$case_file")" "srtdiv: $q_want $r_want"
+fi
+echo ok
