@@ -24,6 +24,11 @@ function(rtl_design name table model)
     shell_test(${t}_trace rtl_test.sh trace ${table} "${model}" $<TARGET_FILE:srtdiv>)
     shell_test(${t}_verilator rtl_test.sh verilator ${table} "${model}" "${rtl_link}" ${rtl_count})
     set_tests_properties(${t}_lint ${t}_synth PROPERTIES LABELS hdl)
+    # The model runs in these on pairs that its own tests divide too: the
+    # sanitized run keeps plagen's design's and leaves the others (label sim).
+    if(NOT name STREQUAL plagen)
+        set_tests_properties(${t}_trace ${t}_verilator PROPERTIES LABELS sim)
+    endif()
 endfunction()
 
 rtl_design(plagen ${rtl_plagen} "-r 4 -a 2 -d 3 -f 4 -w 7")
