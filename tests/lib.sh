@@ -48,3 +48,24 @@ expect() {
         exit 1
     fi
 }
+
+# design_params MODEL: the design's parameters from a table's model options
+# (one word, "" for the default): radix a dbits wbits fbits carry_save one_hot.
+design_params() {
+    radix=4 a='' dbits=3 wbits=7 fbits=4 carry_save=1
+    local opt OPTIND=1
+    # shellcheck disable=SC2086
+    while getopts "r:a:d:w:f:n" opt $1; do
+        case $opt in
+        r) radix=$OPTARG ;;
+        a) a=$OPTARG ;;
+        d) dbits=$OPTARG ;;
+        w) wbits=$OPTARG ;;
+        f) fbits=$OPTARG ;;
+        n) carry_save=0 ;;
+        *) echo "bad model options: $1"; exit 2 ;;
+        esac
+    done
+    a=${a:-$((radix / 2))}
+    one_hot=$([ "$radix" = 4 ] && [ "$a" = 2 ] && echo 1 || echo 0)
+}

@@ -40,22 +40,7 @@ esac
 need "${tools[@]}"
 
 # The design's parameters from the model options: names and values.
-radix=4 a= dbits=3 wbits=7 fbits=4 carry_save=1
-OPTIND=1
-# shellcheck disable=SC2086
-while getopts "r:a:d:w:f:n" opt $model; do
-    case $opt in
-    r) radix=$OPTARG ;;
-    a) a=$OPTARG ;;
-    d) dbits=$OPTARG ;;
-    w) wbits=$OPTARG ;;
-    f) fbits=$OPTARG ;;
-    n) carry_save=0 ;;
-    *) echo "bad model options: $model"; exit 2 ;;
-    esac
-done
-a=${a:-$((radix / 2))}
-one_hot=$([ "$radix" = 4 ] && [ "$a" = 2 ] && echo 1 || echo 0)
+design_params "$model"
 params=(RADIX="$radix" A="$a" DBITS="$dbits" WBITS="$wbits" FBITS="$fbits" CARRY_SAVE="$carry_save"
     ONE_HOT="$one_hot")
 # shellcheck disable=SC2206

@@ -27,22 +27,8 @@ what=$1 table=$2 model=$3 xlen=$4 k=$5
 shift 5
 
 # The design's parameters from the model options.
-radix=4 a='' dbits=3 wbits=7 fbits=4 carry_save=1
-OPTIND=1
-# shellcheck disable=SC2086
-while getopts "r:a:d:w:f:n" opt $model; do
-    case $opt in
-    r) radix=$OPTARG ;;
-    a) a=$OPTARG ;;
-    d) dbits=$OPTARG ;;
-    w) wbits=$OPTARG ;;
-    f) fbits=$OPTARG ;;
-    n) carry_save=0 ;;
-    *) echo "bad model options: $model"; exit 2 ;;
-    esac
-done
-a=${a:-$((radix / 2))}
-one_hot=$([ "$radix" = 4 ] && [ "$a" = 2 ] && echo 1 || echo 0)
+. "$here/lib.sh"
+design_params "$model"
 
 # script DIR SRTDIV_V SRT_ITER_V: the proof, the table qsel_case.vh in DIR.
 # Steps: 1 resets, 2 starts, 3 prepares, done at 3 + L, L at most
@@ -73,7 +59,6 @@ if [ "$what" = script ]; then
     exit 0
 fi
 
-. "$here/lib.sh"
 need yosys
 case_file=$(cd "$(dirname "$table")" && pwd)/$(basename "$table")
 scratch
