@@ -68,9 +68,7 @@ echo "| design | lines | cells cover | --set all | score | killed | random keys 
 echo "|---|---|---|---|---|---|---|"
 "$divvec" --set random --count 1000000 -s 99 -o million.vec 2>/dev/null
 reached() { "$bin/srtdiv" "$@" | sed -n 's/.*; \([0-9]*\) of [0-9]* reachable keys reached, .*/\1/p'; }
-for opts in "-r 2 -a 1 -d 0 -f 1 -w 4" "-r 2 -n -d 0 -f 0 -w 2" plagen "-r 4 -d 3 -f 4 -w 7" \
-    "-r 4 -n -d 3 -f 3 -w 6" "-r 4 -a 3 -d 2 -f 2 -w 6" "-r 8 -a 4 -d 5 -f 7 -w 11" "-r 8 -a 6 -d 4 -f 4 -w 8" \
-    "-r 8 -a 7 -d 3 -f 3 -w 8" "-r 2 -a 1 -d 9 -f 1 -w 4"; do
+for opts in "${grid_designs[@]}"; do
     table=()
     if [ "$opts" != plagen ]; then
         # shellcheck disable=SC2086

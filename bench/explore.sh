@@ -22,19 +22,6 @@ rtl=$src/divider/rtl
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# The grid of tests/grid.h, in its order: plagen's table or srtgen's options.
-designs=(
-    "-r 2 -a 1 -d 0 -f 1 -w 4"
-    "-r 2 -n -d 0 -f 0 -w 2"
-    plagen
-    "-r 4 -d 3 -f 4 -w 7"
-    "-r 4 -n -d 3 -f 3 -w 6"
-    "-r 4 -a 3 -d 2 -f 2 -w 6"
-    "-r 8 -a 4 -d 5 -f 7 -w 11"
-    "-r 8 -a 6 -d 4 -f 4 -w 8"
-    "-r 8 -a 7 -d 3 -f 3 -w 8"
-    "-r 2 -a 1 -d 9 -f 1 -w 4"
-)
 
 # The counting program, built as the build built the model's libraries.
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
@@ -229,7 +216,7 @@ row_format='%-26s %2s %6s %8s %6s %6s %5s %6s %5s %6s %7s\n'
     printf "$row_format" "" "" table divider "" iter. iterations "" clocks "" "model"
     printf "$row_format" design K cells cells FFs gates most mean most mean "Mdiv/s"
 }
-for model in "${designs[@]}"; do
+for model in "${grid_designs[@]}"; do
     dir=$tmp/$(tr -cd 'a-z0-9' <<<"$model")
     mkdir "$dir"
     table=$dir/qsel_case.vh

@@ -18,3 +18,36 @@ builddir() {
         fi
     done
 }
+
+# The designs of the test grid (tests/grid.h), in its order: "plagen" for
+# plagen's table, else srtgen's options for the table.
+grid_designs=(
+    "-r 2 -a 1 -d 0 -f 1 -w 4"
+    "-r 2 -n -d 0 -f 0 -w 2"
+    plagen
+    "-r 4 -d 3 -f 4 -w 7"
+    "-r 4 -n -d 3 -f 3 -w 6"
+    "-r 4 -a 3 -d 2 -f 2 -w 6"
+    "-r 8 -a 4 -d 5 -f 7 -w 11"
+    "-r 8 -a 6 -d 4 -f 4 -w 8"
+    "-r 8 -a 7 -d 3 -f 3 -w 8"
+    "-r 2 -a 1 -d 9 -f 1 -w 4"
+)
+
+# grid_tables: one line per grid design, "NAME|TABLE|MODEL", the tables that
+# the test build wrote (build/tests/grid), plagen's as the build writes it,
+# and the non-redundant radix-2 fixture that srtgen does not make.
+grid_tables() {
+    local opts name src
+    src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    for opts in "${grid_designs[@]}"; do
+        case $opts in
+        plagen) echo "plagen|$build/divider/qsel_case.vh|-r 4 -a 2 -d 3 -f 4 -w 7" ;;
+        "-r 2 -n -d 0 -f 0 -w 2") echo "r2_nonredundant|$src/tests/hdl/qsel_r2_nonredundant.vh|$opts" ;;
+        *)
+            name=$(tr -cd 'a-z0-9' <<<"$opts")
+            echo "$name|$build/tests/grid/$name.vh|$opts"
+            ;;
+        esac
+    done
+}

@@ -13,14 +13,7 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 link="$build/divider/libsrt_divider.a $build/divider/libsrt_vectors.a $build/table/libsrt_table.a $build/table/libsrt_cli.a"
 
 # name, table, model options
-designs="plagen|$build/divider/qsel_case.vh|-r 4 -a 2 -d 3 -f 4 -w 7
-r2_nonredundant|$src/tests/hdl/qsel_r2_nonredundant.vh|-r 2 -n -d 0 -f 0 -w 2"
-for model in "-r 2 -a 1 -d 0 -f 1 -w 4" "-r 4 -d 3 -f 4 -w 7" "-r 4 -n -d 3 -f 3 -w 6" \
-    "-r 4 -a 3 -d 2 -f 2 -w 6" "-r 8 -a 4 -d 5 -f 7 -w 11" "-r 8 -a 6 -d 4 -f 4 -w 8" \
-    "-r 8 -a 7 -d 3 -f 3 -w 8" "-r 2 -a 1 -d 9 -f 1 -w 4"; do
-    name=$(tr -cd 'a-z0-9' <<<"$model")
-    designs+=$'\n'"$name|$build/tests/grid/$name.vh|$model"
-done
+designs=$(grid_tables)
 
 while IFS='|' read -r name table model; do
     t0=$(date +%s%N)

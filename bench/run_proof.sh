@@ -16,14 +16,7 @@ proof=$src/tests/run_proof.sh
 plagen_model="-r 4 -a 2 -d 3 -f 4 -w 7"
 
 # name, table, model options
-designs="plagen|$build/divider/qsel_case.vh|$plagen_model
-r2_nonredundant|$src/tests/hdl/qsel_r2_nonredundant.vh|-r 2 -n -d 0 -f 0 -w 2"
-for model in "-r 2 -a 1 -d 0 -f 1 -w 4" "-r 4 -d 3 -f 4 -w 7" "-r 4 -n -d 3 -f 3 -w 6" \
-    "-r 4 -a 3 -d 2 -f 2 -w 6" "-r 8 -a 4 -d 5 -f 7 -w 11" "-r 8 -a 6 -d 4 -f 4 -w 8" \
-    "-r 8 -a 7 -d 3 -f 3 -w 8" "-r 2 -a 1 -d 9 -f 1 -w 4"; do
-    name=$(tr -cd 'a-z0-9' <<<"$model")
-    designs+=$'\n'"$name|$build/tests/grid/$name.vh|$model"
-done
+designs=$(grid_tables)
 
 # run LABEL ARGS...: one proof, its outcome on one line; a proof that
 # fails where it should hold, or holds where it should fail, stops the bench.
