@@ -193,7 +193,9 @@ TEST(Reach, RandomAdmissibleTablesAtEightAndSixteenBits)
 
 // What the proof finds today: plagen's 56 keys at 64 bits that no search
 // reaches (46 by the bounds on the residual alone, 10 more through the
-// estimate's own recurrence), and a few other designs' counts.
+// estimate's own recurrence), and a few other designs' counts. Radix 2's
+// with nine divisor bits owes all of its keys above 8 bits, and 21 at 8, to
+// the low bits of the two words below the estimate's window.
 TEST(Reach, ProvenCounts)
 {
     static const struct {
@@ -208,7 +210,9 @@ TEST(Reach, ProvenCounts)
         { "-r 4 -n -d 3 -f 3 -w 6",    8,   42 },
         { "-r 8 -a 6 -d 4 -f 4 -w 8", 64,  211 },
         { "-r 8 -a 7 -d 3 -f 3 -w 8", 64,    5 },
-        { "-r 2 -a 1 -d 9 -f 1 -w 4",  8, 3707 },
+        { "-r 2 -a 1 -d 9 -f 1 -w 4",  8, 3728 },
+        { "-r 2 -a 1 -d 9 -f 1 -w 4", 16,  608 },
+        { "-r 2 -a 1 -d 9 -f 1 -w 4", 64,  608 },
         { "-r 2 -a 1 -d 0 -f 1 -w 4", 64,    0 },
     };
     for (const auto &c : cases) {
