@@ -172,6 +172,16 @@ struct state {
 
 const state no_state = { false, nothing, no_ratios };
 
+void join(state &a, const state &b)
+{
+    if (!a.live) {
+        a = b;
+        return;
+    }
+    join(a.y, b.y);
+    join(a.v, b.v);
+}
+
 // One analysis: a row, its divisors dv_all (multiples of 2^-xlen), and the
 // estimates a key of the row may hold, e_lo.. (index e - e_lo).
 struct row_run {
@@ -188,9 +198,9 @@ const long long MAX_CELL_VISITS = 1LL << 28;
 
 // The refinement by the words' low bits: how many of each it keeps, and its
 // work in successors tried, per row and in all; a row past its share clears
-// nothing (plagen's rows take the whole share, in about 25 ms at -O2).
+// nothing (plagen's rows take the whole share, about 15 ms at -O2).
 const int WORDS_DEPTH = 4;
-const long long MAX_WORDS_WORK = 1LL << 26, MAX_WORDS_ROW_WORK = 1LL << 20;
+const long long MAX_WORDS_WORK = 1LL << 26, MAX_WORDS_ROW_WORK = 1LL << 18;
 
 // The most estimates of one row the analysis holds: two iterations' states
 // of this many take 13 MiB.
@@ -279,13 +289,7 @@ void step(row_run &run, int e, const state &s, span dv, int jmax, layer &next)
         state n = in_cell(x, e2, x.span_ulps, y2, v2, x.y_bits, dv);
         if (!n.live)
             continue;
-        state &to = next[(size_t)(e2 - run.e_lo)];
-        if (!to.live) {
-            to = n;
-            continue;
-        }
-        join(to.y, n.y);
-        join(to.v, n.v);
+        join(next[(size_t)(e2 - run.e_lo)], n);
     }
 }
 
@@ -309,16 +313,6 @@ struct found {
     std::vector<state> all; // the join of every iteration's state, by estimate index
     int bad_key = -1;
 };
-
-void join(state &a, const state &b)
-{
-    if (!a.live) {
-        a = b;
-        return;
-    }
-    join(a.y, b.y);
-    join(a.v, b.v);
-}
 
 bool within(const state &a, const state &b)
 {
