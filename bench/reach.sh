@@ -24,9 +24,9 @@ t0=$(date +%s%N)
 REACH_PAIRS=$((count / 2)) REACH_EVERY16=$threads REACH_REPORT=1 "$test" --gtest_filter='Designs/Soundness.*' >"$tmp/out" ||
     { cat "$tmp/out"; exit 1; }
 t1=$(date +%s%N)
-echo "| design | XLEN | keys key_reachable admits | proven unreachable | reached | gap |"
-echo "|---|---|---|---|---|---|"
-sed -n 's/^reach: //p' "$tmp/out" | awk -F'|' '{ printf "| `%s` | %d | %d | %d | %d | %d |\n", $1, $2, $3, $4, $5, $6 }'
+echo "| design | XLEN | keys key_reachable admits | proven unreachable | reached | gap | proof ms |"
+echo "|---|---|---|---|---|---|---|"
+sed -n 's/^reach: //p' "$tmp/out" | awk -F'|' '{ printf "| `%s` | %d | %d | %d | %d | %d | %s |\n", $1, $2, $3, $4, $5, $6, $7 }'
 echo
 above=8
 [ "$threads" -gt 0 ] && above=16

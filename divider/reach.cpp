@@ -172,6 +172,16 @@ struct state {
 
 const state no_state = { false, nothing, no_ratios };
 
+void join(state &a, const state &b)
+{
+    if (!a.live) {
+        a = b;
+        return;
+    }
+    join(a.y, b.y);
+    join(a.v, b.v);
+}
+
 // One analysis: a row, its divisors dv_all (multiples of 2^-xlen), and the
 // estimates a key of the row may hold, e_lo.. (index e - e_lo).
 struct row_run {
@@ -185,6 +195,12 @@ struct row_run {
 // The bound on the work, about half a minute: every design of the test grid
 // at every word length needs below 2^24 visits.
 const long long MAX_CELL_VISITS = 1LL << 28;
+
+// The refinement by the words' low bits: how many of each it keeps, and its
+// work in successors tried, per row and in all; a row past its share clears
+// nothing (plagen's rows take the whole share, about 15 ms at -O2).
+const int WORDS_DEPTH = 4;
+const long long MAX_WORDS_WORK = 1LL << 26, MAX_WORDS_ROW_WORK = 1LL << 18;
 
 // The most estimates of one row the analysis holds: two iterations' states
 // of this many take 13 MiB.
@@ -273,13 +289,7 @@ void step(row_run &run, int e, const state &s, span dv, int jmax, layer &next)
         state n = in_cell(x, e2, x.span_ulps, y2, v2, x.y_bits, dv);
         if (!n.live)
             continue;
-        state &to = next[(size_t)(e2 - run.e_lo)];
-        if (!to.live) {
-            to = n;
-            continue;
-        }
-        join(to.y, n.y);
-        join(to.v, n.v);
+        join(next[(size_t)(e2 - run.e_lo)], n);
     }
 }
 
@@ -300,6 +310,7 @@ void start(const row_run &run, int t, span dv, layer &cur)
 // residual grow.
 struct found {
     std::vector<bool> seen; // by estimate index
+    std::vector<state> all; // the join of every iteration's state, by estimate index
     int bad_key = -1;
 };
 
@@ -316,6 +327,7 @@ found run_row(row_run &run)
     const divider &d = *run.dv;
     found f;
     f.seen.assign((size_t)run.e_count, false);
+    f.all.assign((size_t)run.e_count, no_state);
     layer cur, next;
     for (int t = d.t_min; t < d.t_min + d.log_radix && run.budget >= 0; t++) {
         span dv = divisors_at(run, 1, t);
@@ -328,6 +340,7 @@ found run_row(row_run &run)
                 if (!cur[(size_t)i].live)
                     continue;
                 f.seen[(size_t)i] = true;
+                join(f.all[(size_t)i], cur[(size_t)i]);
                 int key = make_key(d.t.m, run.row, run.e_lo + i);
                 if (!bounded(run.x, d.digit[(size_t)key], cur[(size_t)i].v)) {
                     f.bad_key = key;
@@ -354,6 +367,210 @@ found run_row(row_run &run)
         }
     }
     return f;
+}
+
+// A finite abstraction of the carry-save words: a state is a row's estimate
+// e and the depth bits of S and of C just below the estimate's window; the
+// bits below those are free. Aligned at the bit below them, the step's
+// compressor inputs are Sr = low_s << (b + 1) | free, likewise Cr, and the
+// multiple's bits m (depth + 1 of them): the next low bits are the sum's and
+// the majority's, and the next estimate is r e + floor(X / u) plus the bits
+// of Sr and Cr between u and ulp plus the majority's carry into u.
+struct words_model {
+    int depth;                    // b + 1 or more
+    int lanes;                    // 64-bit words of one set of next states, 2^(2 depth) bits
+    std::vector<uint64_t> next;   // by words_index, lanes each: the next low_s << depth | low_c
+    std::vector<uint64_t> any;    // by low_s << depth | low_c: the same over every m
+    std::vector<int> carry;       // by words_index: added to r e + floor(X / u)
+};
+
+size_t words_index(int depth, int low_s, int low_c, int m)
+{
+    return ((size_t)low_s << depth | (size_t)low_c) << (depth + 1) | (size_t)m;
+}
+
+words_model words_model_of(int b, int depth)
+{
+    words_model w;
+    w.depth = depth;
+    const int n = 1 << depth, mask = n - 1;
+    w.lanes = (n * n + 63) / 64;
+    w.next.assign((size_t)n * n * 2 * n * (size_t)w.lanes, 0);
+    w.any.assign((size_t)n * n * (size_t)w.lanes, 0);
+    w.carry.resize((size_t)n * n * 2 * n);
+    for (int ls = 0; ls < n; ls++)
+        for (int lc = 0; lc < n; lc++)
+            for (int m = 0; m < 2 * n; m++) {
+                size_t i = words_index(depth, ls, lc, m);
+                uint64_t *to = &w.next[i * (size_t)w.lanes];
+                uint64_t *all = &w.any[(size_t)(ls << depth | lc) * (size_t)w.lanes];
+                for (int fs = 0; fs < 2 << b; fs++)
+                    for (int fc = 0; fc < 2 << b; fc++) {
+                        int sr = ls << (b + 1) | fs, cr = lc << (b + 1) | fc;
+                        int sum = sr ^ cr ^ m, maj = (sr & cr) | (sr & m) | (cr & m);
+                        int j = (sum >> 1 & mask) << depth | (maj & mask);
+                        to[j / 64] |= (uint64_t)1 << (j % 64);
+                        all[j / 64] |= (uint64_t)1 << (j % 64);
+                        w.carry[i] = (sr >> (depth + 1)) + (cr >> (depth + 1)) + (maj >> depth & 1);
+                    }
+            }
+    return w;
+}
+
+// The residuals y that estimate e with low bits low_s, low_c allows, met
+// with those of the key's interval state s.
+span words_residuals(const units &x, int depth, s128 e, int low_s, int low_c, const state &s)
+{
+    int k = x.ulp_bits - depth;
+    s128 lo = e * x.ulp + ((s128)(low_s + low_c) << k);
+    return meet(s.y, { lo, lo + 2 * (((s128)1 << k) - ((s128)1 << x.y_bits)) });
+}
+
+// The states of one row's divisions, run to a fixpoint; false past the budget.
+struct words_run {
+    const row_run *run;
+    const words_model *w;
+    const found *f;
+    std::vector<char> seen;  // by state: ei << 2 depth | low_s << depth | low_c
+    std::vector<int> todo;
+    std::vector<bool> reached; // by estimate index
+    int left;                // estimates of f.seen not reached yet
+    long long budget;
+};
+
+// Adds the state if its residuals meet ys and its ratios vs.
+void words_add(words_run &wr, int ei, int to, span ys, ratios vs)
+{
+    const row_run &run = *wr.run;
+    const int depth = wr.w->depth;
+    int id = ei << 2 * depth | to;
+    if (wr.seen[(size_t)id])
+        return;
+    const state &s = wr.f->all[(size_t)ei];
+    span y = meet(words_residuals(run.x, depth, run.e_lo + ei, to >> depth, to & ((1 << depth) - 1), s), ys);
+    if (y.empty() || meet(meet(ratios_of(y, run.dv_all), s.v), vs).empty())
+        return;
+    wr.seen[(size_t)id] = 1;
+    wr.todo.push_back(id);
+    if (!wr.reached[(size_t)ei]) {
+        wr.reached[(size_t)ei] = true;
+        wr.left--;
+    }
+}
+
+// The successors with next estimates e_lo2..e_hi2 (raw, before the wrap to
+// wbits bits) and low bits in the set next, whose residuals meet ys and
+// ratios vs: only the low parts whose sum lands in ys are tried.
+void words_from(words_run &wr, s128 e_lo2, s128 e_hi2, const uint64_t *next, span ys, ratios vs)
+{
+    const row_run &run = *wr.run;
+    const units &x = run.x;
+    const int depth = wr.w->depth, n = 1 << depth, k = x.ulp_bits - depth;
+    const s128 mod = (s128)1 << run.dv->t.m.wbits;
+    for (s128 raw = e_lo2; raw <= e_hi2; raw++) {
+        s128 e2 = raw & (mod - 1);
+        if (e2 >= mod / 2)
+            e2 -= mod;
+        s128 ei = e2 - run.e_lo;
+        if (ei < 0 || ei >= run.e_count || !wr.f->seen[(size_t)ei])
+            continue;
+        span y = meet(ys, wr.f->all[(size_t)ei].y);
+        if (y.empty())
+            continue;
+        // low_s + low_c = sigma: y from e2 ulp + sigma 2^k to 2 (2^k - grid) above.
+        s128 base = e2 * x.ulp;
+        s128 lo = std::max((s128)0, -floor_shift(-(y.lo - base - 2 * (((s128)1 << k) - ((s128)1 << x.y_bits))), k));
+        s128 hi = std::min((s128)(2 * n - 2), floor_shift(y.hi - base, k));
+        wr.budget -= (long long)(hi - lo + 2) * n;
+        for (s128 sigma = lo; sigma <= hi; sigma++)
+            for (int ls = (int)std::max((s128)0, sigma - n + 1); ls <= std::min((s128)n - 1, sigma); ls++) {
+                int to = ls << depth | (int)(sigma - ls);
+                if (next[to / 64] >> (to % 64) & 1)
+                    words_add(wr, (int)ei, to, ys, vs);
+            }
+    }
+}
+
+// Every successor of state id.
+void words_step(words_run &wr, int id)
+{
+    const row_run &run = *wr.run;
+    const units &x = run.x;
+    const divider &d = *run.dv;
+    const words_model &w = *wr.w;
+    const int depth = w.depth, n = 1 << depth, ei = id >> 2 * depth;
+    const int ls = id >> depth & (n - 1), lc = id & (n - 1);
+    const s128 e = run.e_lo + ei;
+    const state &s = wr.f->all[(size_t)ei];
+    int q = d.digit[(size_t)make_key(d.t.m, run.row, (int)e)];
+    span dv = run.dv_all, y = words_residuals(x, depth, e, ls, lc, s);
+    ratios v = meet(ratios_of(y, dv), s.v);
+    s128 qlo = q * dv.lo, qhi = q * dv.hi;
+    span y2 = { x.r * (y.lo - std::max(qlo, qhi)), x.r * (y.hi - std::min(qlo, qhi)) };
+    ratios v2 = { { x.r * (v.lo.n - q * v.lo.den), v.lo.den }, { x.r * (v.hi.n - q * v.hi.den), v.hi.den } };
+    // floor(X / 2^sh): the multiple's bits from the one below the low bits up.
+    int sh = x.u_bits - depth - 1;
+    span xs = q > 0 ? span{ -q * dv.hi - x.lsb, -q * dv.lo - x.lsb } : q < 0 ? span{ -q * dv.lo, -q * dv.hi } : span{ 0, 0 };
+    s128 mlo = floor_shift(xs.lo, sh), mhi = floor_shift(xs.hi, sh);
+    const s128 parts = (s128)2 << depth;
+    // Each value of the multiple's bits exactly while they are few; past
+    // that, the window's part over its whole range with any low part.
+    if (mhi - mlo + 1 <= parts) {
+        for (s128 mv = mlo; mv <= mhi; mv++) {
+            size_t i = words_index(depth, ls, lc, (int)(mv & (parts - 1)));
+            s128 e2 = x.r * e + floor_shift(mv, depth + 1) + w.carry[i];
+            words_from(wr, e2, e2, &w.next[i * (size_t)w.lanes], y2, v2);
+        }
+        return;
+    }
+    int cmin = w.carry[words_index(depth, ls, lc, 0)], cmax = cmin;
+    for (int m = 1; m < parts; m++) {
+        cmin = std::min(cmin, w.carry[words_index(depth, ls, lc, m)]);
+        cmax = std::max(cmax, w.carry[words_index(depth, ls, lc, m)]);
+    }
+    words_from(wr, x.r * e + floor_shift(mlo, depth + 1) + cmin, x.r * e + floor_shift(mhi, depth + 1) + cmax,
+               &w.any[(size_t)(ls << depth | lc) * (size_t)w.lanes], y2, v2);
+}
+
+// Clears in f.seen the estimates that no state of the words reaches, from
+// the first iteration's (C = 0, S's low bits any) on; leaves f as it is past
+// the budget, which it lowers by the work done.
+void words_refine(const row_run &run, const words_model &w, found &f, long long &budget)
+{
+    const units &x = run.x;
+    const int depth = w.depth, n = 1 << depth;
+    words_run wr;
+    wr.run = &run;
+    wr.w = &w;
+    wr.f = &f;
+    wr.seen.assign((size_t)run.e_count << 2 * depth, 0);
+    wr.reached.assign((size_t)run.e_count, false);
+    wr.left = (int)std::count(f.seen.begin(), f.seen.end(), true);
+    wr.budget = budget;
+    const span any = { -((s128)1 << 100), (s128)1 << 100 };
+    for (int t = run.dv->t_min; t < run.dv->t_min + x.b; t++) {
+        if (divisors_at(run, 1, t).empty())
+            continue;
+        int g = x.y_bits + run.dv->frac_bits - x.xlen - t;
+        span y0 = { (s128)1 << (g + x.xlen - 1), (((s128)1 << x.xlen) - 1) << g };
+        for (s128 e = floor_shift(y0.lo, x.ulp_bits); e <= floor_shift(y0.hi, x.ulp_bits); e++) {
+            s128 ei = e - run.e_lo;
+            if (ei < 0 || ei >= run.e_count || !f.seen[(size_t)ei])
+                continue;
+            for (int ls = 0; ls < n; ls++)
+                words_add(wr, (int)ei, ls << depth, y0, { { any.lo, 1 }, { any.hi, 1 } });
+        }
+    }
+    // Once every estimate is reached, the row has nothing to clear.
+    while (!wr.todo.empty() && wr.budget >= 0 && wr.left > 0) {
+        int id = wr.todo.back();
+        wr.todo.pop_back();
+        words_step(wr, id);
+    }
+    budget = wr.budget;
+    if (wr.budget < 0 || wr.left == 0)
+        return;
+    f.seen = wr.reached;
 }
 
 // The estimates of row that key_reachable admits: lo..hi, lo > hi when none.
@@ -399,6 +616,14 @@ key_reach reach_keys(const divider &d, long long max_visits)
     run.dv = &d;
     run.x = units_of(d);
     run.budget = max_visits;
+    // Four low bits of each word, when the residual holds them: radix 2
+    // gains from each one, and a fifth costs eight times the work.
+    words_model words;
+    words.depth = 0;
+    int depth = std::min(WORDS_DEPTH, run.x.u_bits - 1 - (run.x.L - d.frac_bits));
+    if (run.x.recurrence && depth >= run.x.b + 1)
+        words = words_model_of(run.x.b, depth);
+    long long words_budget = MAX_WORDS_WORK;
     for (int row = 0; row < 1 << m.dbits; row++) {
         span es = row_estimates(m, row);
         run.row = row;
@@ -417,6 +642,12 @@ key_reach reach_keys(const divider &d, long long max_visits)
         if (run.budget < 0)
             return give_up(m, "the analysis needs more than " + std::to_string(max_visits) +
                                   " visits of one estimate's cell from another");
+        if (words.depth > 0) {
+            long long row_budget = std::min(words_budget, MAX_WORDS_ROW_WORK);
+            words_budget -= row_budget;
+            words_refine(run, words, f, row_budget);
+            words_budget += std::max(row_budget, 0LL);
+        }
         for (int i = 0; i < run.e_count; i++)
             if (f.seen[(size_t)i])
                 r.may[(size_t)make_key(m, row, run.e_lo + i)] = true;

@@ -11,7 +11,9 @@
 // may[key] false: no division of d, of any operands, signed or unsigned, at
 // d.xlen, looks the key up; proven for d's own table, iteration by
 // iteration, from the residuals y and the ratios y / d that each estimate of
-// a row can see, with the carry-save estimate's own recurrence. True: not
+// a row can see, with the carry-save estimate's own recurrence, then each
+// row's keys again from the bits of the two words just below the estimate's
+// window, stepped exactly through the compressor. True: not
 // proven either way; only keys that key_reachable admits, when the analysis
 // settled. When the proof cannot be had (a digit that may let the residual
 // leave |w| <= rho d, or more work than the bound below), every key is true

@@ -3,11 +3,12 @@
 // Long forms (bench/reach.sh): REACH_PAIRS random pairs of each sign at each
 // word length above 8 (default 50000), REACH_EVERY16=N every pair at 16 bits
 // on N threads instead, REACH_REPORT=1 for one line of counts per design and
-// word length on stdout.
+// word length on stdout, with the proof's time.
 #include "reach.h"
 #include "grid.h"
 #include "operands.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -137,7 +138,9 @@ TEST_P(Soundness, NoKeyADivisionReachesIsCalledUnreachable)
         if (slow_here(g, xlen))
             continue;
         divider d = divider_for(t, xlen);
+        auto t0 = std::chrono::steady_clock::now();
         key_reach r = reach_keys(d);
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         EXPECT_EQ(r.why, "") << "xlen " << xlen;
         ASSERT_EQ(r.may.size(), (size_t)key_count(t.m));
         std::vector<char> keys = xlen == 16 && exhaustive ? keys_of_every_pair(d, (int)exhaustive)
@@ -153,7 +156,8 @@ TEST_P(Soundness, NoKeyADivisionReachesIsCalledUnreachable)
         EXPECT_EQ(beyond, 0) << "xlen " << xlen;
         if (env_number("REACH_REPORT", 0)) {
             int admits = reachable_keys(t.m), proven = unreachable_count(d, r);
-            printf("reach: %s|%d|%d|%d|%d|%d\n", g.name, xlen, admits, proven, reached, admits - proven - reached);
+            printf("reach: %s|%d|%d|%d|%d|%d|%.1f\n", g.name, xlen, admits, proven, reached, admits - proven - reached,
+                   ms);
         }
     }
 }
@@ -193,7 +197,9 @@ TEST(Reach, RandomAdmissibleTablesAtEightAndSixteenBits)
 
 // What the proof finds today: plagen's 56 keys at 64 bits that no search
 // reaches (46 by the bounds on the residual alone, 10 more through the
-// estimate's own recurrence), and a few other designs' counts.
+// estimate's own recurrence), and a few other designs' counts. Radix 2's
+// with nine divisor bits owes all of its keys above 8 bits, and 21 at 8, to
+// the low bits of the two words below the estimate's window.
 TEST(Reach, ProvenCounts)
 {
     static const struct {
@@ -208,7 +214,8 @@ TEST(Reach, ProvenCounts)
         { "-r 4 -n -d 3 -f 3 -w 6",    8,   42 },
         { "-r 8 -a 6 -d 4 -f 4 -w 8", 64,  211 },
         { "-r 8 -a 7 -d 3 -f 3 -w 8", 64,    5 },
-        { "-r 2 -a 1 -d 9 -f 1 -w 4",  8, 3707 },
+        { "-r 2 -a 1 -d 9 -f 1 -w 4",  8, 3728 },
+        { "-r 2 -a 1 -d 9 -f 1 -w 4", 64,  608 },
         { "-r 2 -a 1 -d 0 -f 1 -w 4", 64,    0 },
     };
     for (const auto &c : cases) {
