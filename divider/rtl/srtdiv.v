@@ -312,4 +312,53 @@ module srtdiv #(
                              key_text(key_ch[slot*KEY_W +: KEY_W]), $signed(digit_ch[4*slot +: 4]),
                              Q_ch[(slot+1)*XLEN +: XLEN], QM_ch[(slot+1)*XLEN +: XLEN]);
 `endif
+`ifdef FORMAL
+    // The iteration proven by induction, without -seq: the registers are
+    // free. (r - 1) |w| <= A d, w = S + C mod 2^W, is |w| <= rho d exactly;
+    // BW bits hold both sides (r - 1 and A are below 8).
+    localparam BW = W + 3;
+    localparam [BW-1:0] R_LESS = RADIX - 1, DIGITS = A;
+    function bounded(input [W-1:0] s, input [W-1:0] c, input [XLEN-1:0] b);
+        reg [W-1:0] w_, mag;
+        begin
+            w_ = s + c;
+            mag = w_[W-1] ? -w_ : w_;
+            bounded = {3'b0, mag} * R_LESS <= ({{(BW - XLEN){1'b0}}, b} << G) * DIGITS;
+        end
+    endfunction
+
+    // What preparation leaves for the iterations: B normalised, the odd
+    // multiples of B, no carry word without carry-save.
+    always @* begin
+        assume (B[XLEN-1]);
+        if (3 <= A) assume (odd[0 +: OW] == {3'b0, B} * 3'd3);
+        if (5 <= A) assume (odd[OW +: OW] == {3'b0, B} * 3'd5);
+        if (7 <= A) assume (odd[2*OW +: OW] == {3'b0, B} * 3'd7);
+        if (CARRY_SAVE == 0) assume (C == {W{1'b0}});
+    end
+
+    // Step: each instance keeps a bounded residual bounded, and QM = Q - 1.
+    generate
+        for (k = 0; k < K; k = k + 1) begin : proof
+            wire [W-1:0] s_in = S_ch[k*W +: W], c_in = C_ch[k*W +: W];
+            wire [W-1:0] s_out = S_ch[(k+1)*W +: W], c_out = C_ch[(k+1)*W +: W];
+            always @* begin
+                if (bounded(s_in, c_in, B))
+                    assert (bounded(s_out, c_out, B));
+                if (CARRY_SAVE == 0)
+                    assert (c_out == {W{1'b0}});
+                if (QM_ch[k*XLEN +: XLEN] == Q_ch[k*XLEN +: XLEN] - 1'b1)
+                    assert (QM_ch[(k+1)*XLEN +: XLEN] == Q_ch[(k+1)*XLEN +: XLEN] - 1'b1);
+            end
+        end
+    endgenerate
+
+    // Base: the first residual, from any operands that are no special case.
+    wire formal_base = state == PREP && b_r != {XLEN{1'b0}} && sb_p >= sa_p;
+    always @*
+        if (formal_base) begin
+            assert (B_p[XLEN-1]);
+            assert (bounded(S_p, {W{1'b0}}, B_p));
+        end
+`endif
 endmodule
