@@ -494,13 +494,29 @@ std::vector<std::string> explain(const divider &d, const counterexample &c)
         if (bounded(d, residual_value(d, s.sum, s.carry), c.divisor) &&
             !bounded(d, residual_value(d, s.next_sum, s.next_carry), c.divisor))
             return left_bound(d, s, c.divisor, where);
+        const s128 r = d.t.m.radix;
+        const u128 want = (u128)(r * residual_value(d, s.sum, s.carry) - s.digit * ((s128)c.divisor << d.align));
+        if (bounded(d, residual_value(d, s.sum, s.carry), c.divisor) &&
+            ((s.next_sum + s.next_carry) & d.mask) != (want & d.mask)) {
+            srt_step ms = srt_step_from(d, s.sum, s.carry, c.divisor, s.quot, s.quot_m);
+            return { at + "at d = " + fraction((s128)c.divisor, (s128)1 << X) + ", y = " +
+                         residual_text(d, r * residual_value(d, s.sum, s.carry)) + ": the next residual is " +
+                         residual_text(d, residual_value(d, s.next_sum, s.next_carry)) + ", not y - q d = " +
+                         residual_text(d, residual_value(d, want, 0)) + where,
+                     "the model's iteration from the same words gives " + model_says(d, ms) +
+                         ": the design differs from the model" };
+        }
         if (!d.t.m.carry_save && s.next_carry != 0)
             return { at + "the carry word is " + hex(s.next_carry, d.width) + " after the step, not zero" + where,
                      "the model's iteration keeps it zero: the design differs from the model" };
-        if (s.quot_m == ((s.quot - 1) & xmask) && s.next_quot_m != ((s.next_quot - 1) & xmask)) {
+        const uint64_t appended = ((s.quot << d.log_radix) + (uint64_t)(int64_t)s.digit) & xmask;
+        if (s.quot_m == ((s.quot - 1) & xmask) &&
+            (s.next_quot != appended || s.next_quot_m != ((s.next_quot - 1) & xmask))) {
             srt_step ms = srt_step_from(d, s.sum, s.carry, c.divisor, s.quot, s.quot_m);
             return { at + "from Q = " + hex(s.quot, X) + " and QM = Q - 1 the step gives Q = " +
-                         hex(s.next_quot, X) + ", QM = " + hex(s.next_quot_m, X) + ", not Q - 1" + where,
+                         hex(s.next_quot, X) + ", QM = " + hex(s.next_quot_m, X) +
+                         (s.next_quot != appended ? ", not Q = r Q + q = " + hex(appended, X) : ", not QM = Q - 1") +
+                         where,
                      "the model's iteration gives Q = " + hex(ms.quot, X) + ", QM = " + hex(ms.quot_m, X) +
                          ": the design differs from the model" };
         }
@@ -508,9 +524,11 @@ std::vector<std::string> explain(const divider &d, const counterexample &c)
     return {};
 }
 
-std::string proven_claim(const divider &d, int k)
+std::vector<std::string> proven_claim(const divider &d, int k)
 {
     const srt_model &m = d.t.m;
-    return "the iteration at XLEN " + std::to_string(d.xlen) + ", K " + std::to_string(k) + " keeps |w| <= " +
-           fraction(m.a, m.radix - 1) + " d, from a first residual within it, and QM = Q - 1";
+    std::string bound = "|w| <= " + (m.a == m.radix - 1 ? "" : fraction(m.a, m.radix - 1) + " ") + "d";
+    return { "iteration (XLEN " + std::to_string(d.xlen) + ", K " + std::to_string(k) + "): " + bound +
+                 " kept, w' = r w - q d, Q' = r Q + q, QM' = Q' - 1",
+             "first residual: " + bound + " for every operand" };
 }

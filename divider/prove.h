@@ -62,11 +62,12 @@ std::string run_failure(const yosys_run &y);
 std::vector<work_file> design_files(const divider &d, const std::vector<work_file> &rtl);
 
 // The script that proves, on srtdiv for d with K iterations a clock (1 or
-// 2), its `ifdef FORMAL assertions: each iteration keeps |w| <= rho d and
-// QM = Q - 1, and the first residual lies within the bound. A
-// counterexample goes to cx.vcd. With short, the low bits of B, S and C
-// are held at zero, below the key's and a few more: a counterexample of
-// few digits, when there is one.
+// 2), its `ifdef FORMAL assertions: each iteration keeps |w| <= rho d,
+// subtracts q d exactly, and from QM = Q - 1 gives Q' = r Q + q and
+// QM' = Q' - 1; the first residual lies within the bound. A
+// counterexample goes to cx.vcd. With short_words, the low bits of B, S
+// and C are held at zero, below the key's and a few more: a
+// counterexample of few digits, when there is one.
 std::string step_script(const divider &d, int k, bool short_words);
 
 // The values of a counterexample: the registers the step reads (free in
@@ -105,7 +106,7 @@ proof_verdict read_verdict(const divider &d, int k, const std::string &log, cons
 proof_verdict prove_design(const divider &d, int k, const std::vector<work_file> &rtl, int seconds,
                            volatile sig_atomic_t *group, work_dir *dir);
 
-// The property the counterexample breaks, as srtcheck's units read: a line
+// The property the counterexample breaks, in srtcheck's units: a line
 // that starts with the key ("110_0001100: digit 0 at d = 7/8, y = 3/4: the
 // next residual 3/4 is above rho d = 7/12 by 1/6", or "first residual: ..."
 // for the base), and one that says whether the model's iteration from the
@@ -113,8 +114,9 @@ proof_verdict prove_design(const divider &d, int k, const std::vector<work_file>
 // differs from the model). Empty when it breaks none.
 std::vector<std::string> explain(const divider &d, const counterexample &cx);
 
-// What a proof shows for d and k, one line: "the iteration at XLEN 64, K 1
-// keeps |w| <= 2/3 d, from a first residual within it, and QM = Q - 1".
-std::string proven_claim(const divider &d, int k);
+// What a proof shows for d and k, two lines: "iteration (XLEN 64, K 1):
+// |w| <= 2/3 d kept, w' = r w - q d, Q' = r Q + q, QM' = Q' - 1" and
+// "first residual: |w| <= 2/3 d for every operand".
+std::vector<std::string> proven_claim(const divider &d, int k);
 
 #endif

@@ -193,7 +193,9 @@ static int prove(int argc, char **argv)
     if (v.end == proof_end::no_verdict)
         return fail(2, v.why);
     if (v.end == proof_end::proven) {
-        out_printf("%s\nproven\n", proven_claim(d, s.k).c_str());
+        for (const std::string &line : proven_claim(d, s.k))
+            out_printf("%s\n", line.c_str());
+        out_printf("proven\n");
         return out_status();
     }
     std::vector<std::string> lines = explain(d, v.cx);

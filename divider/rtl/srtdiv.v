@@ -337,18 +337,28 @@ module srtdiv #(
         if (CARRY_SAVE == 0) assume (C == {W{1'b0}});
     end
 
-    // Step: each instance keeps a bounded residual bounded, and QM = Q - 1.
+    // Step: each instance keeps a bounded residual bounded and adds -q d
+    // to it, and from QM = Q - 1 appends q to Q and keeps QM = Q - 1.
     generate
         for (k = 0; k < K; k = k + 1) begin : proof
             wire [W-1:0] s_in = S_ch[k*W +: W], c_in = C_ch[k*W +: W];
             wire [W-1:0] s_out = S_ch[(k+1)*W +: W], c_out = C_ch[(k+1)*W +: W];
+            // What the step must add: -q d, mod 2^W.
+            wire signed [3:0] q_k = digit_ch[4*k +: 4];
+            wire [3:0] q_mag = q_k < 0 ? -q_k : q_k;
+            wire [W-1:0] qd = {{(W - XLEN - G){1'b0}}, B, {G{1'b0}}} * q_mag;
+            wire [W-1:0] w_next = (s_in << RB) + (c_in << RB) + (q_k < 0 ? qd : -qd);
             always @* begin
-                if (bounded(s_in, c_in, B))
+                if (bounded(s_in, c_in, B)) begin
                     assert (bounded(s_out, c_out, B));
+                    assert (s_out + c_out == w_next);
+                end
                 if (CARRY_SAVE == 0)
                     assert (c_out == {W{1'b0}});
-                if (QM_ch[k*XLEN +: XLEN] == Q_ch[k*XLEN +: XLEN] - 1'b1)
+                if (QM_ch[k*XLEN +: XLEN] == Q_ch[k*XLEN +: XLEN] - 1'b1) begin
+                    assert (Q_ch[(k+1)*XLEN +: XLEN] == (Q_ch[k*XLEN +: XLEN] << RB) + {{(XLEN - 4){q_k[3]}}, q_k});
                     assert (QM_ch[(k+1)*XLEN +: XLEN] == Q_ch[(k+1)*XLEN +: XLEN] - 1'b1);
+                end
             end
         end
     endgenerate
