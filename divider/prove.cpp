@@ -151,7 +151,7 @@ yosys_run run_yosys(const std::vector<work_file> &files, const std::string &scri
     program_run r = run_in(dir->path, argv, seconds, group, &y.why);
     y.end = r.end;
     y.code = r.code;
-    if (!y.why.empty() || r.end != run_end::exited)
+    if (!y.why.empty() || r.end != run_end::exited || r.code != 0)
         return y;
     std::string path = std::string(dir->path) + "/yosys.log";
     if (!read_file(path.c_str(), MAX_LOG_BYTES, &y.log, &y.why)) {

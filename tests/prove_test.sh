@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# srtprove with the real Yosys: its exact output and exit status.
+#   prove_test.sh proof SRTPROVE          plagen's design at XLEN 64, K 1 is proven
+#   prove_test.sh broken SRTPROVE TABLE   plagen's table with 110_0001100 turned to 0
+#                                         is not, at that key, as srtcheck finds
+# Exits 77 (skipped) without Yosys, except under CI=true, where that fails.
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+need yosys
+scratch
+mode=$1
+srtprove=$2
+status=0
+case $mode in
+proof)
+    "$srtprove" >out 2>err || status=$?
+    want="iteration (XLEN 64, K 1): |w| <= 2/3 d kept, w' = r w - q d, Q' = r Q + q, QM' = Q' - 1
+first residual: |w| <= 2/3 d for every operand
+proven"
+    ;;
+broken)
+    "$srtprove" -t "$3" >out 2>err || status=$?
+    want="110_0001100: digit 0 at d = 7/8, y = 107/128: the next residual 107/128 is above rho d = 7/12 by 97/384
+the model's iteration from the same words leaves the bound too: the table is at fault, and srtcheck rejects digit 0 at 110_0001100
+not proven"
+    ;;
+esac
+expect "$(cat err)" ""
+expect "$(cat out)" "$want"
+expect "$status" "$([ "$mode" = proof ] && echo 0 || echo 1)"
