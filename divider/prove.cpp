@@ -193,25 +193,26 @@ std::vector<work_file> design_files(const divider &d, const std::vector<work_fil
     return files;
 }
 
-// The registers and wires that explain a counterexample, and their widths
-// for d and K: Yosys writes them to cx.vcd.
+// The wires that explain a counterexample of a part, and their widths for
+// d: Yosys writes them to cx.vcd.
 struct wire_width {
     const char *name;
     int bits;
 };
-static std::vector<wire_width> shown_wires(const divider &d, int k)
+static std::vector<wire_width> shown_wires(const divider &d, proof_part part)
 {
     const int W = d.width, X = d.xlen, key_w = d.t.m.dbits + d.t.m.wbits;
-    return { { "B", X },         { "S_ch", W * (k + 1) },  { "C_ch", W * (k + 1) }, { "Q_ch", X * (k + 1) },
-             { "QM_ch", X * (k + 1) }, { "key_ch", key_w * k }, { "digit_ch", 4 * k },  { "formal_base", 1 },
-             { "a_r", X },       { "b_r", X },             { "sign_r", 1 },         { "S_p", W },
-             { "B_p", X } };
+    if (part == proof_part::step)
+        return { { "B", X },    { "S", W },       { "C", W },     { "Q", X },     { "QM", X },  { "S_n", W },
+                 { "C_n", W },  { "Q_n", X },     { "QM_n", X },  { "key", key_w }, { "digit", 4 } };
+    return { { "B", X },   { "mult", W * d.t.m.a }, { "formal_base", 1 }, { "a_r", X }, { "b_r", X },
+             { "sign_r", 1 }, { "S_p", W },         { "B_p", X } };
 }
 
 // The bits below the key's and a few more that a short run holds at zero.
 enum { SHORT_EXTRA = 3 };
 
-std::string step_script(const divider &d, int k, bool short_words)
+std::string proof_script(const divider &d, int k, proof_part part, bool short_words)
 {
     const srt_model &m = d.t.m;
     const std::pair<const char *, int> params[] = {
@@ -219,13 +220,23 @@ std::string step_script(const divider &d, int k, bool short_words)
         { "WBITS", m.wbits }, { "FBITS", m.fbits }, { "CARRY_SAVE", m.carry_save },
         { "ONE_HOT", one_hot(m) }, { "XLEN", d.xlen }, { "K", k },
     };
-    std::string s = "read_verilog -formal srtdiv.v srt_iter.v srt_qsel.v\nhierarchy -top srtdiv";
+    // Only the part's own file is read with its formal section.
+    const bool step = part == proof_part::step;
+    std::string s = step ? "read_verilog srtdiv.v\nread_verilog -formal srt_iter.v srt_qsel.v\n"
+                         : "read_verilog -formal srtdiv.v\nread_verilog srt_iter.v srt_qsel.v\n";
+    s += "hierarchy -top srtdiv";
     for (const auto &p : params)
         s += std::string(" -chparam ") + p.first + " " + std::to_string(p.second);
+    s += "\nproc -norom\n";
+    // The step: srt_iter with the parameters that srtdiv gives it, alone.
+    if (step)
+        s += "delete srtdiv\nflatten\ndelete $paramod*srt_qsel\n";
+    else
+        s += "flatten\n";
     // Without -seq and without its flip-flops, every register is free: the
     // state before a step is any state that the assumptions allow.
-    s += "\nproc -norom\nflatten\ndelete t:$dff\n";
-    if (short_words) {
+    s += "delete t:$dff\n";
+    if (step && short_words) {
         // B's top bit, the key's bits, then SHORT_EXTRA more; the words'
         // bits from SHORT_EXTRA below those the estimate reads.
         const int b_low = d.xlen - 1 - m.dbits - SHORT_EXTRA;
@@ -237,7 +248,7 @@ std::string step_script(const divider &d, int k, bool short_words)
                      std::to_string(h.second) + "'d0\n";
     }
     s += "opt_clean\nsat -prove-asserts -set-assumes";
-    for (const wire_width &w : shown_wires(d, k))
+    for (const wire_width &w : shown_wires(d, part))
         s += std::string(" -show ") + w.name;
     return s + " -dump_vcd cx.vcd\n";
 }
@@ -286,7 +297,7 @@ static bool vcd_values(const std::string &vcd, std::map<std::string, std::string
     return dumping;
 }
 
-proof_verdict read_verdict(const divider &d, int k, const std::string &log, const std::string &vcd)
+proof_verdict read_verdict(const divider &d, proof_part part, const std::string &log, const std::string &vcd)
 {
     proof_verdict p{ proof_end::no_verdict, {}, {} };
     if (log.find("SAT proof finished - no model found: SUCCESS!") != std::string::npos) {
@@ -298,7 +309,7 @@ proof_verdict read_verdict(const divider &d, int k, const std::string &log, cons
         p.why = "no verdict in Yosys's log";
         return p;
     }
-    for (const wire_width &w : shown_wires(d, k)) {
+    for (const wire_width &w : shown_wires(d, part)) {
         auto it = v.find(w.name);
         if (it == v.end() || (int)it->second.size() != w.bits) {
             p.why = std::string("Yosys's counterexample holds no ") + std::to_string(w.bits) + "-bit value of " +
@@ -308,28 +319,33 @@ proof_verdict read_verdict(const divider &d, int k, const std::string &log, cons
     }
     const int W = d.width, X = d.xlen, key_w = d.t.m.dbits + d.t.m.wbits;
     counterexample &c = p.cx;
+    c = counterexample{};
+    c.part = part;
     c.divisor = (uint64_t)slice(v["B"], 0, X);
-    for (int i = 0; i < k; i++) {
+    if (part == proof_part::step) {
         iteration_words s;
-        s.sum = slice(v["S_ch"], i * W, W);
-        s.carry = slice(v["C_ch"], i * W, W);
-        s.next_sum = slice(v["S_ch"], (i + 1) * W, W);
-        s.next_carry = slice(v["C_ch"], (i + 1) * W, W);
-        s.quot = (uint64_t)slice(v["Q_ch"], i * X, X);
-        s.quot_m = (uint64_t)slice(v["QM_ch"], i * X, X);
-        s.next_quot = (uint64_t)slice(v["Q_ch"], (i + 1) * X, X);
-        s.next_quot_m = (uint64_t)slice(v["QM_ch"], (i + 1) * X, X);
-        s.key = (int)slice(v["key_ch"], i * key_w, key_w);
-        int digit = (int)slice(v["digit_ch"], i * 4, 4);
+        s.sum = slice(v["S"], 0, W);
+        s.carry = slice(v["C"], 0, W);
+        s.next_sum = slice(v["S_n"], 0, W);
+        s.next_carry = slice(v["C_n"], 0, W);
+        s.quot = (uint64_t)slice(v["Q"], 0, X);
+        s.quot_m = (uint64_t)slice(v["QM"], 0, X);
+        s.next_quot = (uint64_t)slice(v["Q_n"], 0, X);
+        s.next_quot_m = (uint64_t)slice(v["QM_n"], 0, X);
+        s.key = (int)slice(v["key"], 0, key_w);
+        int digit = (int)slice(v["digit"], 0, 4);
         s.digit = digit >= 8 ? digit - 16 : digit;
         c.steps.push_back(s);
+    } else {
+        for (int i = 0; i < d.t.m.a; i++)
+            c.multiples.push_back(slice(v["mult"], i * W, W));
+        c.base = v["formal_base"] == "1";
+        c.a = (uint64_t)slice(v["a_r"], 0, X);
+        c.b = (uint64_t)slice(v["b_r"], 0, X);
+        c.is_signed = v["sign_r"] == "1";
+        c.first = slice(v["S_p"], 0, W);
+        c.first_divisor = (uint64_t)slice(v["B_p"], 0, X);
     }
-    c.base = v["formal_base"] == "1";
-    c.a = (uint64_t)slice(v["a_r"], 0, X);
-    c.b = (uint64_t)slice(v["b_r"], 0, X);
-    c.is_signed = v["sign_r"] == "1";
-    c.first = slice(v["S_p"], 0, W);
-    c.first_divisor = (uint64_t)slice(v["B_p"], 0, X);
     p.end = proof_end::disproven;
     return p;
 }
@@ -341,29 +357,32 @@ static long long now_ms()
     return (long long)t.tv_sec * 1000 + t.tv_nsec / 1000000;
 }
 
-// One run of step_script, its verdict; dir removed again.
-static proof_verdict run_step(const divider &d, int k, const std::vector<work_file> &files, bool short_words,
-                              int seconds, volatile sig_atomic_t *group, work_dir *dir)
+// One run of a part, its verdict; dir removed again.
+static proof_verdict run_part(const divider &d, int k, const std::vector<work_file> &files, proof_part part,
+                              bool short_words, int seconds, volatile sig_atomic_t *group, work_dir *dir)
 {
-    yosys_run y = run_yosys(files, step_script(d, k, short_words), { "cx.vcd" }, seconds, group, dir);
+    yosys_run y = run_yosys(files, proof_script(d, k, part, short_words), { "cx.vcd" }, seconds, group, dir);
     remove_work_dir(dir);
     std::string why = run_failure(y);
     if (!why.empty())
         return { proof_end::no_verdict, {}, why };
-    return read_verdict(d, k, y.log, y.outputs[0]);
+    return read_verdict(d, part, y.log, y.outputs[0]);
 }
 
 proof_verdict prove_design(const divider &d, int k, const std::vector<work_file> &rtl, int seconds,
                            volatile sig_atomic_t *group, work_dir *dir)
 {
     const std::vector<work_file> files = design_files(d, rtl);
+    proof_verdict v = run_part(d, k, files, proof_part::design, false, seconds, group, dir);
+    if (v.end != proof_end::proven)
+        return v;
     long long start = now_ms();
-    proof_verdict v = run_step(d, k, files, false, seconds, group, dir);
+    v = run_part(d, k, files, proof_part::step, false, seconds, group, dir);
     if (v.end != proof_end::disproven || explain(d, v.cx).empty())
         return v;
     // The short run gets little time: it only rounds the numbers.
     int spent = (int)((now_ms() - start) / 1000);
-    proof_verdict s = run_step(d, k, files, true, std::min(seconds, 2 * spent + 5), group, dir);
+    proof_verdict s = run_part(d, k, files, proof_part::step, true, std::min(seconds, 2 * spent + 5), group, dir);
     return s.end == proof_end::disproven && !explain(d, s.cx).empty() ? s : v;
 }
 
@@ -425,13 +444,13 @@ static std::string model_says(const divider &d, const srt_step &s)
 }
 
 // The bound broken by one iteration, and the model's iteration from the same words.
-static std::vector<std::string> left_bound(const divider &d, const iteration_words &s, uint64_t B, const char *where)
+static std::vector<std::string> left_bound(const divider &d, const iteration_words &s, uint64_t B)
 {
     const srt_model &m = d.t.m;
     s128 w = residual_value(d, s.sum, s.carry), next = residual_value(d, s.next_sum, s.next_carry);
     std::string first = key_name(m, s.key) + ": digit " + signed_digit(s.digit) + " at d = " +
                         fraction((s128)B, (s128)1 << d.xlen) + ", y = " + residual_text(d, w * m.radix) +
-                        ": the next residual " + residual_text(d, next) + " is " + beyond(d, next, B) + where;
+                        ": the next residual " + residual_text(d, next) + " is " + beyond(d, next, B);
     srt_step ms = srt_step_from(d, s.sum, s.carry, B, s.quot, s.quot_m);
     std::string second;
     if (bounded(d, residual_value(d, ms.next_sum, ms.next_carry), B))
@@ -480,48 +499,63 @@ static std::vector<std::string> bad_base(const divider &d, const counterexample 
     return { first, second };
 }
 
-std::vector<std::string> explain(const divider &d, const counterexample &c)
+// A property that one step breaks, or nothing.
+static std::vector<std::string> broken_step(const divider &d, const iteration_words &s, uint64_t B)
 {
     const int X = d.xlen;
     const uint64_t xmask = X == 64 ? ~(uint64_t)0 : ((uint64_t)1 << X) - 1;
-    if (c.base && (!(c.first_divisor >> (X - 1)) || !bounded(d, residual_value(d, c.first, 0), c.first_divisor)))
-        return bad_base(d, c);
-    for (size_t i = 0; i < c.steps.size(); i++) {
-        const iteration_words &s = c.steps[i];
-        const char *where = c.steps.size() == 1 ? "" : i == 0 ? ", in the first iteration of a clock"
-                                                              : ", in the second iteration of a clock";
-        std::string at = key_name(d.t.m, s.key) + ": digit " + signed_digit(s.digit) + ": ";
-        if (bounded(d, residual_value(d, s.sum, s.carry), c.divisor) &&
-            !bounded(d, residual_value(d, s.next_sum, s.next_carry), c.divisor))
-            return left_bound(d, s, c.divisor, where);
-        const s128 r = d.t.m.radix;
-        const u128 want = (u128)(r * residual_value(d, s.sum, s.carry) - s.digit * ((s128)c.divisor << d.align));
-        if (bounded(d, residual_value(d, s.sum, s.carry), c.divisor) &&
-            ((s.next_sum + s.next_carry) & d.mask) != (want & d.mask)) {
-            srt_step ms = srt_step_from(d, s.sum, s.carry, c.divisor, s.quot, s.quot_m);
-            return { at + "at d = " + fraction((s128)c.divisor, (s128)1 << X) + ", y = " +
-                         residual_text(d, r * residual_value(d, s.sum, s.carry)) + ": the next residual is " +
-                         residual_text(d, residual_value(d, s.next_sum, s.next_carry)) + ", not y - q d = " +
-                         residual_text(d, residual_value(d, want, 0)) + where,
-                     "the model's iteration from the same words gives " + model_says(d, ms) +
+    const s128 r = d.t.m.radix, w = residual_value(d, s.sum, s.carry);
+    const bool within = bounded(d, w, B);
+    if (within && !bounded(d, residual_value(d, s.next_sum, s.next_carry), B))
+        return left_bound(d, s, B);
+    const std::string at = key_name(d.t.m, s.key) + ": digit " + signed_digit(s.digit) + ": ";
+    const srt_step ms = srt_step_from(d, s.sum, s.carry, B, s.quot, s.quot_m);
+    const u128 want = (u128)(r * w - s.digit * ((s128)B << d.align)) & d.mask;
+    if (within && ((s.next_sum + s.next_carry) & d.mask) != want)
+        return { at + "at d = " + fraction((s128)B, (s128)1 << X) + ", y = " + residual_text(d, r * w) +
+                     ": the next residual is " + residual_text(d, residual_value(d, s.next_sum, s.next_carry)) +
+                     ", not y - q d = " + residual_text(d, residual_value(d, want, 0)),
+                 "the model's iteration from the same words gives " + model_says(d, ms) +
+                     ": the design differs from the model" };
+    if (!d.t.m.carry_save && s.next_carry != 0)
+        return { at + "the carry word is " + hex(s.next_carry, d.width) + " after the step, not zero",
+                 "the model's iteration keeps it zero: the design differs from the model" };
+    const uint64_t appended = ((s.quot << d.log_radix) + (uint64_t)(int64_t)s.digit) & xmask;
+    if (s.quot_m == ((s.quot - 1) & xmask) &&
+        (s.next_quot != appended || s.next_quot_m != ((s.next_quot - 1) & xmask)))
+        return { at + "from Q = " + hex(s.quot, X) + " and QM = Q - 1 the step gives Q = " + hex(s.next_quot, X) +
+                     ", QM = " + hex(s.next_quot_m, X) +
+                     (s.next_quot != appended ? ", not Q = r Q + q = " + hex(appended, X) : ", not QM = Q - 1"),
+                 "the model's iteration gives Q = " + hex(ms.quot, X) + ", QM = " + hex(ms.quot_m, X) +
+                     ": the design differs from the model" };
+    return {};
+}
+
+// A slot of the multiples that does not hold k d, or nothing.
+static std::vector<std::string> bad_multiple(const divider &d, const counterexample &c)
+{
+    const u128 one = (u128)c.divisor << d.align;
+    for (size_t i = 0; i < c.multiples.size(); i++) {
+        const u128 want = one * (i + 1) & d.mask;
+        if (c.multiples[i] != want)
+            return { "multiples: at d = " + fraction((s128)c.divisor, (s128)1 << d.xlen) + " the slot of " +
+                         std::to_string(i + 1) + " d holds " + hex(c.multiples[i], d.width) + ", not " +
+                         hex(want, d.width),
+                     "the model forms " + std::to_string(i + 1) + " d = " + residual_text(d, (s128)want) +
                          ": the design differs from the model" };
-        }
-        if (!d.t.m.carry_save && s.next_carry != 0)
-            return { at + "the carry word is " + hex(s.next_carry, d.width) + " after the step, not zero" + where,
-                     "the model's iteration keeps it zero: the design differs from the model" };
-        const uint64_t appended = ((s.quot << d.log_radix) + (uint64_t)(int64_t)s.digit) & xmask;
-        if (s.quot_m == ((s.quot - 1) & xmask) &&
-            (s.next_quot != appended || s.next_quot_m != ((s.next_quot - 1) & xmask))) {
-            srt_step ms = srt_step_from(d, s.sum, s.carry, c.divisor, s.quot, s.quot_m);
-            return { at + "from Q = " + hex(s.quot, X) + " and QM = Q - 1 the step gives Q = " +
-                         hex(s.next_quot, X) + ", QM = " + hex(s.next_quot_m, X) +
-                         (s.next_quot != appended ? ", not Q = r Q + q = " + hex(appended, X) : ", not QM = Q - 1") +
-                         where,
-                     "the model's iteration gives Q = " + hex(ms.quot, X) + ", QM = " + hex(ms.quot_m, X) +
-                         ": the design differs from the model" };
-        }
     }
     return {};
+}
+
+std::vector<std::string> explain(const divider &d, const counterexample &c)
+{
+    const int X = d.xlen;
+    if (c.base && (!(c.first_divisor >> (X - 1)) || !bounded(d, residual_value(d, c.first, 0), c.first_divisor)))
+        return bad_base(d, c);
+    std::vector<std::string> lines = bad_multiple(d, c);
+    for (size_t i = 0; i < c.steps.size() && lines.empty(); i++)
+        lines = broken_step(d, c.steps[i], c.divisor);
+    return lines;
 }
 
 std::vector<std::string> proven_claim(const divider &d, int k)

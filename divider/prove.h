@@ -61,17 +61,25 @@ std::string run_failure(const yosys_run &y);
 // srt_iter.v, srt_qsel.v) and the table's case form as qsel_case.vh.
 std::vector<work_file> design_files(const divider &d, const std::vector<work_file> &rtl);
 
-// The script that proves, on srtdiv for d with K iterations a clock (1 or
-// 2), its `ifdef FORMAL assertions: each iteration keeps |w| <= rho d,
-// subtracts q d exactly, and from QM = Q - 1 gives Q' = r Q + q and
-// QM' = Q' - 1; the first residual lies within the bound. A
-// counterexample goes to cx.vcd. With short_words, the low bits of B, S
-// and C are held at zero, below the key's and a few more: a
-// counterexample of few digits, when there is one.
-std::string step_script(const divider &d, int k, bool short_words);
+// The two parts of the proof, each one run of Yosys on the design for d
+// with K iterations a clock (1 or 2), its `ifdef FORMAL assertions:
+//   design  srtdiv: from any registered operands that are no special case,
+//           a normalised divisor and a first residual within |w| <= rho d;
+//           the multiples k d in the slots that srt_iter reads;
+//   step    srt_iter as srtdiv instantiates it, every input free: from
+//           |w| <= rho d, |w'| <= rho d and w' = r w - q d exactly; from
+//           QM = Q - 1, Q' = r Q + q and QM' = Q' - 1. Each of the K
+//           instances is this module.
+enum class proof_part { design, step };
 
-// The values of a counterexample: the registers the step reads (free in
-// the proof) and the words of each of the K iterations.
+// The script of a part; a counterexample goes to cx.vcd. With
+// short_words (the step only), the low bits of B, S and C are held at
+// zero, below the key's and a few more: a counterexample of few digits,
+// when there is one.
+std::string proof_script(const divider &d, int k, proof_part part, bool short_words);
+
+// The values of a counterexample: the registers and inputs (free in the
+// proof) and what the design makes of them.
 struct iteration_words {
     u128 sum, carry, next_sum, next_carry;   // W bits
     uint64_t quot, quot_m, next_quot, next_quot_m;
@@ -79,8 +87,10 @@ struct iteration_words {
     int digit;  // and digit, -7..7
 };
 struct counterexample {
+    proof_part part;
     uint64_t divisor;                     // B
-    std::vector<iteration_words> steps;   // K, in the order of the chain
+    std::vector<iteration_words> steps;   // the step's: one
+    std::vector<u128> multiples;          // the design's: k d in slot k - 1
     bool base;                            // the first residual's check applies
     uint64_t a, b;                        // the registered operands
     bool is_signed;
@@ -95,21 +105,23 @@ struct proof_verdict {
     std::string why;    // when no verdict
 };
 
-// The log and cx.vcd of a run of step_script(d, k, ...) read: proven,
-// disproven with its counterexample, or no verdict (why says what they lack).
-proof_verdict read_verdict(const divider &d, int k, const std::string &log, const std::string &vcd);
+// The log and cx.vcd of a run of proof_script(d, k, part, ...) read:
+// proven, disproven with its counterexample, or no verdict (why says what
+// they lack).
+proof_verdict read_verdict(const divider &d, proof_part part, const std::string &log, const std::string &vcd);
 
-// The proof for d and k on the sources rtl, Yosys given at most seconds:
-// a counterexample of few digits if a second, shorter run finds one, else
-// the first; no verdict with why when Yosys gave none. group and dir as
-// run_yosys takes them; dir is removed again.
+// The proof for d and k on the sources rtl, both parts, Yosys given at
+// most seconds a run: the first counterexample, of few digits if a
+// second, shorter run finds one; no verdict with why when Yosys gave none.
+// group and dir as run_yosys takes them; dir is removed again.
 proof_verdict prove_design(const divider &d, int k, const std::vector<work_file> &rtl, int seconds,
                            volatile sig_atomic_t *group, work_dir *dir);
 
 // The property the counterexample breaks, in srtcheck's units: a line
 // that starts with the key ("110_0001100: digit 0 at d = 7/8, y = 3/4: the
 // next residual 3/4 is above rho d = 7/12 by 1/6", or "first residual: ..."
-// for the base), and one that says whether the model's iteration from the
+// for the base, "multiples: ..." for the design's multiples), and one
+// that says whether the model's iteration (or preparation) from the
 // same words breaks it too (the table is at fault) or not (the design
 // differs from the model). Empty when it breaks none.
 std::vector<std::string> explain(const divider &d, const counterexample &cx);

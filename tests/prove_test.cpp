@@ -95,6 +95,7 @@ static iteration_words broken_step(const divider &d)
 static counterexample one_step(const iteration_words &w)
 {
     counterexample c{};
+    c.part = proof_part::step;
     c.divisor = (uint64_t)7 << 61;
     c.steps = { w };
     return c;
@@ -129,11 +130,12 @@ TEST(Explain, EachProperty)
     counterexample wrong_q = one_step(first);
     wrong_q.steps[0].next_quot ^= 4;
     wrong_q.steps[0].next_quot_m ^= 4;
-    counterexample second = one_step(first);
-    second.steps.insert(second.steps.begin(), first);
-    second.steps[1].next_quot ^= 4;
-    second.steps[1].next_quot_m ^= 4;
-    counterexample high_base = one_step(first);
+    counterexample multiples{};
+    multiples.part = proof_part::design;
+    multiples.divisor = (uint64_t)7 << 61;
+    multiples.multiples = { (u128)7 << 64, (u128)7 << 65 }; // d = 7/8, 2 d = 7/4
+    counterexample high_base = multiples;
+    multiples.multiples[1] = (u128)7 << 66;                   // 7/2 in the slot of 2 d
     high_base.base = true;
     high_base.a = 100;
     high_base.b = 7;
@@ -174,12 +176,9 @@ TEST(Explain, EachProperty)
             "0x0000000000000005, QM = 0x0000000000000004, not Q = r Q + q = 0x0000000000000001",
             "the model's iteration gives Q = 0x0000000000000001, QM = 0x0000000000000000: the design differs from "
             "the model" } },
-        { "second of two", false, &second,
-          { "110_0001100: digit +1: from Q = 0x0000000000000000 and QM = Q - 1 the step gives Q = "
-            "0x0000000000000005, QM = 0x0000000000000004, not Q = r Q + q = 0x0000000000000001, in the second "
-            "iteration of a clock",
-            "the model's iteration gives Q = 0x0000000000000001, QM = 0x0000000000000000: the design differs from "
-            "the model" } },
+        { "multiples", false, &multiples,
+          { "multiples: at d = 7/8 the slot of 2 d holds 0x1c0000000000000000, not 0x0e0000000000000000",
+            "the model forms 2 d = 7/4: the design differs from the model" } },
         { "first residual", false, &high_base,
           { "first residual: a = 0x0000000000000064, b = 0x0000000000000007 unsigned: w = 5/8 at d = 7/8 is above "
             "rho d = 7/12 by 1/24",
@@ -237,25 +236,23 @@ static std::string bits(u128 x, int n)
     return s;
 }
 
-// The wires of counterexample c for d at K = c.steps.size(), as Yosys names them.
+// The wires of counterexample c of its part for d, as Yosys names them.
 static std::vector<std::pair<std::string, std::string>> wires_of(const divider &d, const counterexample &c)
 {
     const int W = d.width, X = d.xlen, kw = d.t.m.dbits + d.t.m.wbits;
-    std::string S, C, Q, QM, key, digit;
-    for (const iteration_words &s : c.steps) {
-        S = bits(s.next_sum, W) + (S.empty() ? bits(s.sum, W) : S);
-        C = bits(s.next_carry, W) + (C.empty() ? bits(s.carry, W) : C);
-        Q = bits(s.next_quot, X) + (Q.empty() ? bits(s.quot, X) : Q);
-        QM = bits(s.next_quot_m, X) + (QM.empty() ? bits(s.quot_m, X) : QM);
-        key = bits((u128)s.key, kw) + key;
-        digit = bits((u128)(s.digit & 15), 4) + digit;
+    if (c.part == proof_part::step) {
+        const iteration_words &s = c.steps[0];
+        return { { "B", bits(c.divisor, X) },       { "S", bits(s.sum, W) },          { "C", bits(s.carry, W) },
+                 { "Q", bits(s.quot, X) },          { "QM", bits(s.quot_m, X) },      { "S_n", bits(s.next_sum, W) },
+                 { "C_n", bits(s.next_carry, W) },  { "Q_n", bits(s.next_quot, X) },  { "QM_n", bits(s.next_quot_m, X) },
+                 { "key", bits((u128)s.key, kw) },  { "digit", bits((u128)(s.digit & 15), 4) } };
     }
-    return { { "B", bits(c.divisor, X) },  { "S_ch", S },     { "C_ch", C },
-             { "Q_ch", Q },                { "QM_ch", QM },   { "key_ch", key },
-             { "digit_ch", digit },        { "formal_base", c.base ? "1" : "0" },
-             { "a_r", bits(c.a, X) },      { "b_r", bits(c.b, X) },
-             { "sign_r", c.is_signed ? "1" : "0" }, { "S_p", bits(c.first, W) },
-             { "B_p", bits(c.first_divisor, X) } };
+    std::string mult;
+    for (u128 m : c.multiples)
+        mult = bits(m, W) + mult;
+    return { { "B", bits(c.divisor, X) },   { "mult", mult },        { "formal_base", c.base ? "1" : "0" },
+             { "a_r", bits(c.a, X) },       { "b_r", bits(c.b, X) }, { "sign_r", c.is_signed ? "1" : "0" },
+             { "S_p", bits(c.first, W) },   { "B_p", bits(c.first_divisor, X) } };
 }
 
 static const char proven_log[] = "Solving problem with 49095 variables and 145075 clauses..\n"
@@ -263,74 +260,87 @@ static const char proven_log[] = "Solving problem with 49095 variables and 14507
 static const char failed_log[] = "Solving problem with 49095 variables and 145075 clauses..\n"
                                  "SAT proof finished - model found: FAIL!\n";
 
-// Yosys's log and counterexample read back, every field in its place; what
-// is not a verdict is none.
+// Yosys's log and counterexample read back, every field in its place, for
+// each part; what is not a verdict is none.
 TEST(ReadVerdict, LogAndCounterexample)
 {
     const divider broken = divider_of(BROKEN_QSEL, srt_model{}, 64);
     counterexample c = one_step(broken_step(broken));
-    // the second iteration's words are the first's next ones
-    const iteration_words &f = c.steps[0];
-    c.steps.push_back({ f.next_sum, f.next_carry, f.next_sum ^ (u128)1 << 69, ((u128)1 << 70) - 1, f.next_quot,
-                        f.next_quot_m, 0x8000000000000001, 0x8000000000000000, 0, 0 });
-    c.steps[1].digit = -2;
-    c.steps[1].key = 1023;
-    c.base = true;
-    c.a = 0xfedcba9876543210;
-    c.b = 1;
-    c.is_signed = true;
-    c.first = (u128)3 << 68;
-    c.first_divisor = 0x8000000000000001;
-    std::vector<std::pair<std::string, std::string>> w = wires_of(broken, c);
-
-    proof_verdict v = read_verdict(broken, 2, failed_log, vcd_of(w));
+    iteration_words &s = c.steps[0];
+    s.sum ^= (u128)1 << 69;
+    s.carry = ((u128)1 << 70) - 1;
+    s.next_quot = 0x8000000000000001;
+    s.digit = -2;
+    s.key = 1023;
+    proof_verdict v = read_verdict(broken, proof_part::step, failed_log, vcd_of(wires_of(broken, c)));
     ASSERT_EQ(v.end, proof_end::disproven) << v.why;
     const counterexample &r = v.cx;
+    EXPECT_EQ(r.part, proof_part::step);
     EXPECT_EQ(r.divisor, c.divisor);
-    ASSERT_EQ(r.steps.size(), 2u);
-    for (size_t i = 0; i < 2; i++) {
-        const iteration_words &a = r.steps[i], &b = c.steps[i];
-        EXPECT_TRUE(a.sum == b.sum && a.carry == b.carry && a.next_sum == b.next_sum &&
-                    a.next_carry == b.next_carry) << i;
-        EXPECT_EQ(a.quot, b.quot) << i;
-        EXPECT_EQ(a.quot_m, b.quot_m) << i;
-        EXPECT_EQ(a.next_quot, b.next_quot) << i;
-        EXPECT_EQ(a.next_quot_m, b.next_quot_m) << i;
-        EXPECT_EQ(a.key, b.key) << i;
-        EXPECT_EQ(a.digit, b.digit) << i;
-    }
-    EXPECT_TRUE(r.base && r.is_signed);
-    EXPECT_EQ(r.a, c.a);
-    EXPECT_EQ(r.b, c.b);
-    EXPECT_TRUE(r.first == c.first);
-    EXPECT_EQ(r.first_divisor, c.first_divisor);
+    ASSERT_EQ(r.steps.size(), 1u);
+    const iteration_words &a = r.steps[0];
+    EXPECT_TRUE(a.sum == s.sum && a.carry == s.carry && a.next_sum == s.next_sum && a.next_carry == s.next_carry);
+    EXPECT_EQ(a.quot, s.quot);
+    EXPECT_EQ(a.quot_m, s.quot_m);
+    EXPECT_EQ(a.next_quot, s.next_quot);
+    EXPECT_EQ(a.next_quot_m, s.next_quot_m);
+    EXPECT_EQ(a.key, s.key);
+    EXPECT_EQ(a.digit, s.digit);
+    EXPECT_TRUE(r.multiples.empty() && !r.base);
+
+    counterexample p{};
+    p.part = proof_part::design;
+    p.divisor = 0x8000000000000001;
+    p.multiples = { (u128)3 << 68, (u128)1 << 69 };
+    p.base = true;
+    p.a = 0xfedcba9876543210;
+    p.b = 1;
+    p.is_signed = true;
+    p.first = (u128)3 << 68;
+    p.first_divisor = 0x8000000000000001;
+    std::vector<std::pair<std::string, std::string>> w = wires_of(broken, p);
+    v = read_verdict(broken, proof_part::design, failed_log, vcd_of(w));
+    ASSERT_EQ(v.end, proof_end::disproven) << v.why;
+    EXPECT_EQ(v.cx.part, proof_part::design);
+    EXPECT_EQ(v.cx.divisor, p.divisor);
+    ASSERT_EQ(v.cx.multiples.size(), 2u);
+    EXPECT_TRUE(v.cx.multiples[0] == p.multiples[0] && v.cx.multiples[1] == p.multiples[1]);
+    EXPECT_TRUE(v.cx.base && v.cx.is_signed && v.cx.steps.empty());
+    EXPECT_EQ(v.cx.a, p.a);
+    EXPECT_EQ(v.cx.b, p.b);
+    EXPECT_TRUE(v.cx.first == p.first);
+    EXPECT_EQ(v.cx.first_divisor, p.first_divisor);
 
     // A value may drop its leading zeros, as VCD allows.
     std::string short_b = vcd_of(w);
-    const std::string long_b = "b" + bits(1, 64) + " v9\n";
-    short_b.replace(short_b.find(long_b), long_b.size(), "b1 v9\n");
-    v = read_verdict(broken, 2, failed_log, short_b);
+    const std::string long_b = "b" + bits(1, 64) + " v4\n";
+    short_b.replace(short_b.find(long_b), long_b.size(), "b1 v4\n");
+    v = read_verdict(broken, proof_part::design, failed_log, short_b);
     ASSERT_EQ(v.end, proof_end::disproven) << v.why;
     EXPECT_EQ(v.cx.b, 1u);
 
-    EXPECT_EQ(read_verdict(broken, 2, proven_log, "").end, proof_end::proven);
-    std::vector<std::pair<std::string, std::string>> no_key = w, wide_b = w;
-    no_key.erase(no_key.begin() + 5);
+    EXPECT_EQ(read_verdict(broken, proof_part::step, proven_log, "").end, proof_end::proven);
+    std::vector<std::pair<std::string, std::string>> no_mult = w, wide_b = w;
+    no_mult.erase(no_mult.begin() + 1);
     wide_b[0].second += "0";
     static const struct {
         const char *name;
+        proof_part part;
         std::string log, vcd;
         const char *why;
     } none[] = {
-        { "no verdict", "Solving problem with 10 variables\n", vcd_of(w), "no verdict in Yosys's log" },
-        { "no values", failed_log, "", "no verdict in Yosys's log" },
-        { "no key", failed_log, vcd_of(no_key), "Yosys's counterexample holds no 20-bit value of key_ch" },
-        { "wide B", failed_log, vcd_of(wide_b), "Yosys's counterexample holds no 64-bit value of B" },
-        { "one step of two", failed_log, vcd_of(wires_of(broken, one_step(c.steps[0]))),
-          "Yosys's counterexample holds no 210-bit value of S_ch" },
+        { "no verdict", proof_part::design, "Solving problem with 10 variables\n", vcd_of(w),
+          "no verdict in Yosys's log" },
+        { "no values", proof_part::design, failed_log, "", "no verdict in Yosys's log" },
+        { "no multiples", proof_part::design, failed_log, vcd_of(no_mult),
+          "Yosys's counterexample holds no 140-bit value of mult" },
+        { "wide B", proof_part::design, failed_log, vcd_of(wide_b),
+          "Yosys's counterexample holds no 64-bit value of B" },
+        { "the other part's", proof_part::step, failed_log, vcd_of(w),
+          "Yosys's counterexample holds no 70-bit value of S" },
     };
     for (const auto &n : none) {
-        v = read_verdict(broken, 2, n.log, n.vcd);
+        v = read_verdict(broken, n.part, n.log, n.vcd);
         EXPECT_EQ(v.end, proof_end::no_verdict) << n.name;
         EXPECT_EQ(v.why, n.why) << n.name;
     }
@@ -345,7 +355,10 @@ static const struct {
     const char *name, *act;
 } fakes[] = {
     { "proving", "echo 'SAT proof finished - no model found: SUCCESS!' >yosys.log\n" },
-    { "disproving", "echo 'SAT proof finished - model found: FAIL!' >yosys.log\n"
+    // the design's part proven, the step's not
+    { "disproving", "if grep -q 'formal srtdiv.v' prove.ys; then\n"
+                    "echo 'SAT proof finished - no model found: SUCCESS!' >yosys.log\nexit 0\nfi\n"
+                    "echo 'SAT proof finished - model found: FAIL!' >yosys.log\n"
                     "if [ -f \"$CX\" ]; then cp \"$CX\" cx.vcd; fi\n" },
     { "silent", "echo 'Solving problem' >yosys.log\n" },
     { "failing", "echo 'ERROR: no proof here' >&2\nexit 3\n" },
@@ -400,9 +413,13 @@ TEST(Program, WhatYosysIsGivenAndWhatItSays)
     std::string cwd = file_text(e.record + "/cwd");
     EXPECT_EQ(cwd.rfind(e.tmp + "/srtprove-", 0), 0u) << cwd;
     EXPECT_TRUE(e.tmp_empty());
+    // both parts: srtdiv's formal section, then srt_iter's, each with the design's parameters
     std::string script = file_text(e.record + "/scripts");
-    EXPECT_NE(script.find("read_verilog -formal srtdiv.v srt_iter.v srt_qsel.v\n"), std::string::npos) << script;
+    size_t step = script.find("read_verilog srtdiv.v\nread_verilog -formal srt_iter.v srt_qsel.v\n");
+    EXPECT_EQ(script.find("read_verilog -formal srtdiv.v\nread_verilog srt_iter.v srt_qsel.v\n"), 0u) << script;
+    ASSERT_NE(step, std::string::npos) << script;
     EXPECT_NE(script.find(" -chparam XLEN 64 -chparam K 1\n"), std::string::npos) << script;
+    EXPECT_NE(script.find(" -chparam XLEN 64 -chparam K 1\n", step), std::string::npos) << script;
 
     // Another table, word length and K: the design's parameters follow.
     std::string table = std::string(GRID_DIR) + "/r8a7d3f3w8.vh";
@@ -444,12 +461,14 @@ TEST(Program, Counterexample)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(e.tmp_empty());
+    // the design's part, the step's, and the step's again with short words
     std::string scripts = file_text(e.record + "/scripts");
-    size_t second = scripts.find("read_verilog", 1);
-    ASSERT_NE(second, std::string::npos) << scripts;
-    EXPECT_EQ(scripts.substr(0, second).find("connect"), std::string::npos);
-    EXPECT_NE(scripts.find("connect -nounset -set B[56:0] 57'd0\n", second), std::string::npos) << scripts;
-    EXPECT_NE(scripts.find("connect -nounset -set S[57:0] 58'd0\n", second), std::string::npos) << scripts;
+    size_t step = scripts.find("read_verilog srtdiv.v\n"), again = scripts.find("read_verilog srtdiv.v\n", step + 1);
+    ASSERT_NE(again, std::string::npos) << scripts;
+    EXPECT_EQ(scripts.find("read_verilog -formal srtdiv.v\n"), 0u) << scripts;
+    EXPECT_EQ(scripts.substr(0, again).find("connect"), std::string::npos);
+    EXPECT_NE(scripts.find("connect -nounset -set B[56:0] 57'd0\n", again), std::string::npos) << scripts;
+    EXPECT_NE(scripts.find("connect -nounset -set S[57:0] 58'd0\n", again), std::string::npos) << scripts;
 }
 
 // Yosys missing, failing, silent or too slow: no verdict, exit 2, nothing left behind.

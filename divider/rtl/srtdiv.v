@@ -313,22 +313,12 @@ module srtdiv #(
                              Q_ch[(slot+1)*XLEN +: XLEN], QM_ch[(slot+1)*XLEN +: XLEN]);
 `endif
 `ifdef FORMAL
-    // The iteration proven by induction, without -seq: the registers are
-    // free. (r - 1) |w| <= A d, w = S + C mod 2^W, is |w| <= rho d exactly;
-    // BW bits hold both sides (r - 1 and A are below 8).
-    localparam BW = W + 3;
-    localparam [BW-1:0] R_LESS = RADIX - 1, DIGITS = A;
-    function bounded(input [W-1:0] s, input [W-1:0] c, input [XLEN-1:0] b);
-        reg [W-1:0] w_, mag;
-        begin
-            w_ = s + c;
-            mag = w_[W-1] ? -w_ : w_;
-            bounded = {3'b0, mag} * R_LESS <= ({{(BW - XLEN){1'b0}}, b} << G) * DIGITS;
-        end
-    endfunction
-
-    // What preparation leaves for the iterations: B normalised, the odd
-    // multiples of B, no carry word without carry-save.
+    // What the iterations are given, proven from any registered operands:
+    // srt_iter's own section proves the step for every input (so in each
+    // of the K instances, all of the same module), assuming its multiples
+    // are those of a normalised divisor, and that the carry word of a
+    // non-redundant residual is zero. The registers are free (no -seq),
+    // B, 3 B, 5 B and 7 B as preparation leaves them, C zero without carry-save.
     always @* begin
         assume (B[XLEN-1]);
         if (3 <= A) assume (odd[0 +: OW] == {3'b0, B} * 3'd3);
@@ -337,38 +327,25 @@ module srtdiv #(
         if (CARRY_SAVE == 0) assume (C == {W{1'b0}});
     end
 
-    // Step: each instance keeps a bounded residual bounded and adds -q d
-    // to it, and from QM = Q - 1 appends q to Q and keeps QM = Q - 1.
-    generate
-        for (k = 0; k < K; k = k + 1) begin : proof
-            wire [W-1:0] s_in = S_ch[k*W +: W], c_in = C_ch[k*W +: W];
-            wire [W-1:0] s_out = S_ch[(k+1)*W +: W], c_out = C_ch[(k+1)*W +: W];
-            // What the step must add: -q d, mod 2^W.
-            wire signed [3:0] q_k = digit_ch[4*k +: 4];
-            wire [3:0] q_mag = q_k < 0 ? -q_k : q_k;
-            wire [W-1:0] qd = {{(W - XLEN - G){1'b0}}, B, {G{1'b0}}} * q_mag;
-            wire [W-1:0] w_next = (s_in << RB) + (c_in << RB) + (q_k < 0 ? qd : -qd);
-            always @* begin
-                if (bounded(s_in, c_in, B)) begin
-                    assert (bounded(s_out, c_out, B));
-                    assert (s_out + c_out == w_next);
-                end
-                if (CARRY_SAVE == 0)
-                    assert (c_out == {W{1'b0}});
-                if (QM_ch[k*XLEN +: XLEN] == Q_ch[k*XLEN +: XLEN] - 1'b1) begin
-                    assert (Q_ch[(k+1)*XLEN +: XLEN] == (Q_ch[k*XLEN +: XLEN] << RB) + {{(XLEN - 4){q_k[3]}}, q_k});
-                    assert (QM_ch[(k+1)*XLEN +: XLEN] == Q_ch[(k+1)*XLEN +: XLEN] - 1'b1);
-                end
-            end
-        end
-    endgenerate
+    // The multiples k d, d = B << G, in their slots; the bound
+    // |w| <= rho d as (r - 1) |w| <= A d, in BW bits.
+    localparam BW = W + 3;
+    localparam [BW-1:0] R_LESS = RADIX - 1, DIGITS = A;
+    wire [W-1:0] d = {{I{1'b0}}, B, {G{1'b0}}};
+    integer m;
+    always @*
+        for (m = 1; m <= A; m = m + 1)
+            assert (mult[(m-1)*W +: W] == d * m[3:0]);
 
-    // Base: the first residual, from any operands that are no special case.
+    // Base: from any operands that are no special case, a normalised
+    // divisor and a first residual within the bound.
     wire formal_base = state == PREP && b_r != {XLEN{1'b0}} && sb_p >= sa_p;
+    wire [W-1:0] d_p = {{I{1'b0}}, B_p, {G{1'b0}}};
+    wire [W-1:0] first_mag = S_p[W-1] ? -S_p : S_p;
     always @*
         if (formal_base) begin
             assert (B_p[XLEN-1]);
-            assert (bounded(S_p, {W{1'b0}}, B_p));
+            assert ({3'b0, first_mag} * R_LESS <= {3'b0, d_p} * DIGITS);
         end
 `endif
 endmodule
