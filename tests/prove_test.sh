@@ -20,7 +20,7 @@ proven"
     ;;
 broken)
     "$srtprove" -t "$3" >out 2>err || status=$?
-    want="110_0001100: digit 0 at d = 7/8, y = 107/128: the next residual 107/128 is above rho d = 7/12 by 97/384
+    want="110_0001100: digit 0 at d = 59/64, y = 25/32: the next residual 25/32 is above rho d = 59/96 by 1/6
 the model's iteration from the same words leaves the bound too: the table is at fault, and srtcheck rejects digit 0 at 110_0001100
 not proven"
     ;;
