@@ -146,6 +146,9 @@ TEST(Explain, EachProperty)
     counterexample bare_divisor = within_base;
     bare_divisor.first_divisor = (uint64_t)7 << 60;
     counterexample fine = one_step(first);
+    counterexample at_bound = within_base;   // w = rho d = 1/2 exactly, at d = 3/4
+    at_bound.first = (u128)1 << 66;
+    at_bound.first_divisor = (uint64_t)3 << 62;
 
     static const struct {
         const char *name;
@@ -189,6 +192,7 @@ TEST(Explain, EachProperty)
             "the model's first residual is 25/128 at d = 7/8: the design differs from the model" } },
         { "nothing broken", false, &fine, {} },
         { "first residual within", false, &within_base, {} },
+        { "first residual at the bound", false, &at_bound, {} },
     };
     for (const auto &c : cases)
         EXPECT_EQ(explain(c.on_broken ? broken : good, *c.c), c.lines) << c.name;
