@@ -5,6 +5,7 @@
 #include "options.h"
 #include "prove.h"
 
+#include <cstdio>
 #include <cstring>
 #include <getopt.h>
 #include <string>
@@ -37,30 +38,17 @@ static const char usage_tail[] =
 // What a signal handler ends: Yosys's group and the work directory.
 static volatile sig_atomic_t yosys_group = 0;
 static work_dir work;
-static volatile sig_atomic_t progress_shown = 0;  // the width of the progress line
-static char blank[80];                            // its bound, in spaces
-
-static void wipe_progress()
-{
-    int n = progress_shown;
-    if (n > 0 && (write(2, "\r", 1) < 0 || write(2, blank, (size_t)n) < 0 || write(2, "\r", 1) < 0)) {
-        // a terminal that went away: nothing to wipe
-    }
-    progress_shown = 0;
-}
 
 static void on_signal(int sig)
 {
     if (yosys_group > 0)
         kill(-yosys_group, SIGKILL);
     remove_work_dir(&work);
-    wipe_progress();
     _exit(128 + sig);
 }
 
 static void catch_signals()
 {
-    memset(blank, ' ', sizeof blank);
     struct sigaction sa = {};
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
@@ -161,15 +149,6 @@ static bool sources(const char *dir, std::vector<work_file> *rtl, std::string *w
     return true;
 }
 
-static void show_progress(const settings &s)
-{
-    std::string line = "srtprove: Yosys proves the design at XLEN " + std::to_string(s.xlen) + ", K " +
-                       std::to_string(s.k) + "...";
-    line.resize(std::min(line.size(), sizeof blank));
-    if (write(2, line.data(), line.size()) == (ssize_t)line.size())
-        progress_shown = (int)line.size();
-}
-
 static int prove(int argc, char **argv)
 {
     settings s;
@@ -186,10 +165,10 @@ static int prove(int argc, char **argv)
         return fail(2, why);
 
     catch_signals();
+    // A proof at 64 bits takes a minute or more: say what runs.
     if (isatty(2))
-        show_progress(s);
+        fprintf(stderr, "srtprove: Yosys proves the design at XLEN %d, K %d, then its iteration\n", s.xlen, s.k);
     proof_verdict v = prove_design(d, s.k, rtl, s.timeout, &yosys_group, &work);
-    wipe_progress();
     if (v.end == proof_end::no_verdict)
         return fail(2, v.why);
     if (v.end == proof_end::proven) {

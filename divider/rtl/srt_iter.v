@@ -19,6 +19,8 @@
 // Quotient: Q' = q >= 0 ? r Q + q : r QM + (r + q), and
 // QM' = q > 0 ? r Q + q - 1 : r QM + (r - 1 + q), mod 2^XLEN: the digit's low
 // RB bits appended to Q or QM, so no carry propagates.
+//
+// Under `ifdef FORMAL, the step that srtprove proves for every input.
 module srt_iter #(
     parameter RB = 2,          // log2 of the radix: 1, 2 or 3
     parameter A = 2,           // largest digit, up to 2^RB - 1
