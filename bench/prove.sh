@@ -14,44 +14,43 @@ rtl=$src/divider/rtl
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/prove-bench.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 
-# name, table (none: the built-in), model options
+# name, table (none: the built-in), model options: plagen's, the fixture
+# that srtgen cannot make, and srtgen's tables, whose model lines name
+# their models.
 designs="plagen||
 r2nd0f0w2|$src/tests/hdl/qsel_r2_nonredundant.vh|-r 2 -n -d 0 -f 0 -w 2"
-for model in "-r 2 -a 1 -d 0 -f 1 -w 4" "-r 4 -d 3 -f 4 -w 7" "-r 4 -n -d 3 -f 3 -w 6" \
-    "-r 4 -a 3 -d 2 -f 2 -w 6" "-r 8 -a 4 -d 5 -f 7 -w 11" "-r 8 -a 6 -d 4 -f 4 -w 8" \
-    "-r 8 -a 7 -d 3 -f 3 -w 8" "-r 2 -a 1 -d 9 -f 1 -w 4"; do
-    name=$(tr -cd 'a-z0-9' <<<"$model")
-    designs+=$'\n'"$name|$build/tests/grid/$name.vh|$model"
+for table in "$build"/tests/grid/*.vh; do
+    designs+=$'\n'"$(basename "$table" .vh)|$table|"
 done
 wanted=" $* "
 
-# run NAME TABLE MODEL WANT ARGS...: srtprove's last line, its time and the
-# first line of what it printed, one row; fails unless the last line is WANT.
+# run NAME TABLE MODEL WANT K ARGS...: srtprove's last line, its time and
+# the first line of what it printed, one row; fails unless the last line is WANT.
 run() {
-    local name=$1 table=$2 model=$3 want=$4 t0 t1 out last
-    shift 4
+    local name=$1 table=$2 model=$3 want=$4 k=$5 t0 t1 out last
+    shift 5
     local args=()
     [ -n "$table" ] && args=(-t "$table")
     # shellcheck disable=SC2206
     [ -n "$model" ] && args+=($model)
     t0=$(date +%s%N)
-    out=$("$bin/srtprove" "${args[@]}" "$@" 2>&1) || true
+    out=$("$bin/srtprove" "${args[@]}" -k "$k" "$@" 2>&1) || true
     t1=$(date +%s%N)
     last=$(tail -n 1 <<<"$out")
-    printf '%-12s %-22s %-11s %7.1f s  %s\n' "$name" "$*" "$last" "$(awk -v ns=$((t1 - t0)) 'BEGIN { print ns / 1e9 }')" \
-        "$([ "$want" = proven ] || head -n 1 <<<"$out" | cut -c1-100)"
+    printf '%-12s %2s %-11s %7.1f s  %s\n' "$name" "$k" "$last" "$(awk -v ns=$((t1 - t0)) 'BEGIN { print ns / 1e9 }')" \
+        "$([ "$want" = proven ] || head -n 1 <<<"$out" | cut -c1-110)"
     if [ "$last" != "$want" ]; then
-        echo "$name $*: expected $want"
+        echo "$name -k $k $*: expected $want"
         echo "$out"
         exit 1
     fi
 }
 
-printf '%-12s %-22s %-11s %9s  %s\n' design options verdict time counterexample
+printf '%-12s %2s %-11s %9s  %s\n' design K verdict time counterexample
 while IFS='|' read -r name table model; do
     [ "$wanted" = "  " ] || [[ "$wanted" == *" $name "* ]] || continue
     for k in 1 2; do
-        run "$name" "$table" "$model" proven -k "$k"
+        run "$name" "$table" "$model" proven "$k"
     done
 done <<<"$designs"
 
@@ -67,6 +66,6 @@ while IFS='|' read -r fault file old new; do
     # fixed strings: every character as itself
     OLD=$old NEW=$new perl -0pi -e 's/\Q$ENV{OLD}\E/$ENV{NEW}/ or die "no such line\n"' "$dir/$file"
     for k in 1 2; do
-        run "$fault" "" "" "not proven" -k "$k" --rtl "$dir"
+        run "$fault" "" "" "not proven" "$k" --rtl "$dir"
     done
 done <<<"$faults"
