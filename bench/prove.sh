@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # srtprove on every design of the grid at XLEN 64, K = 1 and 2, with each
-# proof's time; then four faults, each made in a copy of the design's
-# sources (--rtl), which must each fail with a counterexample.
+# proof's time; then five faults in plagen's design, each made in a copy of
+# its sources (--rtl), which must each fail with a counterexample: a wrong
+# estimate bit, a swapped multiple, a dropped carry-in, a wrong QM update,
+# and 2 d formed as 4 d in srtdiv's slots.
 #   bench/prove.sh [BUILD_DIR [DESIGN...]]    (default: build, every design)
 # BUILD_DIR is a build with the tests: it holds srtgen's tables of the grid.
 # DESIGN names one row of the grid (plagen, r8a7d3f3w8, ...), to prove fewer.
@@ -58,7 +60,8 @@ done <<<"$designs"
 faults="estimate|srt_iter.v|assign Wmsbs = Sy[F-FBITS +: WBITS] + Cy[F-FBITS +: WBITS];|assign Wmsbs = (Sy[F-FBITS +: WBITS] + Cy[F-FBITS +: WBITS]) ^ 1'b1;
 multiple|srt_iter.v|M = mult[(k-1)*W +: W];|M = mult[(A-k)*W +: W];
 carry-in|srt_iter.v|assign C_n = {maj[W-2:0], positive};|assign C_n = {maj[W-2:0], 1'b0};
-QM|srt_iter.v|assign QM_n = {positive ?|assign QM_n = {digit >= 0 ?"
+QM|srt_iter.v|assign QM_n = {positive ?|assign QM_n = {digit >= 0 ?
+slot|srtdiv.v|, {G{1'b0}}} << SHIFT;|, {G{1'b0}}} << (SHIFT == 1 ? 2 : SHIFT);"
 while IFS='|' read -r fault file old new; do
     dir=$tmp/$fault
     mkdir "$dir"
