@@ -5,11 +5,11 @@
 #include "cli.h"
 #include "ratio.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <algorithm>
 #include <map>
 #include <sstream>
 #include <time.h>
@@ -95,19 +95,20 @@ static bool make_work_dir(work_dir *dir, std::string *why)
     }
     char made[sizeof dir->path];
     memcpy(made, name.c_str(), name.size() + 1);
-    if (!mkdtemp(made)) {
-        *why = name_shown(name) + ": " + strerror(errno);
-        return false;
-    }
-    // Whole, before a signal handler can see it.
+    // Made and known to a signal handler as one step.
     sigset_t ends, old;
     sigemptyset(&ends);
     for (int sig : { SIGINT, SIGTERM, SIGHUP })
         sigaddset(&ends, sig);
     sigprocmask(SIG_BLOCK, &ends, &old);
-    memcpy(dir->path, made, sizeof made);
+    bool made_it = mkdtemp(made) != nullptr;
+    int err = errno;
+    if (made_it)
+        memcpy(dir->path, made, sizeof made);
     sigprocmask(SIG_SETMASK, &old, nullptr);
-    return true;
+    if (!made_it)
+        *why = name_shown(name) + ": " + strerror(err);
+    return made_it;
 }
 
 // run_program in dir: Yosys takes an include from its working directory
