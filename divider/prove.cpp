@@ -374,11 +374,11 @@ proof_verdict prove_design(const divider &d, int k, const std::vector<work_file>
                            volatile sig_atomic_t *group, work_dir *dir)
 {
     const std::vector<work_file> files = design_files(d, rtl);
-    proof_verdict v = run_part(d, k, files, proof_part::design, false, seconds, group, dir);
-    if (v.end != proof_end::proven)
-        return v;
+    // The step first: a table's fault shows there, without waiting for the design's part.
     long long start = now_ms();
-    v = run_part(d, k, files, proof_part::step, false, seconds, group, dir);
+    proof_verdict v = run_part(d, k, files, proof_part::step, false, seconds, group, dir);
+    if (v.end == proof_end::proven)
+        return run_part(d, k, files, proof_part::design, false, seconds, group, dir);
     if (v.end != proof_end::disproven || explain(d, v.cx).empty())
         return v;
     // The short run gets little time: it only rounds the numbers.

@@ -110,9 +110,10 @@ struct proof_verdict {
 // they lack).
 proof_verdict read_verdict(const divider &d, proof_part part, const std::string &log, const std::string &vcd);
 
-// The proof for d and k on the sources rtl, both parts, Yosys given at
-// most seconds a run: the first counterexample, of few digits if a
-// second, shorter run finds one; no verdict with why when Yosys gave none.
+// The proof for d and k on the sources rtl, the step's part and then the
+// design's, Yosys given at most seconds a run: the first counterexample,
+// the step's of few digits if a second, shorter run finds one; no verdict
+// with why when Yosys gave none.
 // group and dir as run_yosys takes them; dir is removed again.
 proof_verdict prove_design(const divider &d, int k, const std::vector<work_file> &rtl, int seconds,
                            volatile sig_atomic_t *group, work_dir *dir);

@@ -417,13 +417,13 @@ TEST(Program, WhatYosysIsGivenAndWhatItSays)
     std::string cwd = file_text(e.record + "/cwd");
     EXPECT_EQ(cwd.rfind(e.tmp + "/srtprove-", 0), 0u) << cwd;
     EXPECT_TRUE(e.tmp_empty());
-    // both parts: srtdiv's formal section, then srt_iter's, each with the design's parameters
+    // both parts: srt_iter's formal section, then srtdiv's, each with the design's parameters
     std::string script = file_text(e.record + "/scripts");
-    size_t step = script.find("read_verilog srtdiv.v\nread_verilog -formal srt_iter.v srt_qsel.v\n");
-    EXPECT_EQ(script.find("read_verilog -formal srtdiv.v\nread_verilog srt_iter.v srt_qsel.v\n"), 0u) << script;
-    ASSERT_NE(step, std::string::npos) << script;
+    size_t design = script.find("read_verilog -formal srtdiv.v\nread_verilog srt_iter.v srt_qsel.v\n");
+    EXPECT_EQ(script.find("read_verilog srtdiv.v\nread_verilog -formal srt_iter.v srt_qsel.v\n"), 0u) << script;
+    ASSERT_NE(design, std::string::npos) << script;
     EXPECT_NE(script.find(" -chparam XLEN 64 -chparam K 1\n"), std::string::npos) << script;
-    EXPECT_NE(script.find(" -chparam XLEN 64 -chparam K 1\n", step), std::string::npos) << script;
+    EXPECT_NE(script.find(" -chparam XLEN 64 -chparam K 1\n", design), std::string::npos) << script;
 
     // Another table, word length and K: the design's parameters follow.
     std::string table = std::string(GRID_DIR) + "/r8a7d3f3w8.vh";
@@ -465,11 +465,12 @@ TEST(Program, Counterexample)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(e.tmp_empty());
-    // the design's part, the step's, and the step's again with short words
+    // the step's part, then again with short words; the design's is not reached
     std::string scripts = file_text(e.record + "/scripts");
-    size_t step = scripts.find("read_verilog srtdiv.v\n"), again = scripts.find("read_verilog srtdiv.v\n", step + 1);
+    size_t again = scripts.find("read_verilog srtdiv.v\n", 1);
     ASSERT_NE(again, std::string::npos) << scripts;
-    EXPECT_EQ(scripts.find("read_verilog -formal srtdiv.v\n"), 0u) << scripts;
+    EXPECT_EQ(scripts.find("read_verilog srtdiv.v\n"), 0u) << scripts;
+    EXPECT_EQ(scripts.find("read_verilog -formal srtdiv.v\n"), std::string::npos) << scripts;
     EXPECT_EQ(scripts.substr(0, again).find("connect"), std::string::npos);
     EXPECT_NE(scripts.find("connect -nounset -set B[56:0] 57'd0\n", again), std::string::npos) << scripts;
     EXPECT_NE(scripts.find("connect -nounset -set S[57:0] 58'd0\n", again), std::string::npos) << scripts;
