@@ -28,7 +28,7 @@ static divider divider_of(const std::string &path, const srt_model &m, int xlen)
 
 // Every step of many divisions, on every design of the grid at every word
 // length, is the step that srt_step_from takes from the same words.
-TEST(StepFrom, EveryStepOfTheGrid)
+TEST(ProveStepFrom, EveryStepOfTheGrid)
 {
     for (const design &g : grid) {
         srt_table t;
@@ -103,7 +103,7 @@ static counterexample one_step(const iteration_words &w)
 
 // A counterexample explained: which property it breaks, in srtcheck's
 // units, and whether the model's own iteration breaks it too.
-TEST(Explain, EachProperty)
+TEST(ProveExplain, EachProperty)
 {
     const divider broken = divider_of(BROKEN_QSEL, srt_model{}, 64);
     const divider &good = builtin_divider();
@@ -199,7 +199,7 @@ TEST(Explain, EachProperty)
 }
 
 // The non-redundant residual's carry word must stay zero.
-TEST(Explain, CarryOfANonRedundantResidual)
+TEST(ProveExplain, CarryOfANonRedundantResidual)
 {
     const design &g = grid[1]; // -r 2 -n -d 0 -f 0 -w 2
     srt_table t;
@@ -266,7 +266,7 @@ static const char failed_log[] = "Solving problem with 49095 variables and 14507
 
 // Yosys's log and counterexample read back, every field in its place, for
 // each part; what is not a verdict is none.
-TEST(ReadVerdict, LogAndCounterexample)
+TEST(ProveReadVerdict, LogAndCounterexample)
 {
     const divider broken = divider_of(BROKEN_QSEL, srt_model{}, 64);
     counterexample c = one_step(broken_step(broken));
@@ -402,7 +402,7 @@ static const std::string rtl_dir = RTL_DIR;
 // What Yosys is given: the built sources, the table as the design includes
 // it, and the script, in a folder of their own that is gone afterwards;
 // what it says is read as the verdict.
-TEST(Program, WhatYosysIsGivenAndWhatItSays)
+TEST(ProveProgram, WhatYosysIsGivenAndWhatItSays)
 {
     prove_env e;
     run_result r = run(e.argv("proving", {}));
@@ -452,7 +452,7 @@ TEST(Program, WhatYosysIsGivenAndWhatItSays)
 
 // A counterexample from Yosys as srtprove prints it; a second, short run
 // looks for one of fewer digits.
-TEST(Program, Counterexample)
+TEST(ProveProgram, Counterexample)
 {
     prove_env e;
     const divider broken = divider_of(BROKEN_QSEL, srt_model{}, 64);
@@ -477,7 +477,7 @@ TEST(Program, Counterexample)
 }
 
 // Yosys missing, failing, silent or too slow: no verdict, exit 2, nothing left behind.
-TEST(Program, NoVerdict)
+TEST(ProveProgram, NoVerdict)
 {
     prove_env e;
     static const struct {
@@ -501,7 +501,7 @@ TEST(Program, NoVerdict)
 }
 
 // SIGTERM while Yosys runs: Yosys killed, the folder removed, 128 + 15.
-TEST(Program, Signal)
+TEST(ProveProgram, Signal)
 {
     prove_env e;
     std::vector<std::string> argv = e.argv("sleeping", {});
@@ -537,7 +537,7 @@ TEST(Program, Signal)
 }
 
 // Bad calls and files: exit 2 before any Yosys runs; help, version, a full disk.
-TEST(Program, BadCalls)
+TEST(ProveProgram, BadCalls)
 {
     prove_env e;
     put_file("radix8.vh", file_text(std::string(GRID_DIR) + "/r8a7d3f3w8.vh"));
