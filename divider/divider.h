@@ -62,6 +62,11 @@ struct div_result {
 div_result srt_divide(uint64_t a, uint64_t b, bool is_signed, const divider &d, step_fn on_step = nullptr,
                       void *ctx = nullptr);
 
+// One iteration of the model from any W-bit words sum and carry (carry
+// ignored when non-redundant), normalised divisor B (B[xlen-1] = 1) and
+// registers Q and QM (xlen bits), as srt_divide takes it; iter is 0.
+srt_step srt_step_from(const divider &d, u128 sum, u128 carry, uint64_t B, uint64_t Q, uint64_t QM);
+
 // The iterations srt_divide runs for these operands: 0..ceil((xlen - 1 + t_min) / b).
 int srt_iterations(uint64_t a, uint64_t b, bool is_signed, const divider &d);
 

@@ -189,6 +189,36 @@ div_result srt_divide(uint64_t a, uint64_t b, bool is_signed, const divider &d, 
     return divide_digits(d, d.digit.data(), a, b, is_signed, on_step, ctx);
 }
 
+srt_step srt_step_from(const divider &dv, u128 sum, u128 carry, uint64_t B, uint64_t Q, uint64_t QM)
+{
+    const srt_model &m = dv.t.m;
+    const int lb = dv.log_radix;
+    const bool cs = m.carry_save;
+    const uint64_t xmask = xlen_mask(dv.xlen), r = (uint64_t)1 << lb;
+    sum &= dv.mask;
+    carry = cs ? carry & dv.mask : 0;
+    u128 Sr = sum << lb & dv.mask, Cr = carry << lb & dv.mask;
+    // Only the low wbits of each shifted field count: the adder wraps there.
+    const int below = dv.frac_bits - m.fbits;
+    uint64_t est = (uint64_t)(Sr >> below) + (uint64_t)(Cr >> below);
+    est &= ((uint64_t)1 << m.wbits) - 1;
+    const int row = (int)(((u128)B << m.dbits) >> (dv.xlen - 1) & (((u128)1 << m.dbits) - 1));
+    const int key = row << m.wbits | (int)est;
+    const int q = dv.digit[key];
+    const u128 qd = ((u128)B << dv.align) * (u128)(q < 0 ? -q : q) & dv.mask;
+    u128 S1, C1 = 0;
+    if (cs) {
+        u128 X = q > 0 ? ~qd & dv.mask : qd;
+        S1 = Sr ^ Cr ^ X;
+        C1 = (((Sr & Cr) | (Sr & X) | (Cr & X)) << 1 | (q > 0 ? 1 : 0)) & dv.mask;
+    } else {
+        S1 = (q > 0 ? Sr - qd : Sr + qd) & dv.mask;
+    }
+    uint64_t Q1 = (q >= 0 ? (Q << lb) + (uint64_t)q : (QM << lb) + (r + q)) & xmask;
+    uint64_t QM1 = (q > 0 ? (Q << lb) + (uint64_t)(q - 1) : (QM << lb) + (r - 1 + q)) & xmask;
+    return { 0, sum, carry, key, q, Q1, QM1, S1, C1, B };
+}
+
 int reachable_keys(const srt_model &m)
 {
     int n = 0;

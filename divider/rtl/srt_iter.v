@@ -19,6 +19,8 @@
 // Quotient: Q' = q >= 0 ? r Q + q : r QM + (r + q), and
 // QM' = q > 0 ? r Q + q - 1 : r QM + (r - 1 + q), mod 2^XLEN: the digit's low
 // RB bits appended to Q or QM, so no carry propagates.
+//
+// Under `ifdef FORMAL, the step that srtprove proves for every input.
 module srt_iter #(
     parameter RB = 2,          // log2 of the radix: 1, 2 or 3
     parameter A = 2,           // largest digit, up to 2^RB - 1
@@ -117,4 +119,50 @@ module srt_iter #(
     wire [RB-1:0] below = digit[RB-1:0] - 1'b1;
     assign Q_n  = {digit >= 0 ? Q[XLEN-RB-1:0] : QM[XLEN-RB-1:0], digit[RB-1:0]};
     assign QM_n = {positive ? Q[XLEN-RB-1:0] : QM[XLEN-RB-1:0], below};
+`ifdef FORMAL
+    // The step proven on this module, every input free but mult, whose
+    // slots are assumed to hold k d for a normalised divisor B, d = B << G
+    // (srtdiv proves that it forms them so): from |w| <= rho d, w = S + C
+    // mod 2^W, the step keeps |w'| <= rho d and subtracts q d exactly, and
+    // from QM = Q - 1 it appends q to Q and keeps QM = Q - 1. The bound is
+    // (r - 1) |w| <= A d in BW bits (r - 1 and A are below 8).
+    localparam G = F - XLEN;
+    localparam BW = W + 3;
+    localparam [BW-1:0] R_LESS = (1 << RB) - 1, DIGITS = A;
+    wire [XLEN-1:0] B = mult[G +: XLEN];
+    wire [W-1:0] d = {{(W - XLEN - G){1'b0}}, B, {G{1'b0}}};
+    function bounded(input [W-1:0] s, input [W-1:0] c);
+        reg [W-1:0] w, w_mag;
+        begin
+            w = s + c;
+            w_mag = w[W-1] ? -w : w;
+            bounded = {3'b0, w_mag} * R_LESS <= {3'b0, d} * DIGITS;
+        end
+    endfunction
+
+    integer m;
+    always @* begin
+        assume (B[XLEN-1]);
+        for (m = 1; m <= A; m = m + 1)
+            assume (mult[(m-1)*W +: W] == d * m[3:0]);
+        if (CARRY_SAVE == 0)
+            assume (C == {W{1'b0}});
+    end
+
+    wire [3:0] q_mag = digit < 0 ? -digit : digit;
+    wire [W-1:0] qd = d * q_mag;
+    wire [W-1:0] w_next = Sy + (CARRY_SAVE != 0 ? Cy : {W{1'b0}}) + (digit < 0 ? qd : -qd);
+    always @* begin
+        if (bounded(S, C)) begin
+            assert (bounded(S_n, C_n));
+            assert (S_n + C_n == w_next);
+        end
+        if (CARRY_SAVE == 0)
+            assert (C_n == {W{1'b0}});
+        if (QM == Q - 1'b1) begin
+            assert (Q_n == (Q << RB) + {{(XLEN - 4){digit[3]}}, digit});
+            assert (QM_n == Q_n - 1'b1);
+        end
+    end
+`endif
 endmodule

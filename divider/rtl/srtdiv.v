@@ -40,6 +40,8 @@
 // stays high for one cycle; the results hold until the next start. Under
 // `define TRACE each iteration prints srtdiv -v's line: its number, S and C
 // before the step, the table key, the digit, and Q and QM after the step.
+// Under `ifdef FORMAL, the assertions that srtprove proves with Yosys's SAT
+// solver: the multiples it forms and its first residual.
 //
 // The table: qsel_case.vh on the include path, the case form of srtgen or
 // plagen for the same RADIX, A, DBITS, WBITS, FBITS, CARRY_SAVE and code.
@@ -311,5 +313,41 @@ module srtdiv #(
                              j + slot[NW-1:0], S_ch[slot*W +: W], C_ch[slot*W +: W],
                              key_text(key_ch[slot*KEY_W +: KEY_W]), $signed(digit_ch[4*slot +: 4]),
                              Q_ch[(slot+1)*XLEN +: XLEN], QM_ch[(slot+1)*XLEN +: XLEN]);
+`endif
+`ifdef FORMAL
+    // What the iterations are given, proven from any registered operands:
+    // srt_iter's own section proves the step for every input (so in each
+    // of the K instances, all of the same module), assuming its multiples
+    // are those of a normalised divisor, and that the carry word of a
+    // non-redundant residual is zero. The registers are free (no -seq),
+    // B, 3 B, 5 B and 7 B as preparation leaves them, C zero without carry-save.
+    always @* begin
+        assume (B[XLEN-1]);
+        if (3 <= A) assume (odd[0 +: OW] == {3'b0, B} * 3'd3);
+        if (5 <= A) assume (odd[OW +: OW] == {3'b0, B} * 3'd5);
+        if (7 <= A) assume (odd[2*OW +: OW] == {3'b0, B} * 3'd7);
+        if (CARRY_SAVE == 0) assume (C == {W{1'b0}});
+    end
+
+    // The multiples k d, d = B << G, in their slots; the bound
+    // |w| <= rho d as (r - 1) |w| <= A d, in BW bits.
+    localparam BW = W + 3;
+    localparam [BW-1:0] R_LESS = RADIX - 1, DIGITS = A;
+    wire [W-1:0] d = {{I{1'b0}}, B, {G{1'b0}}};
+    integer m;
+    always @*
+        for (m = 1; m <= A; m = m + 1)
+            assert (mult[(m-1)*W +: W] == d * m[3:0]);
+
+    // Base: from any operands that are no special case, a normalised
+    // divisor and a first residual within the bound.
+    wire formal_base = state == PREP && b_r != {XLEN{1'b0}} && sb_p >= sa_p;
+    wire [W-1:0] d_p = {{I{1'b0}}, B_p, {G{1'b0}}};
+    wire [W-1:0] first_mag = S_p[W-1] ? -S_p : S_p;
+    always @*
+        if (formal_base) begin
+            assert (B_p[XLEN-1]);
+            assert ({3'b0, first_mag} * R_LESS <= {3'b0, d_p} * DIGITS);
+        end
 `endif
 endmodule

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# srtprove on every design of the grid at XLEN 64, K = 1 and 2, with each
+# proof's time; then five faults in plagen's design, each made in a copy of
+# its sources (--rtl), which must each fail with a counterexample: a wrong
+# estimate bit, a swapped multiple, a dropped carry-in, a wrong QM update,
+# and 2 d formed as 4 d in srtdiv's slots.
+#   bench/prove.sh [BUILD_DIR [DESIGN...]]    (default: build, every design)
+# BUILD_DIR is a build with the tests: it holds srtgen's tables of the grid.
+# DESIGN names one row of the grid (plagen, r8a7d3f3w8, ...), to prove fewer.
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+builddir "${1:-}" srtprove
+shift || true
+src=$(cd "$(dirname "$0")/.." && pwd)
+rtl=$src/divider/rtl
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/prove-bench.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+
+# name, table (none: the built-in), model options: plagen's, the fixture
+# that srtgen cannot make, and srtgen's tables, whose model lines name
+# their models.
+designs="plagen||
+r2nd0f0w2|$src/tests/hdl/qsel_r2_nonredundant.vh|-r 2 -n -d 0 -f 0 -w 2"
+for table in "$build"/tests/grid/*.vh; do
+    designs+=$'\n'"$(basename "$table" .vh)|$table|"
+done
+wanted=" $* "
+
+# run NAME TABLE MODEL WANT K ARGS...: srtprove's last line, its time and
+# the first line of what it printed, one row; fails unless the last line is WANT.
+run() {
+    local name=$1 table=$2 model=$3 want=$4 k=$5 t0 t1 out last
+    shift 5
+    local args=()
+    [ -n "$table" ] && args=(-t "$table")
+    # shellcheck disable=SC2206
+    [ -n "$model" ] && args+=($model)
+    t0=$(date +%s%N)
+    out=$("$bin/srtprove" "${args[@]}" -k "$k" "$@" 2>&1) || true
+    t1=$(date +%s%N)
+    last=$(tail -n 1 <<<"$out")
+    printf '%-12s %2s %-11s %7.1f s  %s\n' "$name" "$k" "$last" "$(awk -v ns=$((t1 - t0)) 'BEGIN { print ns / 1e9 }')" \
+        "$([ "$want" = proven ] || head -n 1 <<<"$out" | cut -c1-110)"
+    if [ "$last" != "$want" ]; then
+        echo "$name -k $k $*: expected $want"
+        echo "$out"
+        exit 1
+    fi
+}
+
+printf '%-12s %2s %-11s %9s  %s\n' design K verdict time counterexample
+while IFS='|' read -r name table model; do
+    [ "$wanted" = "  " ] || [[ "$wanted" == *" $name "* ]] || continue
+    for k in 1 2; do
+        run "$name" "$table" "$model" proven "$k"
+    done
+done <<<"$designs"
+
+# The faults, as sed makes them: the file, the line's old text, its new text.
+faults="estimate|srt_iter.v|assign Wmsbs = Sy[F-FBITS +: WBITS] + Cy[F-FBITS +: WBITS];|assign Wmsbs = (Sy[F-FBITS +: WBITS] + Cy[F-FBITS +: WBITS]) ^ 1'b1;
+multiple|srt_iter.v|M = mult[(k-1)*W +: W];|M = mult[(A-k)*W +: W];
+carry-in|srt_iter.v|assign C_n = {maj[W-2:0], positive};|assign C_n = {maj[W-2:0], 1'b0};
+QM|srt_iter.v|assign QM_n = {positive ?|assign QM_n = {digit >= 0 ?
+slot|srtdiv.v|, {G{1'b0}}} << SHIFT;|, {G{1'b0}}} << (SHIFT == 1 ? 2 : SHIFT);"
+while IFS='|' read -r fault file old new; do
+    dir=$tmp/$fault
+    mkdir "$dir"
+    cp "$rtl/srtdiv.v" "$rtl/srt_iter.v" "$rtl/srt_qsel.v" "$dir"
+    # fixed strings: every character as itself
+    OLD=$old NEW=$new perl -0pi -e 's/\Q$ENV{OLD}\E/$ENV{NEW}/ or die "no such line\n"' "$dir/$file"
+    for k in 1 2; do
+        run "$fault" "" "" "not proven" "$k" --rtl "$dir"
+    done
+done <<<"$faults"

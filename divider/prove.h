@@ -1,0 +1,135 @@
+// The SAT proof of the design's iteration with Yosys: the script, the run, and the verdict read from its log.
+#ifndef DIVIDER_PROVE_H
+#define DIVIDER_PROVE_H
+#include <climits>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "divider.h"
+#include "measure.h"
+
+// A file of the design as the build embedded it.
+struct source_text {
+    const char *name, *text;
+};
+// srtdiv.v, srt_iter.v and srt_qsel.v as the build found them (in the
+// program that links the generated file).
+extern const source_text built_rtl[];
+extern const int built_rtl_count;
+
+// A file that Yosys reads from its working directory: a plain name and its text.
+struct work_file {
+    std::string name, text;
+};
+
+// A private directory for one run: made by run_yosys, removed by
+// remove_work_dir, which a signal handler may call (it only unlinks the
+// names held here and removes the directory).
+enum { MAX_WORK_FILES = 16, MAX_WORK_NAME = 64 };
+struct work_dir {
+    char path[PATH_MAX] = "";                       // "" until made
+    char names[MAX_WORK_FILES][MAX_WORK_NAME] = {}; // each set before its file is made
+    volatile sig_atomic_t files = 0;
+};
+void remove_work_dir(work_dir *dir);
+
+// What a run of Yosys gave.
+struct yosys_run {
+    run_end end;      // as run_program gives it; failed when why says so
+    int code;
+    std::string log;  // its log, when it exited
+    std::vector<std::string> outputs;  // the files it was to write, "" for one it did not
+    std::string why;  // what failed around the run, or ""
+};
+
+// Writes files and script (as prove.ys) into a new directory *dir under
+// $TMPDIR, runs "yosys -q -l yosys.log -s prove.ys" there (an include is
+// looked for in the working directory first) for at most seconds, *group
+// as run_program takes it, and reads its log and the outputs it names.
+// Names are plain, at most MAX_WORK_NAME - 1 bytes, MAX_WORK_FILES in all
+// with prove.ys and yosys.log. The directory stays until remove_work_dir.
+yosys_run run_yosys(const std::vector<work_file> &files, const std::string &script,
+                    const std::vector<std::string> &outputs, int seconds, volatile sig_atomic_t *group,
+                    work_dir *dir);
+
+// A run that gave no log to read, as a message ("cannot run yosys: ...",
+// "yosys failed (exit 1)"); "" for one that did.
+std::string run_failure(const yosys_run &y);
+
+// The files of the proof of d's design: the sources rtl (srtdiv.v,
+// srt_iter.v, srt_qsel.v) and the table's case form as qsel_case.vh.
+std::vector<work_file> design_files(const divider &d, const std::vector<work_file> &rtl);
+
+// The two parts of the proof, each one run of Yosys on the design for d
+// with K iterations a clock (1 or 2), its `ifdef FORMAL assertions:
+//   design  srtdiv: from any registered operands that are no special case,
+//           a normalised divisor and a first residual within |w| <= rho d;
+//           the multiples k d in the slots that srt_iter reads;
+//   step    srt_iter as srtdiv instantiates it, every input free: from
+//           |w| <= rho d, |w'| <= rho d and w' = r w - q d exactly; from
+//           QM = Q - 1, Q' = r Q + q and QM' = Q' - 1. Each of the K
+//           instances is this module.
+enum class proof_part { design, step };
+
+// The script of a part; a counterexample goes to cx.vcd. With
+// short_words (the step only), the low bits of B, S and C are held at
+// zero, below the key's and a few more: a counterexample of few digits,
+// when there is one.
+std::string proof_script(const divider &d, int k, proof_part part, bool short_words);
+
+// The values of a counterexample: the registers and inputs (free in the
+// proof) and what the design makes of them.
+struct iteration_words {
+    u128 sum, carry, next_sum, next_carry;   // W bits
+    uint64_t quot, quot_m, next_quot, next_quot_m;
+    int key;    // the design's key
+    int digit;  // and digit, -7..7
+};
+struct counterexample {
+    proof_part part;
+    uint64_t divisor;                     // B
+    std::vector<iteration_words> steps;   // the step's: one
+    std::vector<u128> multiples;          // the design's: k d in slot k - 1
+    bool base;                            // the first residual's check applies
+    uint64_t a, b;                        // the registered operands
+    bool is_signed;
+    u128 first;                           // the first residual the design forms
+    uint64_t first_divisor;               // and its divisor
+};
+
+enum class proof_end { proven, disproven, no_verdict };
+struct proof_verdict {
+    proof_end end;
+    counterexample cx;  // when disproven
+    std::string why;    // when no verdict
+};
+
+// The log and cx.vcd of a run of proof_script(d, k, part, ...) read:
+// proven, disproven with its counterexample, or no verdict (why says what
+// they lack).
+proof_verdict read_verdict(const divider &d, proof_part part, const std::string &log, const std::string &vcd);
+
+// The proof for d and k on the sources rtl, the step's part and then the
+// design's, Yosys given at most seconds a run: the first counterexample,
+// the step's of few digits if a second, shorter run finds one; no verdict
+// with why when Yosys gave none.
+// group and dir as run_yosys takes them; dir is removed again.
+proof_verdict prove_design(const divider &d, int k, const std::vector<work_file> &rtl, int seconds,
+                           volatile sig_atomic_t *group, work_dir *dir);
+
+// The property the counterexample breaks, in srtcheck's units: a line
+// that starts with the key ("110_0001100: digit 0 at d = 7/8, y = 3/4: the
+// next residual 3/4 is above rho d = 7/12 by 1/6", or "first residual: ..."
+// for the base, "multiples: ..." for the design's multiples), and one
+// that says whether the model's iteration (or preparation) from the
+// same words breaks it too (the table is at fault) or not (the design
+// differs from the model). Empty when it breaks none.
+std::vector<std::string> explain(const divider &d, const counterexample &cx);
+
+// What a proof shows for d and k, two lines: "iteration (XLEN 64, K 1):
+// |w| <= 2/3 d kept, w' = r w - q d, Q' = r Q + q, QM' = Q' - 1" and
+// "first residual: |w| <= 2/3 d for every operand".
+std::vector<std::string> proven_claim(const divider &d, int k);
+
+#endif

@@ -1,0 +1,194 @@
+// srtprove: prove with Yosys's SAT solver that the Verilog divider keeps every division it runs converging.
+#include "cli.h"
+#include "divider.h"
+#include "load.h"
+#include "options.h"
+#include "prove.h"
+
+#include <cstdio>
+#include <cstring>
+#include <getopt.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+static const char usage_head[] =
+    "usage: srtprove [MODEL] [-t FILE] [--xlen N] [-k K] [--rtl DIR] [--timeout S]\n"
+    "Proves with Yosys's SAT solver, on the Verilog divider (srtdiv.v, srt_iter.v,\n"
+    "srt_qsel.v as built into this program) for a selection table, that every\n"
+    "division it runs converges: each iteration keeps |w| <= rho d from any\n"
+    "residual and divisor within it and subtracts q d exactly, it appends q to Q\n"
+    "and keeps QM = Q - 1, and the first residual lies within the bound for every\n"
+    "operand. On failure it prints the counterexample, its key first, and whether\n"
+    "the model's own iteration fails there too. The last line says proven or not\n"
+    "proven.\n"
+    "  -t FILE       the table (srtgen's or plagen's); without it, plagen's,\n"
+    "                built in (the default model only)\n"
+    "MODEL: the table's estimate model, as srtcheck takes it, or its model line:\n";
+static const char usage_tail[] =
+    "  --xlen N      the word length: 8, 16, 32 or 64 (default 64)\n"
+    "  -k K          iterations a clock: 1 or 2 (default 1)\n"
+    "  --rtl DIR     prove srtdiv.v, srt_iter.v and srt_qsel.v from DIR instead\n"
+    "  --timeout S   give each run of Yosys at most S seconds (default 3600)\n"
+    "  -h, --help    print this help and exit\n"
+    "  --version     print the version and exit\n"
+    "Exit status: 0 proven, 1 not proven (a counterexample) or a failed write,\n"
+    "2 bad input, no Yosys, or no verdict from it; 128 + the signal after SIGINT,\n"
+    "SIGTERM or SIGHUP.\n";
+
+// What a signal handler ends: Yosys's group and the work directory.
+static volatile sig_atomic_t yosys_group = 0;
+static work_dir work;
+
+static void on_signal(int sig)
+{
+    if (yosys_group > 0)
+        kill(-yosys_group, SIGKILL);
+    remove_work_dir(&work);
+    _exit(128 + sig);
+}
+
+static void catch_signals()
+{
+    struct sigaction sa = {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : { SIGINT, SIGTERM, SIGHUP })
+        sigaddset(&sa.sa_mask, sig);
+    for (int sig : { SIGINT, SIGTERM, SIGHUP })
+        sigaction(sig, &sa, nullptr);
+}
+
+struct settings {
+    model_options model;
+    const char *table = nullptr, *rtl = nullptr;
+    int xlen = 64, k = 1, timeout = 3600;
+};
+
+// A whole number among the allowed into *x.
+static bool one_of(const char *s, std::initializer_list<int> allowed, int *x)
+{
+    uint64_t v;
+    if (!parse_count(s, 99999, &v))
+        return false;
+    for (int a : allowed)
+        if ((uint64_t)a == v) {
+            *x = a;
+            return true;
+        }
+    return false;
+}
+
+// The options into *s: -1 to go on, else the exit status.
+static int parse_args(int argc, char **argv, settings *s)
+{
+    enum { OPT_XLEN = OPT_FIRST_OWN, OPT_RTL, OPT_TIMEOUT, OPT_VERSION };
+    static const struct option longs[] = {
+        { "code", required_argument, nullptr, OPT_CODE },
+        { "xlen", required_argument, nullptr, OPT_XLEN },
+        { "rtl", required_argument, nullptr, OPT_RTL },
+        { "timeout", required_argument, nullptr, OPT_TIMEOUT },
+        { "help", no_argument, nullptr, 'h' },
+        { "version", no_argument, nullptr, OPT_VERSION },
+        { nullptr, 0, nullptr, 0 },
+    };
+    opterr = 0;
+    int c;
+    while ((c = getopt_long(argc, argv, ":r:a:d:w:f:nt:k:h", longs, nullptr)) != -1) {
+        std::string why;
+        int taken = model_option(c, optarg, &s->model, &why);
+        if (taken < 0)
+            return usage_error(why);
+        if (taken)
+            continue;
+        uint64_t x;
+        switch (c) {
+        case 't':
+            s->table = optarg;
+            break;
+        case 'k':
+            if (!one_of(optarg, { 1, 2 }, &s->k))
+                return usage_error("-k takes 1 or 2, not " + shown(optarg));
+            break;
+        case OPT_XLEN:
+            if (!one_of(optarg, { 8, 16, 32, 64 }, &s->xlen))
+                return usage_error("--xlen takes 8, 16, 32 or 64, not " + shown(optarg));
+            break;
+        case OPT_RTL:
+            s->rtl = optarg;
+            break;
+        case OPT_TIMEOUT:
+            if (!parse_count(optarg, 86400, &x) || x < 1)
+                return usage_error("--timeout " + shown(optarg) + ": a whole number of seconds from 1 to 86400");
+            s->timeout = (int)x;
+            break;
+        case 'h':
+            return print_help((std::string(usage_head) + model_usage + usage_tail).c_str());
+        case OPT_VERSION:
+            return print_version();
+        default:
+            return option_error(c, argv);
+        }
+    }
+    if (optind < argc)
+        return usage_error("no operands: " + shown(argv[optind]));
+    return -1;
+}
+
+// The design's sources: built in, or from dir. false with *why.
+static bool sources(const char *dir, std::vector<work_file> *rtl, std::string *why)
+{
+    for (int i = 0; i < built_rtl_count; i++) {
+        work_file f{ built_rtl[i].name, built_rtl[i].text };
+        if (dir) {
+            std::string path = std::string(dir) + "/" + f.name;
+            if (!read_file(path.c_str(), 1 << 20, &f.text, why))
+                return false;
+        }
+        rtl->push_back(f);
+    }
+    return true;
+}
+
+static int prove(int argc, char **argv)
+{
+    settings s;
+    int status = parse_args(argc, argv, &s);
+    if (status >= 0)
+        return status;
+    divider d;
+    std::string why;
+    bool usage;
+    if (!load_divider(s.table, s.model, s.xlen, table_needs{}, &d, &why, &usage))
+        return usage ? usage_error(why) : fail(2, why);
+    std::vector<work_file> rtl;
+    if (!sources(s.rtl, &rtl, &why))
+        return fail(2, why);
+
+    catch_signals();
+    // A proof at 64 bits takes a minute or more: say what runs.
+    if (isatty(2))
+        fprintf(stderr, "srtprove: Yosys proves the design at XLEN %d, K %d, then its iteration\n", s.xlen, s.k);
+    proof_verdict v = prove_design(d, s.k, rtl, s.timeout, &yosys_group, &work);
+    if (v.end == proof_end::no_verdict)
+        return fail(2, v.why);
+    if (v.end == proof_end::proven) {
+        for (const std::string &line : proven_claim(d, s.k))
+            out_printf("%s\n", line.c_str());
+        out_printf("proven\n");
+        return out_status();
+    }
+    std::vector<std::string> lines = explain(d, v.cx);
+    if (lines.empty())
+        return fail(2, "Yosys's counterexample breaks no property that srtprove checks");
+    for (const std::string &line : lines)
+        out_printf("%s\n", line.c_str());
+    out_printf("not proven\n");
+    status = out_status();
+    return status ? status : 1;
+}
+
+int main(int argc, char **argv)
+{
+    return cli_main("srtprove", prove, argc, argv);
+}

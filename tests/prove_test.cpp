@@ -1,0 +1,587 @@
+// srtprove: the model's one step, Yosys's counterexample read and explained, and the program end to end with fake Yosyses.
+#include "case_form.h"
+#include "grid.h"
+#include "prove.h"
+#include "run.h"
+#include "scratch.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+static const std::string srtprove = SRTPROVE_PATH;
+
+static divider divider_of(const std::string &path, const srt_model &m, int xlen)
+{
+    srt_table t;
+    read_error e;
+    EXPECT_TRUE(read_table(file_text(path), m, &t, &e)) << path << ": " << e.what;
+    divider d;
+    EXPECT_EQ(make_divider(t, xlen, &d), "");
+    return d;
+}
+
+// Every step of many divisions, on every design of the grid at every word
+// length, is the step that srt_step_from takes from the same words.
+TEST(ProveStepFrom, EveryStepOfTheGrid)
+{
+    for (const design &g : grid) {
+        srt_table t;
+        ASSERT_EQ(design_table(g, &t), "") << g.name;
+        for (int xlen : xlens) {
+            divider d;
+            ASSERT_EQ(make_divider(t, xlen, &d), "");
+            struct watch {
+                const divider *d;
+                uint64_t q, qm;
+                int steps, wrong;
+            } w{ &d, 0, 0, 0, 0 };
+            auto check = [](const srt_step &s, void *ctx) {
+                watch &w = *static_cast<watch *>(ctx);
+                if (s.iter == 1) {
+                    w.q = 0;
+                    w.qm = w.d->xlen == 64 ? ~(uint64_t)0 : ((uint64_t)1 << w.d->xlen) - 1;
+                }
+                srt_step o = srt_step_from(*w.d, s.sum, s.carry, s.divisor, w.q, w.qm);
+                w.wrong += o.sum != s.sum || o.carry != s.carry || o.key != s.key || o.digit != s.digit ||
+                           o.quot != s.quot || o.quot_m != s.quot_m || o.next_sum != s.next_sum ||
+                           o.next_carry != s.next_carry || o.divisor != s.divisor || o.iter != 0;
+                w.steps++;
+                w.q = s.quot;
+                w.qm = s.quot_m;
+            };
+            uint64_t seed = 7;
+            for (int i = 0; i < 2000; i++) {
+                bool is_signed = i % 2;
+                uint64_t a = random_operand(seed, is_signed, xlen), b = random_operand(seed, is_signed, xlen);
+                srt_divide(a, b, is_signed, d, check, &w);
+            }
+            EXPECT_EQ(w.wrong, 0) << g.name << " at " << xlen;
+            EXPECT_GT(w.steps, 1000) << g.name << " at " << xlen;
+        }
+    }
+}
+
+// The words of the model's step at key 110_0001100 of 100 / 7 on the
+// broken table (plagen's with that key's digit turned from +1 to 0):
+// what Yosys shows for the design on that table.
+static iteration_words broken_step(const divider &d)
+{
+    struct seen {
+        iteration_words w;
+        uint64_t q, qm;
+        bool found;
+    } at{ {}, 0, ~(uint64_t)0, false };
+    srt_divide(100, 7, false, d,
+               [](const srt_step &s, void *ctx) {
+                   seen &a = *static_cast<seen *>(ctx);
+                   if (!a.found && s.key == 0x30c) {
+                       a.w = { s.sum, s.carry, s.next_sum, s.next_carry, a.q, a.qm, s.quot, s.quot_m, s.key, s.digit };
+                       a.found = true;
+                   }
+                   a.q = s.quot;
+                   a.qm = s.quot_m;
+               },
+               &at);
+    EXPECT_TRUE(at.found);
+    return at.w;
+}
+
+static counterexample one_step(const iteration_words &w)
+{
+    counterexample c{};
+    c.part = proof_part::step;
+    c.divisor = (uint64_t)7 << 61;
+    c.steps = { w };
+    return c;
+}
+
+// A counterexample explained: which property it breaks, in srtcheck's
+// units, and whether the model's own iteration breaks it too.
+TEST(ProveExplain, EachProperty)
+{
+    const divider broken = divider_of(BROKEN_QSEL, srt_model{}, 64);
+    const divider &good = builtin_divider();
+    const iteration_words w = broken_step(broken);
+    ASSERT_EQ(w.digit, 0);
+    // A step of 100 / 7 with a nonzero digit: the first one.
+    iteration_words first{};
+    srt_divide(100, 7, false, good,
+               [](const srt_step &s, void *ctx) {
+                   iteration_words &f = *static_cast<iteration_words *>(ctx);
+                   if (s.iter == 1)
+                       f = { s.sum, s.carry, s.next_sum, s.next_carry, 0, ~(uint64_t)0, s.quot, s.quot_m, s.key,
+                             s.digit };
+               },
+               &first);
+    ASSERT_NE(first.digit, 0);
+
+    counterexample table_fault = one_step(w);
+    counterexample design_fault = one_step(w); // read against plagen's own table
+    counterexample dropped_carry = one_step(first);
+    dropped_carry.steps[0].next_carry ^= 1;
+    counterexample wrong_qm = one_step(first);
+    wrong_qm.steps[0].next_quot_m ^= 2;
+    counterexample wrong_q = one_step(first);
+    wrong_q.steps[0].next_quot ^= 4;
+    wrong_q.steps[0].next_quot_m ^= 4;
+    counterexample multiples{};
+    multiples.part = proof_part::design;
+    multiples.divisor = (uint64_t)7 << 61;
+    multiples.multiples = { (u128)7 << 64, (u128)7 << 65 }; // d = 7/8, 2 d = 7/4
+    counterexample high_base = multiples;
+    multiples.multiples[1] = (u128)7 << 66;                   // 7/2 in the slot of 2 d
+    high_base.base = true;
+    high_base.a = 100;
+    high_base.b = 7;
+    high_base.first = (u128)1 << 66;          // w = 1/2, and 2/3 d = 7/12 for d = 7/8: within
+    high_base.first_divisor = (uint64_t)7 << 61;
+    counterexample within_base = high_base;
+    high_base.first = (u128)5 << 64;          // w = 5/8 > 7/12
+    counterexample bare_divisor = within_base;
+    bare_divisor.first_divisor = (uint64_t)7 << 60;
+    counterexample fine = one_step(first);
+    counterexample at_bound = within_base;   // w = rho d = 1/2 exactly, at d = 3/4
+    at_bound.first = (u128)1 << 66;
+    at_bound.first_divisor = (uint64_t)3 << 62;
+
+    static const struct {
+        const char *name;
+        bool on_broken;
+        const counterexample *c;
+        std::vector<std::string> lines;
+    } cases[] = {
+        { "table fault", true, &table_fault,
+          { "110_0001100: digit 0 at d = 7/8, y = 25/32: the next residual 25/32 is above rho d = 7/12 by 19/96",
+            "the model's iteration from the same words leaves the bound too: the table is at fault, and srtcheck "
+            "rejects digit 0 at 110_0001100" } },
+        { "design fault", false, &design_fault,
+          { "110_0001100: digit 0 at d = 7/8, y = 25/32: the next residual 25/32 is above rho d = 7/12 by 19/96",
+            "the model's iteration from the same words stays within it (key 110_0001100, digit +1, next residual "
+            "-3/32): the design differs from the model" } },
+        { "dropped carry", false, &dropped_carry,
+          { "110_0001100: digit +1: at d = 7/8, y = 25/32: the next residual is "
+            "-13835058055282163713/147573952589676412928, not y - q d = -3/32",
+            "the model's iteration from the same words gives key 110_0001100, digit +1, next residual -3/32: the "
+            "design differs from the model" } },
+        { "wrong QM", false, &wrong_qm,
+          { "110_0001100: digit +1: from Q = 0x0000000000000000 and QM = Q - 1 the step gives Q = "
+            "0x0000000000000001, QM = 0x0000000000000002, not QM = Q - 1",
+            "the model's iteration gives Q = 0x0000000000000001, QM = 0x0000000000000000: the design differs from "
+            "the model" } },
+        { "wrong Q", false, &wrong_q,
+          { "110_0001100: digit +1: from Q = 0x0000000000000000 and QM = Q - 1 the step gives Q = "
+            "0x0000000000000005, QM = 0x0000000000000004, not Q = r Q + q = 0x0000000000000001",
+            "the model's iteration gives Q = 0x0000000000000001, QM = 0x0000000000000000: the design differs from "
+            "the model" } },
+        { "multiples", false, &multiples,
+          { "multiples: at d = 7/8 the slot of 2 d holds 0x1c0000000000000000, not 0x0e0000000000000000",
+            "the model forms 2 d = 7/4: the design differs from the model" } },
+        { "first residual", false, &high_base,
+          { "first residual: a = 0x0000000000000064, b = 0x0000000000000007 unsigned: w = 5/8 at d = 7/8 is above "
+            "rho d = 7/12 by 1/24",
+            "the model's first residual is 25/128 at d = 7/8: the design differs from the model" } },
+        { "bare divisor", false, &bare_divisor,
+          { "first residual: a = 0x0000000000000064, b = 0x0000000000000007 unsigned: the divisor "
+            "0x7000000000000000 is not normalised",
+            "the model's first residual is 25/128 at d = 7/8: the design differs from the model" } },
+        { "nothing broken", false, &fine, {} },
+        { "first residual within", false, &within_base, {} },
+        { "first residual at the bound", false, &at_bound, {} },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(explain(c.on_broken ? broken : good, *c.c), c.lines) << c.name;
+}
+
+// The non-redundant residual's carry word must stay zero.
+TEST(ProveExplain, CarryOfANonRedundantResidual)
+{
+    const design &g = grid[1]; // -r 2 -n -d 0 -f 0 -w 2
+    srt_table t;
+    ASSERT_EQ(design_table(g, &t), "");
+    divider d;
+    ASSERT_EQ(make_divider(t, 8, &d), "");
+    srt_step s = srt_step_from(d, 0, 0, 0x80, 0, 0xff);
+    counterexample c{};
+    c.divisor = 0x80;
+    c.steps = { { s.sum, s.carry, s.next_sum, (u128)1 << 3, 0, 0xff, s.quot, s.quot_m, s.key, s.digit } };
+    c.steps[0].next_sum = (s.next_sum - ((u128)1 << 3)) & d.mask; // the sum still right
+    EXPECT_EQ(explain(d, c), (std::vector<std::string>{
+        "00: digit +1: the carry word is 0x008 after the step, not zero",
+        "the model's iteration keeps it zero: the design differs from the model" }));
+}
+
+// A VCD file as Yosys writes a counterexample: each wire's bits, most
+// significant first, under an identifier of its own.
+static std::string vcd_of(const std::vector<std::pair<std::string, std::string>> &wires)
+{
+    std::string s = "$date\n    today\n$end\n$scope module \\srtdiv $end\n";
+    for (size_t i = 0; i < wires.size(); i++)
+        s += "$var wire " + std::to_string(wires[i].second.size()) + " v" + std::to_string(i) + " \\" +
+             wires[i].first + " $end\n";
+    s += "$upscope $end\n$enddefinitions $end\n$dumpvars\n#-1\n";
+    for (size_t i = 0; i < wires.size(); i++) {
+        const std::string &b = wires[i].second;
+        s += (b.size() == 1 ? b : "b" + b + " ") + "v" + std::to_string(i) + "\n";
+    }
+    return s + "#0\n";
+}
+
+static std::string bits(u128 x, int n)
+{
+    std::string s;
+    for (int i = n - 1; i >= 0; i--)
+        s += (char)('0' + (int)(x >> i & 1));
+    return s;
+}
+
+// The wires of counterexample c of its part for d, as Yosys names them.
+static std::vector<std::pair<std::string, std::string>> wires_of(const divider &d, const counterexample &c)
+{
+    const int W = d.width, X = d.xlen, kw = d.t.m.dbits + d.t.m.wbits;
+    if (c.part == proof_part::step) {
+        const iteration_words &s = c.steps[0];
+        return { { "B", bits(c.divisor, X) },       { "S", bits(s.sum, W) },          { "C", bits(s.carry, W) },
+                 { "Q", bits(s.quot, X) },          { "QM", bits(s.quot_m, X) },      { "S_n", bits(s.next_sum, W) },
+                 { "C_n", bits(s.next_carry, W) },  { "Q_n", bits(s.next_quot, X) },  { "QM_n", bits(s.next_quot_m, X) },
+                 { "key", bits((u128)s.key, kw) },  { "digit", bits((u128)(s.digit & 15), 4) } };
+    }
+    std::string mult;
+    for (u128 m : c.multiples)
+        mult = bits(m, W) + mult;
+    return { { "B", bits(c.divisor, X) },   { "mult", mult },        { "formal_base", c.base ? "1" : "0" },
+             { "a_r", bits(c.a, X) },       { "b_r", bits(c.b, X) }, { "sign_r", c.is_signed ? "1" : "0" },
+             { "S_p", bits(c.first, W) },   { "B_p", bits(c.first_divisor, X) } };
+}
+
+static const char proven_log[] = "Solving problem with 49095 variables and 145075 clauses..\n"
+                                 "SAT proof finished - no model found: SUCCESS!\n";
+static const char failed_log[] = "Solving problem with 49095 variables and 145075 clauses..\n"
+                                 "SAT proof finished - model found: FAIL!\n";
+
+// Yosys's log and counterexample read back, every field in its place, for
+// each part; what is not a verdict is none.
+TEST(ProveReadVerdict, LogAndCounterexample)
+{
+    const divider broken = divider_of(BROKEN_QSEL, srt_model{}, 64);
+    counterexample c = one_step(broken_step(broken));
+    iteration_words &s = c.steps[0];
+    s.sum ^= (u128)1 << 69;
+    s.carry = ((u128)1 << 70) - 1;
+    s.next_quot = 0x8000000000000001;
+    s.digit = -2;
+    s.key = 1023;
+    proof_verdict v = read_verdict(broken, proof_part::step, failed_log, vcd_of(wires_of(broken, c)));
+    ASSERT_EQ(v.end, proof_end::disproven) << v.why;
+    const counterexample &r = v.cx;
+    EXPECT_EQ(r.part, proof_part::step);
+    EXPECT_EQ(r.divisor, c.divisor);
+    ASSERT_EQ(r.steps.size(), 1u);
+    const iteration_words &a = r.steps[0];
+    EXPECT_TRUE(a.sum == s.sum && a.carry == s.carry && a.next_sum == s.next_sum && a.next_carry == s.next_carry);
+    EXPECT_EQ(a.quot, s.quot);
+    EXPECT_EQ(a.quot_m, s.quot_m);
+    EXPECT_EQ(a.next_quot, s.next_quot);
+    EXPECT_EQ(a.next_quot_m, s.next_quot_m);
+    EXPECT_EQ(a.key, s.key);
+    EXPECT_EQ(a.digit, s.digit);
+    EXPECT_TRUE(r.multiples.empty() && !r.base);
+
+    counterexample p{};
+    p.part = proof_part::design;
+    p.divisor = 0x8000000000000001;
+    p.multiples = { (u128)3 << 68, (u128)1 << 69 };
+    p.base = true;
+    p.a = 0xfedcba9876543210;
+    p.b = 1;
+    p.is_signed = true;
+    p.first = (u128)3 << 68;
+    p.first_divisor = 0x8000000000000001;
+    std::vector<std::pair<std::string, std::string>> w = wires_of(broken, p);
+    v = read_verdict(broken, proof_part::design, failed_log, vcd_of(w));
+    ASSERT_EQ(v.end, proof_end::disproven) << v.why;
+    EXPECT_EQ(v.cx.part, proof_part::design);
+    EXPECT_EQ(v.cx.divisor, p.divisor);
+    ASSERT_EQ(v.cx.multiples.size(), 2u);
+    EXPECT_TRUE(v.cx.multiples[0] == p.multiples[0] && v.cx.multiples[1] == p.multiples[1]);
+    EXPECT_TRUE(v.cx.base && v.cx.is_signed && v.cx.steps.empty());
+    EXPECT_EQ(v.cx.a, p.a);
+    EXPECT_EQ(v.cx.b, p.b);
+    EXPECT_TRUE(v.cx.first == p.first);
+    EXPECT_EQ(v.cx.first_divisor, p.first_divisor);
+
+    // A value may drop its leading zeros, as VCD allows.
+    std::string short_b = vcd_of(w);
+    const std::string long_b = "b" + bits(1, 64) + " v4\n";
+    short_b.replace(short_b.find(long_b), long_b.size(), "b1 v4\n");
+    v = read_verdict(broken, proof_part::design, failed_log, short_b);
+    ASSERT_EQ(v.end, proof_end::disproven) << v.why;
+    EXPECT_EQ(v.cx.b, 1u);
+
+    EXPECT_EQ(read_verdict(broken, proof_part::step, proven_log, "").end, proof_end::proven);
+    std::vector<std::pair<std::string, std::string>> no_mult = w, wide_b = w;
+    no_mult.erase(no_mult.begin() + 1);
+    wide_b[0].second += "0";
+    static const struct {
+        const char *name;
+        proof_part part;
+        std::string log, vcd;
+        const char *why;
+    } none[] = {
+        { "no verdict", proof_part::design, "Solving problem with 10 variables\n", vcd_of(w),
+          "no verdict in Yosys's log" },
+        { "no values", proof_part::design, failed_log, "", "no verdict in Yosys's log" },
+        { "no multiples", proof_part::design, failed_log, vcd_of(no_mult),
+          "Yosys's counterexample holds no 140-bit value of mult" },
+        { "wide B", proof_part::design, failed_log, vcd_of(wide_b),
+          "Yosys's counterexample holds no 64-bit value of B" },
+        { "the other part's", proof_part::step, failed_log, vcd_of(w),
+          "Yosys's counterexample holds no 70-bit value of S" },
+    };
+    for (const auto &n : none) {
+        v = read_verdict(broken, n.part, n.log, n.vcd);
+        EXPECT_EQ(v.end, proof_end::no_verdict) << n.name;
+        EXPECT_EQ(v.why, n.why) << n.name;
+    }
+}
+
+// Fake Yosyses, each in a folder of its own under the scratch folder: they
+// note their arguments, folder and files in $RECORD, then act.
+static const char note[] = "#!/bin/sh\necho \"$@\" >\"$RECORD/args\"\npwd >\"$RECORD/cwd\"\n"
+                           "cp srtdiv.v srt_iter.v srt_qsel.v qsel_case.vh \"$RECORD/\"\n"
+                           "cat prove.ys >>\"$RECORD/scripts\"\n";
+static const struct {
+    const char *name, *act;
+} fakes[] = {
+    { "proving", "echo 'SAT proof finished - no model found: SUCCESS!' >yosys.log\n" },
+    // the design's part proven, the step's not
+    { "disproving", "if grep -q 'formal srtdiv.v' prove.ys; then\n"
+                    "echo 'SAT proof finished - no model found: SUCCESS!' >yosys.log\nexit 0\nfi\n"
+                    "echo 'SAT proof finished - model found: FAIL!' >yosys.log\n"
+                    "if [ -f \"$CX\" ]; then cp \"$CX\" cx.vcd; fi\n" },
+    { "silent", "echo 'Solving problem' >yosys.log\n" },
+    { "failing", "echo 'ERROR: no proof here' >&2\nexit 3\n" },
+    { "sleeping", "echo $$ >\"$RECORD/pid\"\nexec sleep 30\n" },
+};
+
+struct prove_env {
+    std::string dir, record, tmp;
+    prove_env()
+    {
+        dir = scratch();
+        record = dir + "/record";
+        tmp = dir + "/tmp";
+        for (const auto &f : fakes) {
+            std::filesystem::create_directories(dir + "/" + f.name);
+            put_file(std::string(f.name) + "/yosys", std::string(note) + f.act, true);
+        }
+        std::filesystem::create_directories(dir + "/none");
+        std::filesystem::create_directories(tmp);
+    }
+    // srtprove with the fake yosys of that name first on PATH (none: no Yosys at all).
+    std::vector<std::string> argv(const char *fake, std::vector<std::string> args, const std::string &cx = "") const
+    {
+        std::filesystem::remove_all(record);
+        std::filesystem::create_directories(record);
+        std::string path = dir + "/" + fake + (std::string(fake) == "none" ? "" : ":/usr/bin:/bin");
+        std::vector<std::string> v = { "/usr/bin/env", "PATH=" + path, "TMPDIR=" + tmp, "RECORD=" + record,
+                                       "CX=" + cx, srtprove };
+        v.insert(v.end(), args.begin(), args.end());
+        return v;
+    }
+    bool tmp_empty() const { return std::filesystem::is_empty(tmp); }
+};
+
+static const std::string rtl_dir = RTL_DIR;
+
+// What Yosys is given: the built sources, the table as the design includes
+// it, and the script, in a folder of their own that is gone afterwards;
+// what it says is read as the verdict.
+TEST(ProveProgram, WhatYosysIsGivenAndWhatItSays)
+{
+    prove_env e;
+    run_result r = run(e.argv("proving", {}));
+    EXPECT_EQ(r.out, "iteration (XLEN 64, K 1): |w| <= 2/3 d kept, w' = r w - q d, Q' = r Q + q, QM' = Q' - 1\n"
+                     "first residual: |w| <= 2/3 d for every operand\nproven\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(file_text(e.record + "/args"), "-q -l yosys.log -s prove.ys\n");
+    for (const char *f : { "srtdiv.v", "srt_iter.v", "srt_qsel.v" })
+        EXPECT_EQ(file_text(e.record + "/" + f), file_text(rtl_dir + "/" + f)) << f;
+    EXPECT_EQ(file_text(e.record + "/qsel_case.vh"), file_text(PLAGEN_TABLE));
+    std::string cwd = file_text(e.record + "/cwd");
+    EXPECT_EQ(cwd.rfind(e.tmp + "/srtprove-", 0), 0u) << cwd;
+    EXPECT_TRUE(e.tmp_empty());
+    // both parts: srt_iter's formal section, then srtdiv's, each with the design's parameters
+    std::string script = file_text(e.record + "/scripts");
+    size_t design = script.find("read_verilog -formal srtdiv.v\nread_verilog srt_iter.v srt_qsel.v\n");
+    EXPECT_EQ(script.find("read_verilog srtdiv.v\nread_verilog -formal srt_iter.v srt_qsel.v\n"), 0u) << script;
+    ASSERT_NE(design, std::string::npos) << script;
+    EXPECT_NE(script.find(" -chparam XLEN 64 -chparam K 1\n"), std::string::npos) << script;
+    EXPECT_NE(script.find(" -chparam XLEN 64 -chparam K 1\n", design), std::string::npos) << script;
+
+    // Another table, word length and K: the design's parameters follow.
+    std::string table = std::string(GRID_DIR) + "/r8a7d3f3w8.vh";
+    r = run(e.argv("proving", { "-t", table, "--xlen", "16", "-k", "2" }));
+    EXPECT_EQ(r.out, "iteration (XLEN 16, K 2): |w| <= d kept, w' = r w - q d, Q' = r Q + q, QM' = Q' - 1\n"
+                     "first residual: |w| <= d for every operand\nproven\n");
+    EXPECT_EQ(r.status, 0);
+    script = file_text(e.record + "/scripts");
+    EXPECT_NE(script.find("hierarchy -top srtdiv -chparam RADIX 8 -chparam A 7 -chparam DBITS 3 -chparam WBITS 8 "
+                          "-chparam FBITS 3 -chparam CARRY_SAVE 1 -chparam ONE_HOT 0 -chparam XLEN 16 -chparam K 2\n"),
+              std::string::npos) << script;
+    srt_table t;
+    read_error re;
+    ASSERT_TRUE(read_table(file_text(table), model(8, 7, 3, 3, 8, true), &t, &re));
+    EXPECT_EQ(file_text(e.record + "/qsel_case.vh"), case_form(t));
+
+    // --rtl: the copy's sources, not the built ones.
+    std::filesystem::create_directories(e.dir + "/copy");
+    for (const char *f : { "srtdiv.v", "srt_iter.v", "srt_qsel.v" })
+        put_file(std::string("copy/") + f, file_text(rtl_dir + "/" + f) + "// the copy\n");
+    r = run(e.argv("proving", { "--rtl", e.dir + "/copy" }));
+    EXPECT_EQ(r.status, 0);
+    for (const char *f : { "srtdiv.v", "srt_iter.v", "srt_qsel.v" })
+        EXPECT_EQ(file_text(e.record + "/" + f), file_text(rtl_dir + "/" + f) + "// the copy\n") << f;
+}
+
+// A counterexample from Yosys as srtprove prints it; a second, short run
+// looks for one of fewer digits.
+TEST(ProveProgram, Counterexample)
+{
+    prove_env e;
+    const divider broken = divider_of(BROKEN_QSEL, srt_model{}, 64);
+    put_file("cx.vcd", vcd_of(wires_of(broken, one_step(broken_step(broken)))));
+    run_result r = run(e.argv("disproving", { "-t", BROKEN_QSEL }, e.dir + "/cx.vcd"));
+    EXPECT_EQ(r.out, "110_0001100: digit 0 at d = 7/8, y = 25/32: the next residual 25/32 is above rho d = 7/12 by "
+                     "19/96\n"
+                     "the model's iteration from the same words leaves the bound too: the table is at fault, and "
+                     "srtcheck rejects digit 0 at 110_0001100\nnot proven\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(e.tmp_empty());
+    // the step's part, then again with short words; the design's is not reached
+    std::string scripts = file_text(e.record + "/scripts");
+    size_t again = scripts.find("read_verilog srtdiv.v\n", 1);
+    ASSERT_NE(again, std::string::npos) << scripts;
+    EXPECT_EQ(scripts.find("read_verilog srtdiv.v\n"), 0u) << scripts;
+    EXPECT_EQ(scripts.find("read_verilog -formal srtdiv.v\n"), std::string::npos) << scripts;
+    EXPECT_EQ(scripts.substr(0, again).find("connect"), std::string::npos);
+    EXPECT_NE(scripts.find("connect -nounset -set B[56:0] 57'd0\n", again), std::string::npos) << scripts;
+    EXPECT_NE(scripts.find("connect -nounset -set S[57:0] 58'd0\n", again), std::string::npos) << scripts;
+}
+
+// Yosys missing, failing, silent or too slow: no verdict, exit 2, nothing left behind.
+TEST(ProveProgram, NoVerdict)
+{
+    prove_env e;
+    static const struct {
+        const char *fake;
+        std::vector<std::string> args;
+        const char *err;
+    } cases[] = {
+        { "none", {}, "srtprove: cannot run yosys: No such file or directory\n" },
+        { "failing", {}, "ERROR: no proof here\nsrtprove: yosys failed (exit 3)\n" },
+        { "silent", {}, "srtprove: no verdict in Yosys's log\n" },
+        { "disproving", {}, "srtprove: no verdict in Yosys's log\n" },  // no cx.vcd
+        { "sleeping", { "--timeout", "1" }, "srtprove: yosys: no answer in 1 s\n" },
+    };
+    for (const auto &c : cases) {
+        run_result r = run(e.argv(c.fake, c.args, e.dir + "/absent.vcd"));
+        EXPECT_EQ(r.err, c.err) << c.fake;
+        EXPECT_EQ(r.out, "") << c.fake;
+        EXPECT_EQ(r.status, 2) << c.fake;
+        EXPECT_TRUE(e.tmp_empty()) << c.fake;
+    }
+}
+
+// SIGTERM while Yosys runs: Yosys killed, the folder removed, 128 + 15.
+TEST(ProveProgram, Signal)
+{
+    prove_env e;
+    std::vector<std::string> argv = e.argv("sleeping", {});
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char *> a;
+        for (const std::string &s : argv)
+            a.push_back(const_cast<char *>(s.c_str()));
+        a.push_back(nullptr);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execv(a[0], a.data());
+        _exit(127);
+    }
+    std::string pid_file = e.record + "/pid";
+    for (int i = 0; i < 1000 && file_text(pid_file).empty(); i++)
+        usleep(10000);
+    std::string fake = file_text(pid_file);
+    ASSERT_FALSE(fake.empty());
+    kill(pid, SIGTERM);
+    int ws;
+    waitpid(pid, &ws, 0);
+    ASSERT_TRUE(WIFEXITED(ws));
+    EXPECT_EQ(WEXITSTATUS(ws), 128 + SIGTERM);
+    EXPECT_TRUE(e.tmp_empty());
+    // the fake's group was killed with it: gone, or a zombie not yet reaped
+    std::string stat = "/proc/" + std::to_string(std::stol(fake)) + "/stat";
+    for (int i = 0; i < 100 && std::filesystem::exists(stat) && file_text(stat).find(") Z ") == std::string::npos; i++)
+        usleep(10000);
+    std::string state = std::filesystem::exists(stat) ? file_text(stat) : "";
+    EXPECT_TRUE(state.empty() || state.find(") Z ") != std::string::npos) << state;
+}
+
+// Bad calls and files: exit 2 before any Yosys runs; help, version, a full disk.
+TEST(ProveProgram, BadCalls)
+{
+    prove_env e;
+    put_file("radix8.vh", file_text(std::string(GRID_DIR) + "/r8a7d3f3w8.vh"));
+    static const struct {
+        std::vector<std::string> args;
+        const char *err;
+    } cases[] = {
+        { { "-k", "3" }, "srtprove: -k takes 1 or 2, not \"3\"\nTry 'srtprove --help' for more information.\n" },
+        { { "--xlen", "12" },
+          "srtprove: --xlen takes 8, 16, 32 or 64, not \"12\"\nTry 'srtprove --help' for more information.\n" },
+        { { "--timeout", "0" }, "srtprove: --timeout \"0\": a whole number of seconds from 1 to 86400\n"
+                                "Try 'srtprove --help' for more information.\n" },
+        { { "-r", "8" },
+          "srtprove: give -t FILE: srtgen prints a table for this model\nTry 'srtprove --help' for more information.\n" },
+        { { "-r", "4", "-t", "RADIX8" }, nullptr },
+        { { "-t", "missing.vh" }, "srtprove: missing.vh: No such file or directory\n" },
+        { { "--rtl", "nowhere" }, "srtprove: nowhere/srtdiv.v: No such file or directory\n" },
+        { { "extra" }, "srtprove: no operands: \"extra\"\nTry 'srtprove --help' for more information.\n" },
+        { { "-x" }, "srtprove: unknown option \"-x\"\nTry 'srtprove --help' for more information.\n" },
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = c.args;
+        for (std::string &a : args)
+            if (a == "RADIX8")
+                a = scratch() + "/radix8.vh";
+        run_options o;
+        o.dir = scratch().c_str();
+        run_result r = run(e.argv("proving", args), o);
+        if (c.err)
+            EXPECT_EQ(r.err, c.err) << c.args[0];
+        else
+            EXPECT_NE(r.err.find("-r 4 given, but"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << c.args[0];
+        EXPECT_EQ(r.status, 2) << c.args[0];
+        EXPECT_FALSE(std::filesystem::exists(e.record + "/args")) << c.args[0];
+    }
+    run_result r = run({ srtprove, "--help" });
+    EXPECT_EQ(r.out.rfind("usage: srtprove [MODEL] [-t FILE] [--xlen N] [-k K] [--rtl DIR] [--timeout S]\n", 0), 0u);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(run({ srtprove, "-h" }).out, r.out);
+    EXPECT_EQ(run({ srtprove, "--version" }).out, "srtprove (SRT divider toolkit) 1.0\n");
+    run_options full;
+    full.out = out_to::dev_full;
+    r = run(e.argv("proving", {}), full);
+    EXPECT_EQ(r.err, "srtprove: write error: No space left on device\n");
+    EXPECT_EQ(r.status, 1);
+}
