@@ -213,7 +213,7 @@ static std::vector<wire_width> shown_wires(const divider &d, proof_part part)
 // The bits below the key's and a few more that a short run holds at zero.
 enum { SHORT_EXTRA = 3 };
 
-std::string proof_script(const divider &d, int k, proof_part part, bool short_words)
+std::string design_chparams(const divider &d, int k)
 {
     const srt_model &m = d.t.m;
     const std::pair<const char *, int> params[] = {
@@ -221,14 +221,20 @@ std::string proof_script(const divider &d, int k, proof_part part, bool short_wo
         { "WBITS", m.wbits }, { "FBITS", m.fbits }, { "CARRY_SAVE", m.carry_save },
         { "ONE_HOT", one_hot(m) }, { "XLEN", d.xlen }, { "K", k },
     };
+    std::string s;
+    for (const auto &p : params)
+        s += std::string(" -chparam ") + p.first + " " + std::to_string(p.second);
+    return s;
+}
+
+std::string proof_script(const divider &d, int k, proof_part part, bool short_words)
+{
+    const srt_model &m = d.t.m;
     // Only the part's own file is read with its formal section.
     const bool step = part == proof_part::step;
     std::string s = step ? "read_verilog srtdiv.v\nread_verilog -formal srt_iter.v srt_qsel.v\n"
                          : "read_verilog -formal srtdiv.v\nread_verilog srt_iter.v srt_qsel.v\n";
-    s += "hierarchy -top srtdiv";
-    for (const auto &p : params)
-        s += std::string(" -chparam ") + p.first + " " + std::to_string(p.second);
-    s += "\nproc -norom\n";
+    s += "hierarchy -top srtdiv" + design_chparams(d, k) + "\nproc -norom\n";
     // The step: srt_iter with the parameters that srtdiv gives it, alone.
     if (step)
         s += "delete srtdiv\nflatten\ndelete $paramod*srt_qsel\n";

@@ -72,6 +72,10 @@ std::vector<work_file> design_files(const divider &d, const std::vector<work_fil
 //           instances is this module.
 enum class proof_part { design, step };
 
+// The parameters of d's design with K iterations a clock, as Yosys's
+// hierarchy pass sets them: " -chparam RADIX 4 -chparam A 2 ...".
+std::string design_chparams(const divider &d, int k);
+
 // The script of a part; a counterexample goes to cx.vcd. With
 // short_words (the step only), the low bits of B, S and C are held at
 // zero, below the key's and a few more: a counterexample of few digits,
@@ -131,5 +135,37 @@ std::vector<std::string> explain(const divider &d, const counterexample &cx);
 // |w| <= 2/3 d kept, w' = r w - q d, Q' = r Q + q, QM' = Q' - 1" and
 // "first residual: |w| <= 2/3 d for every operand".
 std::vector<std::string> proven_claim(const divider &d, int k);
+
+// The whole run of d's design, K iterations a clock, at a small word
+// length (8 or 16: SAT does not finish beyond), the assertions of
+// srtdiv_run.v: from a reset, every other register free, a start with any
+// operands gives RISC-V's quotient and remainder when done rises, at the
+// cycle the design's timing promises, and holds them. The sources rtl must
+// hold srtdiv_run.v too.
+struct run_counterexample {
+    uint64_t a, b;          // the operands started with
+    bool is_signed;
+    bool done;              // done rose within the run
+    int cycle;              // then: the clocks from the start's to done's rise
+    uint64_t quotient, remainder;
+};
+struct run_verdict {
+    proof_end end;
+    run_counterexample cx;  // when disproven
+    std::string why;        // when no verdict
+};
+
+std::string run_script(const divider &d, int k);
+// The log of a run of run_script(d, k) read.
+run_verdict read_run_verdict(const std::string &log);
+run_verdict prove_run(const divider &d, int k, const std::vector<work_file> &rtl, int seconds,
+                      volatile sig_atomic_t *group, work_dir *dir);
+// A counterexample as a designer reads it: the operands, what the design
+// gives and when, RISC-V's results, and whether the model gives the
+// design's (the table is at fault) or not (the design differs from it);
+// right results at the wrong cycle name the cycle promised.
+std::vector<std::string> explain_run(const divider &d, int k, const run_counterexample &cx);
+// What a proof of whole runs shows, one line.
+std::string run_claim(const divider &d, int k);
 
 #endif

@@ -14,6 +14,7 @@
 
 static const char usage_head[] =
     "usage: srtprove [MODEL] [-t FILE] [--xlen N] [-k K] [--rtl DIR] [--timeout S]\n"
+    "       srtprove --run [MODEL] [-t FILE] [--xlen 8|16] [-k K] [--rtl DIR] [--timeout S]\n"
     "Proves with Yosys's SAT solver, on the Verilog divider (srtdiv.v, srt_iter.v,\n"
     "srt_qsel.v as built into this program) for a selection table, that every\n"
     "division it runs converges: each iteration keeps |w| <= rho d from any\n"
@@ -28,7 +29,11 @@ static const char usage_head[] =
 static const char usage_tail[] =
     "  --xlen N      the word length: 8, 16, 32 or 64 (default 64)\n"
     "  -k K          iterations a clock: 1 or 2 (default 1)\n"
-    "  --rtl DIR     prove srtdiv.v, srt_iter.v and srt_qsel.v from DIR instead\n"
+    "  --run         prove whole runs instead, at XLEN 8 (the default here) or 16:\n"
+    "                from a reset and a start with any operands, RISC-V's quotient\n"
+    "                and remainder when done rises, at the promised cycle\n"
+    "  --rtl DIR     prove srtdiv.v, srt_iter.v, srt_qsel.v and srtdiv_run.v from\n"
+    "                DIR instead\n"
     "  --timeout S   give each run of Yosys at most S seconds (default 3600)\n"
     "  -h, --help    print this help and exit\n"
     "  --version     print the version and exit\n"
@@ -62,7 +67,8 @@ static void catch_signals()
 struct settings {
     model_options model;
     const char *table = nullptr, *rtl = nullptr;
-    int xlen = 64, k = 1, timeout = 3600;
+    int xlen = 0, k = 1, timeout = 3600;  // xlen 0: 64, or 8 with --run
+    bool run = false;
 };
 
 // A whole number among the allowed into *x.
@@ -82,11 +88,12 @@ static bool one_of(const char *s, std::initializer_list<int> allowed, int *x)
 // The options into *s: -1 to go on, else the exit status.
 static int parse_args(int argc, char **argv, settings *s)
 {
-    enum { OPT_XLEN = OPT_FIRST_OWN, OPT_RTL, OPT_TIMEOUT, OPT_VERSION };
+    enum { OPT_XLEN = OPT_FIRST_OWN, OPT_RTL, OPT_TIMEOUT, OPT_RUN, OPT_VERSION };
     static const struct option longs[] = {
         { "code", required_argument, nullptr, OPT_CODE },
         { "xlen", required_argument, nullptr, OPT_XLEN },
         { "rtl", required_argument, nullptr, OPT_RTL },
+        { "run", no_argument, nullptr, OPT_RUN },
         { "timeout", required_argument, nullptr, OPT_TIMEOUT },
         { "help", no_argument, nullptr, 'h' },
         { "version", no_argument, nullptr, OPT_VERSION },
@@ -117,6 +124,9 @@ static int parse_args(int argc, char **argv, settings *s)
         case OPT_RTL:
             s->rtl = optarg;
             break;
+        case OPT_RUN:
+            s->run = true;
+            break;
         case OPT_TIMEOUT:
             if (!parse_count(optarg, 86400, &x) || x < 1)
                 return usage_error("--timeout " + shown(optarg) + ": a whole number of seconds from 1 to 86400");
@@ -132,6 +142,10 @@ static int parse_args(int argc, char **argv, settings *s)
     }
     if (optind < argc)
         return usage_error("no operands: " + shown(argv[optind]));
+    if (s->run && s->xlen > 16)
+        return usage_error("--run proves whole runs at XLEN 8 or 16: beyond, the SAT solver does not finish");
+    if (!s->xlen)
+        s->xlen = s->run ? 8 : 64;
     return -1;
 }
 
@@ -150,6 +164,26 @@ static bool sources(const char *dir, std::vector<work_file> *rtl, std::string *w
     return true;
 }
 
+// --run: the whole divider's runs, from start to done.
+static int prove_whole_runs(const divider &d, const settings &s, const std::vector<work_file> &rtl)
+{
+    if (isatty(2))
+        fprintf(stderr, "srtprove: Yosys proves every run of the design at XLEN %d, K %d\n", s.xlen, s.k);
+    run_verdict v = prove_run(d, s.k, rtl, s.timeout, &yosys_group, &work);
+    if (v.end == proof_end::no_verdict)
+        return fail(2, v.why);
+    if (v.end == proof_end::proven) {
+        out_printf("%s\n", run_claim(d, s.k).c_str());
+        out_printf("proven\n");
+        return out_status();
+    }
+    for (const std::string &line : explain_run(d, s.k, v.cx))
+        out_printf("%s\n", line.c_str());
+    out_printf("not proven\n");
+    int status = out_status();
+    return status ? status : 1;
+}
+
 static int prove(int argc, char **argv)
 {
     settings s;
@@ -166,6 +200,8 @@ static int prove(int argc, char **argv)
         return fail(2, why);
 
     catch_signals();
+    if (s.run)
+        return prove_whole_runs(d, s, rtl);
     // A proof at 64 bits takes a minute or more: say what runs.
     if (isatty(2))
         fprintf(stderr, "srtprove: Yosys proves the design at XLEN %d, K %d, then its iteration\n", s.xlen, s.k);

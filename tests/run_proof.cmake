@@ -10,3 +10,10 @@ shell_test(srtdiv_run_plagen_proof run_proof.sh prove ${PROJECT_BINARY_DIR}/divi
 set_tests_properties(srtdiv_run_plagen_proof PROPERTIES LABELS hdl TIMEOUT 600)
 shell_test(srtdiv_run_r2a1d0f1w4_broken run_proof.sh table ${grid_dir}/r2a1d0f1w4.vh "-r 2 -a 1 -d 0 -f 1 -w 4" 8 1
     0001 00 $<TARGET_FILE:srtdiv>)
+
+# The same proof through srtprove --run: a broken table and a design fault
+# disproven (seconds, both builds), and the radix-2 design proven with K 2.
+shell_test(srtprove_run_broken prove_run_test.sh broken $<TARGET_FILE:srtprove> ${grid_dir}/r2a1d0f1w4.vh
+    ${PROJECT_SOURCE_DIR}/divider/rtl)
+shell_test(srtprove_run_proof prove_run_test.sh proof $<TARGET_FILE:srtprove> ${grid_dir}/r2a1d0f1w4.vh)
+set_tests_properties(srtprove_run_proof PROPERTIES LABELS hdl TIMEOUT 600)
