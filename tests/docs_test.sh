@@ -95,7 +95,7 @@ examples)
     bindir=$1
     shift
     n=0
-    unrendered=
+    unrendered= unproven=
     for file in "$@"; do
         tabs=
         case $file in
@@ -105,6 +105,11 @@ examples)
                continue
            fi ;;
         esac
+        # srtprove's examples run Yosys.
+        if [ "${file##*/}" = srtprove.1 ] && ! command -v yosys >/dev/null 2>&1; then
+            unproven="$unproven $file"
+            continue
+        fi
         blocks "$file" >"$tmp/blocks" || fail "$file: a block printed left of its indent, or its tabs"
         cmd=
         check() {
@@ -144,9 +149,10 @@ examples)
     done
     [ "$n" -gt 0 ] || fail "no examples found"
     echo "$n examples"
-    if [ -n "$unrendered" ]; then
-        echo "not checked:$unrendered"
-        need groff
+    if [ -n "$unrendered$unproven" ]; then
+        echo "not checked:$unrendered$unproven"
+        [ -z "$unrendered" ] || need groff
+        need yosys
     fi
     ;;
 hdl)
