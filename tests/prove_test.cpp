@@ -440,9 +440,10 @@ TEST(ProveProgram, WhatYosysIsGivenAndWhatItSays)
     ASSERT_TRUE(read_table(file_text(table), model(8, 7, 3, 3, 8, true), &t, &re));
     EXPECT_EQ(file_text(e.record + "/qsel_case.vh"), case_form(t));
 
-    // --rtl: the copy's sources, not the built ones.
+    // --rtl: the copy's sources, not the built ones; the whole run's wrapper is
+    // read from there too, though this proof does not use it.
     std::filesystem::create_directories(e.dir + "/copy");
-    for (const char *f : { "srtdiv.v", "srt_iter.v", "srt_qsel.v" })
+    for (const char *f : { "srtdiv.v", "srt_iter.v", "srt_qsel.v", "srtdiv_run.v" })
         put_file(std::string("copy/") + f, file_text(rtl_dir + "/" + f) + "// the copy\n");
     r = run(e.argv("proving", { "--rtl", e.dir + "/copy" }));
     EXPECT_EQ(r.status, 0);
