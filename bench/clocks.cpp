@@ -34,12 +34,6 @@ static void count(tally *t, int x)
         t->most = x;
 }
 
-// Clocks from start to done for n iterations, K of them a clock (n 0: a special case).
-static int clocks_of(int n, int k)
-{
-    return n ? (n + k - 1) / k + 2 : 1;
-}
-
 static int run(uint64_t n, bool is_signed, const divider &d)
 {
     tally iters, k1, k2;
@@ -48,8 +42,8 @@ static int run(uint64_t n, bool is_signed, const divider &d)
         uint64_t a = random_operand(seed, is_signed, d.xlen), b = random_operand(seed, is_signed, d.xlen);
         int it = srt_iterations(a, b, is_signed, d);
         count(&iters, it);
-        count(&k1, clocks_of(it, 1));
-        count(&k2, clocks_of(it, 2));
+        count(&k1, design_clocks(it, 1));
+        count(&k2, design_clocks(it, 2));
     }
     out_printf("divisions %" PRIu64 "\n", n);
     out_printf("iterations %" PRIu64 " most %d\n", iters.total, iters.most);

@@ -70,6 +70,14 @@ srt_step srt_step_from(const divider &d, u128 sum, u128 carry, uint64_t B, uint6
 // The iterations srt_divide runs for these operands: 0..ceil((xlen - 1 + t_min) / b).
 int srt_iterations(uint64_t a, uint64_t b, bool is_signed, const divider &d);
 
+// The most iterations of any division by d: ceil((xlen - 1 + t_min) / b).
+int most_iterations(const divider &d);
+
+// The design's clocks from the start's to done's rise for a division of n
+// iterations, k (1 or 2) a clock: ceil(n / k) + 2, or 1 for a special case
+// (n = 0).
+int design_clocks(int n, int k);
+
 // S + C mod 2^W read as a signed number (units 2^-F); only W bits of the words count.
 s128 residual_value(const divider &d, u128 sum, u128 carry);
 

@@ -84,6 +84,16 @@ static int iterations_of(const magnitudes &m, const divider &d)
     return m.mb == 0 || m.sb < m.sa ? 0 : (m.sb - m.sa + d.t_min + b - 1) / b;
 }
 
+int most_iterations(const divider &d)
+{
+    return (d.xlen - 1 + d.t_min + d.log_radix - 1) / d.log_radix;
+}
+
+int design_clocks(int n, int k)
+{
+    return n ? (n + k - 1) / k + 2 : 1;
+}
+
 int srt_iterations(uint64_t a, uint64_t b, bool is_signed, const divider &d)
 {
     return iterations_of(magnitudes_of(a, b, is_signed, d.xlen), d);

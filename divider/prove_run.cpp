@@ -7,17 +7,11 @@
 #include <map>
 #include <sstream>
 
-// The iterations of the longest division at d's word length.
-static int most_iterations(const divider &d)
-{
-    return (d.xlen - 1 + d.t_min + d.log_radix - 1) / d.log_radix;
-}
-
 std::string run_script(const divider &d, int k)
 {
     // Steps: 1 resets, 2 starts, 3 prepares, done at 3 + ceil(n / K) + 2 at
     // the latest; one step more sees the results hold.
-    const int most = (most_iterations(d) + k - 1) / k + 2;
+    const int most = design_clocks(most_iterations(d), k);
     // The design is read without its own formal section: only the wrapper's
     // assertions are proven here. The passes after flatten only simplify.
     return "read_verilog srtdiv.v srt_iter.v srt_qsel.v\n"
@@ -114,7 +108,7 @@ std::vector<std::string> explain_run(const divider &d, int k, const run_countere
     if (!c.done)
         return { line + "the design gives no done within the run; " + riscv };
     const div_result m = srt_divide(c.a, c.b, c.is_signed, d);
-    const int promised = m.iterations ? (m.iterations + k - 1) / k + 2 : 1;
+    const int promised = design_clocks(m.iterations, k);
     line += "the design gives quotient " + hex_of(d, c.quotient) + " remainder " + hex_of(d, c.remainder) +
             " after " + std::to_string(c.cycle) + (c.cycle == 1 ? " cycle" : " cycles");
     if (c.quotient == q && c.remainder == r)

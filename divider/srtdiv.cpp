@@ -274,10 +274,9 @@ static int parse_args(int argc, char **argv, settings *s)
         default: return option_error(c, argv);
         }
     }
-    uint64_t x = 64;
-    if (xlen && (!parse_count(xlen, 64, &x) || (x != 8 && x != 16 && x != 32 && x != 64)))
+    s->xlen = 64;
+    if (xlen && !parse_choice(xlen, { 8, 16, 32, 64 }, &s->xlen))
         return usage_error("--xlen takes 8, 16, 32 or 64, not " + shown(xlen));
-    s->xlen = (int)x;
     return -1;
 }
 

@@ -71,20 +71,6 @@ struct settings {
     bool run = false;
 };
 
-// A whole number among the allowed into *x.
-static bool one_of(const char *s, std::initializer_list<int> allowed, int *x)
-{
-    uint64_t v;
-    if (!parse_count(s, 99999, &v))
-        return false;
-    for (int a : allowed)
-        if ((uint64_t)a == v) {
-            *x = a;
-            return true;
-        }
-    return false;
-}
-
 // The options into *s: -1 to go on, else the exit status.
 static int parse_args(int argc, char **argv, settings *s)
 {
@@ -114,11 +100,11 @@ static int parse_args(int argc, char **argv, settings *s)
             s->table = optarg;
             break;
         case 'k':
-            if (!one_of(optarg, { 1, 2 }, &s->k))
+            if (!parse_choice(optarg, { 1, 2 }, &s->k))
                 return usage_error("-k takes 1 or 2, not " + shown(optarg));
             break;
         case OPT_XLEN:
-            if (!one_of(optarg, { 8, 16, 32, 64 }, &s->xlen))
+            if (!parse_choice(optarg, { 8, 16, 32, 64 }, &s->xlen))
                 return usage_error("--xlen takes 8, 16, 32 or 64, not " + shown(optarg));
             break;
         case OPT_RTL:

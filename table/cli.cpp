@@ -131,6 +131,19 @@ bool parse_count(const char *s, uint64_t max, uint64_t *x)
     return true;
 }
 
+bool parse_choice(const char *s, std::initializer_list<int> allowed, int *x)
+{
+    uint64_t v;
+    if (!parse_count(s, 99999, &v))
+        return false;
+    for (int a : allowed)
+        if ((uint64_t)a == v) {
+            *x = a;
+            return true;
+        }
+    return false;
+}
+
 bool parse_int(const char *s, long long max, long long *x)
 {
     bool neg = *s == '-';

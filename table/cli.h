@@ -4,6 +4,7 @@
 #define TABLE_CLI_H
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 // The program's name for every message: set once, first thing in main.
@@ -39,6 +40,8 @@ std::string name_shown(const std::string &s);
 bool parse_count(const char *s, uint64_t max, uint64_t *x);
 // The same with an optional minus, |x| <= max.
 bool parse_int(const char *s, long long max, long long *x);
+// A whole decimal number that is one of allowed (each 0..99999) into *x.
+bool parse_choice(const char *s, std::initializer_list<int> allowed, int *x);
 
 // The text file at path ("-" is standard input) into *text, read no
 // further than the first byte that no text file holds (a NUL, a control

@@ -86,7 +86,7 @@ static const char *divide(Vsrtdiv_sim *top, instance &in, uint64_t a, uint64_t b
 {
     want.text.clear();
     div_result r = srt_divide(a, b, is_signed, *in.d, trace_step, &want);
-    int cycles_wanted = r.iterations ? (r.iterations + in.k - 1) / in.k + 2 : 1;
+    int cycles_wanted = design_clocks(r.iterations, in.k);
     captured.clear();
     top->a = a;
     top->b = b;
