@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What each design of the grid costs at XLEN 64, K = 1 and 2: the table's
 # cells (yosys-cells), the divider's cells and flip-flops (Yosys synth of
-# divider/rtl/srtdiv.v, hierarchy kept, stat), the gates on the longest path
+# rtl/srtdiv.v, hierarchy kept, stat), the gates on the longest path
 # of one iteration (ltp -noff on srt_iter, the table flattened into it), the
 # iterations and clocks per division over N unsigned log-uniform pairs
 # (bench/clocks.cpp, most and mean), and the model's divisions per second
@@ -18,7 +18,7 @@ for tool in yosys rsvg-convert; do
     command -v "$tool" >/dev/null || { echo "$tool not installed" >&2; exit 2; }
 done
 src=$(cd "$(dirname "$0")/.." && pwd)
-rtl=$src/divider/rtl
+rtl=$src/rtl
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -27,9 +27,9 @@ trap 'rm -rf "$tmp"' EXIT
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 cxx=$(cache CMAKE_CXX_COMPILER)
 # shellcheck disable=SC2046
-"${cxx:-c++}" -std=c++17 -O2 $(cache CMAKE_CXX_FLAGS) -I"$src/divider" -I"$src/table" -o "$tmp/clocks" \
+"${cxx:-c++}" -std=c++17 -O2 $(cache CMAKE_CXX_FLAGS) -I"$src/divider" -I"$src/table" -I"$src/cli" -o "$tmp/clocks" \
     "$src/bench/clocks.cpp" "$build/divider/libsrt_divider.a" "$build/table/libsrt_table.a" \
-    "$build/table/libsrt_cli.a" $(cache CMAKE_EXE_LINKER_FLAGS)
+    "$build/cli/libsrt_cli.a" $(cache CMAKE_EXE_LINKER_FLAGS)
 
 # chparams MODEL: srtdiv.v's parameters for srtgen's options MODEL (plagen's
 # model when empty), as Yosys's -chparam takes them.

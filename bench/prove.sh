@@ -12,7 +12,7 @@ set -euo pipefail
 builddir "${1:-}" srtprove
 shift || true
 src=$(cd "$(dirname "$0")/.." && pwd)
-rtl=$src/divider/rtl
+rtl=$src/rtl
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/prove-bench.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 

@@ -10,7 +10,7 @@ set -euo pipefail
 builddir "${1:-}"
 count=${2:-1000000}
 src=$(cd "$(dirname "$0")/.." && pwd)
-link="$build/divider/libsrt_divider.a $build/divider/libsrt_vectors.a $build/table/libsrt_table.a $build/table/libsrt_cli.a"
+link="$build/divider/libsrt_divider.a $build/vectors/libsrt_vectors.a $build/table/libsrt_table.a $build/cli/libsrt_cli.a"
 
 # name, table, model options
 designs=$(grid_tables)

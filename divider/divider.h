@@ -1,4 +1,4 @@
-// The bit-true model of the SRT integer divider that divider/rtl describes, for any table srtcheck accepts.
+// The bit-true model of the SRT integer divider that rtl describes, for any table srtcheck accepts.
 #ifndef DIVIDER_DIVIDER_H
 #define DIVIDER_DIVIDER_H
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../table/srt_table.h" // relative: the design's Verilated bench sees divider/ only
+#include "srt_table.h"
 
 __extension__ typedef unsigned __int128 u128; // -Wpedantic needs __extension__
 __extension__ typedef __int128 s128;

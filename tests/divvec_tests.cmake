@@ -7,5 +7,5 @@ target_compile_definitions(divvec_test PRIVATE DIVVEC_PATH="$<TARGET_FILE:divvec
     GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/golden" GRID_DIR="${grid_dir}")
 add_dependencies(divvec_test divvec quotvec remvec broken_qsel grid_tables)
 
-list(APPEND pages ${PROJECT_SOURCE_DIR}/divider/divvec.1)
+list(APPEND pages ${PROJECT_SOURCE_DIR}/vectors/divvec.1)
 list(APPEND programs divvec)

@@ -3,7 +3,7 @@
 # minute) and two broken tables disproven at their keys (3 s in all).
 srt_test(prove_test prove_test.cpp LIBS srt_prove srt_divider srt_table)
 target_compile_definitions(prove_test PRIVATE SRTPROVE_PATH="$<TARGET_FILE:srtprove>"
-    RTL_DIR="${PROJECT_SOURCE_DIR}/divider/rtl" BROKEN_QSEL="${broken_qsel}" GRID_DIR="${grid_dir}"
+    RTL_DIR="${PROJECT_SOURCE_DIR}/rtl" BROKEN_QSEL="${broken_qsel}" GRID_DIR="${grid_dir}"
     PLAGEN_TABLE="${PROJECT_BINARY_DIR}/divider/qsel_case.vh")
 add_dependencies(prove_test srtprove broken_qsel grid_tables qsel_case)
 
@@ -11,5 +11,5 @@ shell_test(srtprove_plagen prove_test.sh proof $<TARGET_FILE:srtprove>)
 set_tests_properties(srtprove_plagen PROPERTIES LABELS hdl TIMEOUT 600)
 shell_test(srtprove_broken prove_test.sh broken $<TARGET_FILE:srtprove> ${broken_qsel} ${grid_dir}/r2a1d0f1w4.vh)
 
-list(APPEND pages ${PROJECT_SOURCE_DIR}/divider/srtprove.1)
+list(APPEND pages ${PROJECT_SOURCE_DIR}/prove/srtprove.1)
 list(APPEND programs srtprove)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The divider's Verilog design (divider/rtl) in real HDL tools, on one table.
+# The divider's Verilog design (rtl) in real HDL tools, on one table.
 # TABLE is its case form (srtgen's or plagen's, as the build writes it) and
 # MODEL its model options in one word ("" for the default), as srtgen and
 # srtdiv take them.
@@ -26,7 +26,7 @@
 # Exits 77 (skipped) when a tool is missing, except under CI=true, where that fails.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-rtl=$(cd "$(dirname "$0")/../divider/rtl" && pwd)
+rtl=$(cd "$(dirname "$0")/../rtl" && pwd)
 what=$1
 case_file=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 model=$3
@@ -228,7 +228,7 @@ verilator)
     # -fno-table: a large table's lookup array takes Verilator a minute to fill.
     # shellcheck disable=SC2046
     loud_on_failure verilator --cc --exe --build -j 2 -fno-table -DTRACE -Itable --Mdir obj $(g_params) \
-        -CFLAGS "-std=c++17 -I$rtl/.. -I$rtl -I$rtl/../../table -DVL_PRINTF=capture_print -include $rtl/capture.h" \
+        -CFLAGS "-std=c++17 -I$rtl -I$rtl/../divider -I$rtl/../table -I$rtl/../cli -I$rtl/../vectors -DVL_PRINTF=capture_print -include $rtl/capture.h" \
         -LDFLAGS "$link" --top-module srtdiv_sim "$rtl/srtdiv_sim.v" "${design[@]}" "$rtl/srtdiv_sim.cpp"
     expect "$(obj/Vsrtdiv_sim "${model_opts[@]}" -t table/qsel_case.vh "$count")" \
         "xlen 8, K 1: 131072 divisions, 0 mismatches

@@ -1,4 +1,4 @@
-# The divider's Verilog design (divider/rtl) on every table of the grid:
+# The divider's Verilog design (rtl) on every table of the grid:
 # lint, synthesis, traces against srtdiv under Icarus, and the Verilated
 # design against the model; vector files on three of them and broken tables
 # on three. Label hdl: a test that runs only the HDL tools, on the Verilog

@@ -14,6 +14,6 @@ shell_test(srtdiv_run_r2a1d0f1w4_broken run_proof.sh table ${grid_dir}/r2a1d0f1w
 # The same proof through srtprove --run: a broken table and a design fault
 # disproven (seconds, both builds), and the radix-2 design proven with K 2.
 shell_test(srtprove_run_broken prove_run_test.sh broken $<TARGET_FILE:srtprove> ${grid_dir}/r2a1d0f1w4.vh
-    ${PROJECT_SOURCE_DIR}/divider/rtl)
+    ${PROJECT_SOURCE_DIR}/rtl)
 shell_test(srtprove_run_proof prove_run_test.sh proof $<TARGET_FILE:srtprove> ${grid_dir}/r2a1d0f1w4.vh)
 set_tests_properties(srtprove_run_proof PROPERTIES LABELS hdl TIMEOUT 600)

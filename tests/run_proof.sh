@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The whole divider (divider/rtl/srtdiv.v) proven by Yosys's SAT solver at a
+# The whole divider (rtl/srtdiv.v) proven by Yosys's SAT solver at a
 # small word length: the assertions of srtdiv_run.v, RISC-V's quotient and
 # remainder at the promised cycle, over every operand pair, signed and
 # unsigned, from a reset with every other register free. TABLE is the case
@@ -22,7 +22,7 @@
 # except under CI=true, where that fails.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-rtl=$(cd "$here/../divider/rtl" && pwd)
+rtl=$(cd "$here/../rtl" && pwd)
 what=$1 table=$2 model=$3 xlen=$4 k=$5
 shift 5
 

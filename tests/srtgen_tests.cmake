@@ -1,5 +1,5 @@
 # srtgen: end-to-end and library tests, and its tables in Icarus Verilog and Yosys.
-srt_test(srtgen_test srtgen_test.cpp LIBS srt_table_gen)
+srt_test(srtgen_test srtgen_test.cpp LIBS srt_search)
 target_compile_definitions(srtgen_test PRIVATE SRTGEN_PATH="$<TARGET_FILE:srtgen>"
     SRTCHECK_PATH="$<TARGET_FILE:srtcheck>")
 add_dependencies(srtgen_test srtgen srtcheck plagen)
@@ -14,5 +14,5 @@ shell_test(srtgen_yosys_cost srtgen_hdl.sh cost $<TARGET_FILE:srtgen>)
 set_tests_properties(srtgen_iverilog_bench srtgen_iverilog_compile srtgen_yosys_smaller srtgen_yosys_cost
                      PROPERTIES ENVIRONMENT "YOSYS_CELLS=$<TARGET_FILE:yosys-cells>")
 
-list(APPEND pages ${PROJECT_SOURCE_DIR}/table/srtgen.1 ${PROJECT_SOURCE_DIR}/table/yosys-cells.1)
+list(APPEND pages ${PROJECT_SOURCE_DIR}/search/srtgen.1 ${PROJECT_SOURCE_DIR}/search/yosys-cells.1)
 list(APPEND programs srtgen yosys-cells)

@@ -4,7 +4,7 @@
 #include "diagram.h"
 #include "fill.h"
 #include "front.h"
-#include "measure.h"
+#include "process.h"
 #include "options.h"
 #include "print.h"
 #include "srt_table.h"

@@ -1,8 +1,8 @@
 // The divider's test vector files: the line's reader and writer, the RISC-V
 // M division operations with their exact results, and the one rule for
 // which operation a file's results hold.
-#ifndef DIVIDER_VECTORS_H
-#define DIVIDER_VECTORS_H
+#ifndef VECTORS_VECTORS_H
+#define VECTORS_VECTORS_H
 
 #include <cstddef>
 #include <cstdint>

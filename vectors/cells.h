@@ -1,6 +1,6 @@
 // divvec's operand sets, the search of the table's cells and the mutation score.
-#ifndef DIVIDER_CELLS_H
-#define DIVIDER_CELLS_H
+#ifndef VECTORS_CELLS_H
+#define VECTORS_CELLS_H
 
 #include "divider.h"
 #include "vectors.h"

@@ -1,5 +1,5 @@
 // One run of an outside program with a deadline, in a process group of its own.
-#include "measure.h"
+#include "process.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // The command line of the newer programs: one error form, checked output,
 // whole-number parsing, bounded file reading, help and version.
-#ifndef TABLE_CLI_H
-#define TABLE_CLI_H
+#ifndef CLI_CLI_H
+#define CLI_CLI_H
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>

@@ -1,13 +1,13 @@
 // The SAT proof of the design's iteration with Yosys: the script, the run, and the verdict read from its log.
-#ifndef DIVIDER_PROVE_H
-#define DIVIDER_PROVE_H
+#ifndef PROVE_PROVE_H
+#define PROVE_PROVE_H
 #include <climits>
 #include <csignal>
 #include <string>
 #include <vector>
 
 #include "divider.h"
-#include "measure.h"
+#include "process.h"
 
 // A file of the design as the build embedded it.
 struct source_text {

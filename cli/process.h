@@ -1,6 +1,6 @@
 // One run of an outside program: no shell, a process group of its own, a time limit.
-#ifndef TABLE_MEASURE_H
-#define TABLE_MEASURE_H
+#ifndef CLI_PROCESS_H
+#define CLI_PROCESS_H
 #include <csignal>
 #include <string>
 
