@@ -8,6 +8,7 @@
 #include <cstring>
 #include <getopt.h>
 #include <new>
+#include <sys/stat.h>
 
 static const char *prog = "srt";
 static bool out_failed = false; // reported already
@@ -95,6 +96,28 @@ int option_error(int c, char **argv)
     if (c == ':')
         return usage_error("option " + shown(name) + " needs a value");
     return usage_error("unknown option " + shown(name));
+}
+
+int once(options_seen *s, int c, char **argv)
+{
+    if (c < 0 || c >= (int)sizeof s->seen)
+        return 0;
+    if (!s->seen[c]) {
+        s->seen[c] = 1;
+        return 0;
+    }
+    std::string name = argv[optind - 1];
+    if (c < 256 && !(name[0] == '-' && name[1] == '-'))
+        name = std::string("-") + (char)c;
+    else if (size_t eq = name.find('='); eq != std::string::npos)
+        name.resize(eq);
+    return usage_error("option " + shown(name) + " given twice");
+}
+
+bool same_file(const char *a, const char *b)
+{
+    struct stat x, y;
+    return stat(a, &x) == 0 && stat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
 std::string shown(const std::string &s, size_t max)

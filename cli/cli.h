@@ -26,6 +26,18 @@ int fail(int status, const std::string &what);
 // named as given, "-x" for a letter in a bundle such as -xn.
 int option_error(int c, char **argv);
 
+// Options that a program takes once: once() is 0 the first time option c
+// (getopt's value) is met, and after that the usage error "option -t given
+// twice" (the option named as argv[optind - 1] gives it).
+struct options_seen {
+    unsigned char seen[512] = {};
+};
+int once(options_seen *s, int c, char **argv);
+
+// Whether path a and path b name one existing file (the same device and
+// inode): an output that would overwrite an input is refused with it.
+bool same_file(const char *a, const char *b);
+
 // s shown safely in a message: in double quotes, every byte outside the
 // printable ASCII range as \xHH, cut to max bytes of the input with "..."
 // after it.
