@@ -106,7 +106,11 @@ int once(options_seen *s, int c, char **argv)
         s->seen[c] = 1;
         return 0;
     }
-    std::string name = argv[optind - 1];
+    // A value given apart (--svg FILE) is the word after the option's.
+    int at = optind - 1;
+    if (optarg && optarg == argv[at] && at > 1 && argv[at - 1][0] == '-')
+        at--;
+    std::string name = argv[at];
     if (c < 256 && !(name[0] == '-' && name[1] == '-'))
         name = std::string("-") + (char)c;
     else if (size_t eq = name.find('='); eq != std::string::npos)
