@@ -28,8 +28,8 @@ fail() {
     exit 1
 }
 
-# blocks FILE: FILE's example blocks, each closed by a line END: a README's
-# fenced blocks as written, a page's .EX blocks as man prints them (groff's
+# blocks FILE: FILE's example blocks, each closed by a line END: a Markdown
+# file's fenced blocks as written, a page's .EX blocks as man prints them (groff's
 # rendering less the block's indent), so that what runs is what a reader
 # copies from the page. A page's block opens with a line "@@TABS COLUMNS", the
 # tab stops in effect (as expand -t takes them). Fails on a line printed left
