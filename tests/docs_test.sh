@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # The toolkit as it is shipped:
 #   docs_test.sh install BUILD [PROG...]   install into a fresh prefix and run every program from there;
-#                                          each PROG must be installed with its page too
+#                                          each PROG must be installed with its page too, and
+#                                          the file formats' pages too
 #   docs_test.sh lint PAGE...              every manual page renders without a warning
-#   docs_test.sh examples BINDIR FILE...   every "$ command" example in the README, and in the
-#                                          pages as man prints them, shows exactly what the
-#                                          command prints (the pages need groff)
+#   docs_test.sh examples BINDIR FILE...   every "$ command" example of the Markdown files
+#                                          (README.md, docs/*.md) as written, and of the pages
+#                                          as man prints them, shows exactly what the command
+#                                          prints (the pages need groff); a file's examples run
+#                                          in order in one folder, which holds a link to rtl/
+#                                          as the clone's top does; an example that runs Yosys
+#                                          or Icarus is left out, and the test skipped, where
+#                                          that tool is missing
 #   docs_test.sh hdl BINDIR PAGE...        every Verilog module in the pages as man prints them
 #                                          compiles cleanly under Icarus Verilog and runs
 #                                          silently beside the programs' real output
@@ -22,8 +28,8 @@ fail() {
     exit 1
 }
 
-# blocks FILE: FILE's example blocks, each closed by a line END: a README's
-# fenced blocks as written, a page's .EX blocks as man prints them (groff's
+# blocks FILE: FILE's example blocks, each closed by a line END: a Markdown
+# file's fenced blocks as written, a page's .EX blocks as man prints them (groff's
 # rendering less the block's indent), so that what runs is what a reader
 # copies from the page. A page's block opens with a line "@@TABS COLUMNS", the
 # tab stops in effect (as expand -t takes them). Fails on a line printed left
@@ -71,6 +77,9 @@ install)
         [ -x "$prefix/bin/$p" ] || fail "$p not installed"
         [ -f "$prefix/share/man/man1/$p.1" ] || fail "$p.1 not installed"
     done
+    for f in srt-table srt-vectors; do
+        [ -f "$prefix/share/man/man5/$f.5" ] || fail "$f.5 not installed"
+    done
     mkdir "$tmp/run"
     cd "$tmp/run"
     "$prefix/bin/quadtrace" 0.75 0.875 8 16 >trace
@@ -95,7 +104,8 @@ examples)
     bindir=$1
     shift
     n=0
-    unrendered= unproven=
+    unrendered= unchecked= tools=
+    rtl=$(cd "$(dirname "$0")/../rtl" && pwd)
     for file in "$@"; do
         tabs=
         case $file in
@@ -105,21 +115,39 @@ examples)
                continue
            fi ;;
         esac
-        # srtprove's examples run Yosys.
-        if [ "${file##*/}" = srtprove.1 ] && ! command -v yosys >/dev/null 2>&1; then
-            unproven="$unproven $file"
-            continue
-        fi
+        n_file=$((${n_file:-0} + 1))
+        dir=$tmp/file$n_file
+        mkdir "$dir"
+        ln -s "$rtl" "$dir/rtl"
         blocks "$file" >"$tmp/blocks" || fail "$file: a block printed left of its indent, or its tabs"
         cmd=
+        # runs WORD...: whether the command names one of the words as a word of its own.
+        runs() {
+            local w
+            for w in "$@"; do
+                printf '%s\n' "$cmd" | grep -Eq "(^|[^[:alnum:]_-])$w([^[:alnum:]_.-]|\$)" && return 0
+            done
+            return 1
+        }
         check() {
             [ -n "$cmd" ] || return 0
             n=$((n + 1))
             if printf '%s' "$cmd" | LC_ALL=C grep -q '[^ -~]'; then
                 fail "$file: \$ $cmd: a character that no shell reads as typed"
             fi
-            mkdir "$tmp/ex$n"
-            (cd "$tmp/ex$n" && PATH=$bindir:$PATH sh -c "$cmd") >"$tmp/out" 2>&1 || true
+            # The outside tools that the command runs, itself or through srtprove or yosys-cells.
+            local_need=
+            runs srtprove yosys yosys-cells && local_need=yosys
+            runs iverilog vvp && local_need="$local_need iverilog vvp"
+            for t in $local_need; do
+                if ! command -v "$t" >/dev/null 2>&1; then
+                    unchecked="$unchecked $file:\$ ${cmd%% *}"
+                    tools="$tools $t"
+                    cmd=
+                    return 0
+                fi
+            done
+            (cd "$dir" && PATH=$bindir:$PATH sh -c "$cmd") >"$tmp/out" 2>&1 || true
             # A page shows tabs as spaces and no blank at a line's end.
             if [ -n "$tabs" ]; then
                 expand -t "$tabs" "$tmp/out" | sed 's/ *$//' >"$tmp/got"
@@ -149,10 +177,11 @@ examples)
     done
     [ "$n" -gt 0 ] || fail "no examples found"
     echo "$n examples"
-    if [ -n "$unrendered$unproven" ]; then
-        echo "not checked:$unrendered$unproven"
+    if [ -n "$unrendered$unchecked" ]; then
+        echo "not checked:$unrendered$unchecked"
         [ -z "$unrendered" ] || need groff
-        need yosys
+        # shellcheck disable=SC2086
+        need $tools
     fi
     ;;
 hdl)
