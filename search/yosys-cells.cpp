@@ -121,14 +121,14 @@ static void remove_at(int fd, const char *name, int depth)
     }
 }
 
-// Yosys's whole group killed, and waited for (at most a second) until no
+// Yosys's whole group killed, and waited for (at most 100 ms) until no
 // process of it is left to write into the work folder.
 static void end_yosys(pid_t group)
 {
     kill(-group, SIGKILL);
     while (waitpid(group, nullptr, 0) < 0 && errno == EINTR) {
     }
-    for (int ms = 0; ms < 1000 && kill(-group, 0) == 0; ms++) {
+    for (int ms = 0; ms < 100 && kill(-group, 0) == 0; ms++) {
         timespec t = { 0, 1000000L };
         nanosleep(&t, nullptr);
     }
