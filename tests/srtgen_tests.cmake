@@ -1,8 +1,8 @@
 # srtgen and yosys-cells: end-to-end and library tests, and srtgen's tables in Icarus Verilog and Yosys.
 srt_test(srtgen_test srtgen_test.cpp LIBS srt_search)
 target_compile_definitions(srtgen_test PRIVATE SRTGEN_PATH="$<TARGET_FILE:srtgen>"
-    SRTCHECK_PATH="$<TARGET_FILE:srtcheck>")
-add_dependencies(srtgen_test srtgen srtcheck plagen)
+    SRTCHECK_PATH="$<TARGET_FILE:srtcheck>" YOSYS_CELLS_PATH="$<TARGET_FILE:yosys-cells>")
+add_dependencies(srtgen_test srtgen srtcheck plagen yosys-cells)
 
 srt_test(yosys_cells_test yosys_cells_test.cpp LIBS srt_search TIMEOUT 120)
 target_compile_definitions(yosys_cells_test PRIVATE YOSYS_CELLS_PATH="$<TARGET_FILE:yosys-cells>")
