@@ -384,10 +384,13 @@ TEST(Srtgen, BelowTheFront)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.status, 1);
-        // every model the message names admits a table
+        // every other digit set the message names admits a table (the
+        // front has a test of its own)
         for (const std::string &changes : named_models(r.err)) {
             SCOPED_TRACE(changes);
-            EXPECT_EQ(gen(with_options(c.args, changes) + " --constants").status, 0);
+            if (changes.rfind("-a ", 0) == 0) {
+                EXPECT_EQ(gen(with_options(c.args, changes) + " --constants").status, 0);
+            }
         }
     }
 }
