@@ -10,6 +10,12 @@ int narrowest_estimate(srt_model m)
     return 0;
 }
 
+int reach_width(srt_model m)
+{
+    m.dbits = 0;
+    return narrowest_estimate(m);
+}
+
 // Whether every row of divisors leaves each threshold a place: for each
 // k, some y with (k - rho) d <= y <= (k - 1 + rho) d for every d of the row.
 // When none does, one y at two divisors of the row needs digit k or more at
@@ -38,7 +44,12 @@ bool exists_with(srt_model m, int dbits, int fbits, int *wbits)
     m.fbits = fbits;
     m.wbits = narrowest_estimate(m);
     *wbits = m.wbits;
-    if (m.wbits == 0 || !rows_leave_room(m))
+    return m.wbits != 0 && exists_at(m);
+}
+
+bool exists_at(const srt_model &m)
+{
+    if (!rows_leave_room(m))
         return false;
     // Most widths fail on a key that admits no digit, and soon: row 0 has
     // the narrowest overlaps. Only then are the whole margins worth forming.

@@ -9,6 +9,15 @@
 // estimate of m's other widths, or 0 when none within the model's limits does.
 int narrowest_estimate(srt_model m);
 
+// The narrowest estimate (1 to MAX_WBITS bits) that holds every reachable
+// estimate of m's fraction bits, whatever the divisor bits (the reach does
+// not depend on them), or 0 when MAX_WBITS bits do not: the width that m
+// needs before the limit on key bits counts.
+int reach_width(srt_model m);
+
+// Whether a table exists for m, a usable model, as it is.
+bool exists_at(const srt_model &m);
+
 // Whether a table exists with dbits and fbits and the narrowest estimate that
 // holds them; *wbits gets that width (0 when there is none).
 bool exists_with(srt_model m, int dbits, int fbits, int *wbits);

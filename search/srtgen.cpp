@@ -2,7 +2,6 @@
 #include "cli.h"
 #include "cost.h"
 #include "diagram.h"
-#include "fill.h"
 #include "front.h"
 #include "process.h"
 #include "options.h"
@@ -16,6 +15,8 @@
 #include <cstring>
 #include <getopt.h>
 #include <string>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -27,9 +28,6 @@ static const char usage_head[] =
     "estimate is the narrowest that holds every reachable one.\n";
 static const char usage_tail[] =
     "  --constants   print the thresholds instead of the case statement\n"
-    "  --fill FILL   the digits of unreachable estimates: least (the least logic,\n"
-    "                default) or safe (the digit of the nearest reachable\n"
-    "                estimate of the row)\n"
     "  --cost PROG   then climb on the cost that PROG FILE prints for the table\n"
     "                in FILE (case form), such as a synthesis tool's cell count\n"
     "  --tries N     run PROG at most N times (default 100)\n"
@@ -55,15 +53,6 @@ static std::string model_name(const srt_model &m)
            count_of(m.fbits, "fraction bit");
 }
 
-static std::string front_options(const srt_model &m)
-{
-    std::string s;
-    for (const widths &w : width_front(m))
-        s += (s.empty() ? "" : ", ") + std::string("-d ") + std::to_string(w.dbits) + " -f " +
-             std::to_string(w.fbits) + " -w " + std::to_string(w.wbits);
-    return s.empty() ? "none within the limits" : s;
-}
-
 // What a signal handler ends: the cost program's group and the temporary file.
 static volatile sig_atomic_t child_group = 0;
 static volatile sig_atomic_t temp_made = 0;
@@ -82,10 +71,25 @@ static void wipe_progress()
     shown_width = 0;
 }
 
+// SIGTERM to the cost program's group first, so that a program with a
+// cleanup of its own (yosys-cells and its Yosys) can do it, then SIGKILL
+// to whatever is left of the group after at most GRACE_MS.
+enum { GRACE_MS = 2000 };
+
+static void end_group(pid_t group)
+{
+    kill(-group, SIGTERM);
+    for (int ms = 0; ms < GRACE_MS && waitpid(group, nullptr, WNOHANG) == 0; ms += 10) {
+        timespec t = { 0, 10 * 1000000L };
+        nanosleep(&t, nullptr);
+    }
+    kill(-group, SIGKILL);
+}
+
 static void on_signal(int sig)
 {
     if (child_group > 0)
-        kill(-child_group, SIGKILL);
+        end_group(child_group);
     if (temp_made)
         unlink(temp_path);
     wipe_progress();
@@ -109,7 +113,6 @@ static void show_progress(int tries_done, int tries, long long least)
 struct cost_program {
     const char *prog;
     int timeout;
-    bool safe;        // the fill of the printed table
     bool terminal;    // progress on standard error
     int tries, done;  // of the climb
     long long least;  // of those done
@@ -149,11 +152,8 @@ static std::string cost_of_run(const program_run &r, const char *prog, long long
 // 1 for a failed write and 2 for a failed program.
 static bool run_cost(const srt_model &m, const std::vector<int> &th, cost_program *p, long long *cost)
 {
-    srt_table t = table_from_thresholds(m, th);
-    if (p->safe)
-        fill_safe(&t);
     p->status = 1;
-    std::string text = case_form(t);
+    std::string text = case_form(table_from_thresholds(m, th));
     if (write_file(temp_path, text) != 0)
         return false;
     p->status = 2;
@@ -231,15 +231,26 @@ static int first_failure(const srt_table &t)
     return -1;
 }
 
-int main(int argc, char **argv)
+// What the command line asks for.
+struct request {
+    model_options o;
+    bool constants = false, list_widths = false;
+    const char *svg = nullptr, *cost = nullptr;
+    const char *tries_given = nullptr, *timeout_given = nullptr;
+    int tries = 100, timeout = 60;
+};
+
+// The status with which parse ends srtgen, or GO_ON.
+enum { GO_ON = -1 };
+
+// The options into *q: GO_ON, or the status after a usage error, the help
+// or the version.
+static int parse(int argc, char **argv, request *q)
 {
-    cli_program("srtgen");
-    enum { OPT_CONSTANTS = OPT_FIRST_OWN, OPT_FILL, OPT_COST, OPT_TRIES, OPT_TIMEOUT, OPT_WIDTHS, OPT_SVG,
-           OPT_VERSION };
+    enum { OPT_CONSTANTS = OPT_FIRST_OWN, OPT_COST, OPT_TRIES, OPT_TIMEOUT, OPT_WIDTHS, OPT_SVG, OPT_VERSION };
     static const struct option longs[] = {
         { "code", required_argument, nullptr, OPT_CODE },
         { "constants", no_argument, nullptr, OPT_CONSTANTS },
-        { "fill", required_argument, nullptr, OPT_FILL },
         { "cost", required_argument, nullptr, OPT_COST },
         { "tries", required_argument, nullptr, OPT_TRIES },
         { "timeout", required_argument, nullptr, OPT_TIMEOUT },
@@ -249,127 +260,218 @@ int main(int argc, char **argv)
         { "version", no_argument, nullptr, OPT_VERSION },
         { nullptr, 0, nullptr, 0 },
     };
-    model_options o;
-    bool constants = false, list_widths = false, w_given = false;
-    const char *svg = nullptr, *cost = nullptr, *fill = nullptr, *tries_given = nullptr, *timeout_given = nullptr;
-    cost_program p{ nullptr, 60, false, false, 100, 0, 0, 0 };
+    options_seen seen;
     opterr = 0;
     int c;
     while ((c = getopt_long(argc, argv, ":r:a:d:w:f:nh", longs, nullptr)) != -1) {
+        if (c == ':' || c == '?')
+            return option_error(c, argv);
+        if (int twice = once(&seen, c, argv))
+            return twice;
         std::string why;
-        int taken = model_option(c, optarg, &o, &why);
+        int taken = model_option(c, optarg, &q->o, &why);
         if (taken < 0)
             return usage_error(why);
-        w_given |= c == 'w';
         if (taken)
             continue;
         switch (c) {
         case OPT_CONSTANTS:
-            constants = true;
-            break;
-        case OPT_FILL:
-            if (strcmp(optarg, "safe") != 0 && strcmp(optarg, "least") != 0)
-                return usage_error("--fill " + shown(optarg) + ": least or safe");
-            fill = optarg;
-            p.safe = strcmp(optarg, "safe") == 0;
+            q->constants = true;
             break;
         case OPT_COST:
-            cost = optarg;
+            q->cost = optarg;
             break;
         case OPT_TRIES:
-            if (!positive(optarg, 999999, &p.tries))
+            if (!positive(optarg, 999999, &q->tries))
                 return usage_error("--tries " + shown(optarg) + ": a whole number from 1 to 999999");
-            tries_given = optarg;
+            q->tries_given = optarg;
             break;
         case OPT_TIMEOUT:
-            if (!positive(optarg, 86400, &p.timeout))
+            if (!positive(optarg, 86400, &q->timeout))
                 return usage_error("--timeout " + shown(optarg) + ": a whole number of seconds from 1 to 86400");
-            timeout_given = optarg;
+            q->timeout_given = optarg;
             break;
         case OPT_WIDTHS:
-            list_widths = true;
+            q->list_widths = true;
             break;
         case OPT_SVG:
-            svg = optarg;
+            q->svg = optarg;
             break;
         case 'h':
             return print_help((std::string(usage_head) + model_usage + usage_tail).c_str());
-        case OPT_VERSION:
+        default: // OPT_VERSION
             return print_version();
-        default:
-            return option_error(c, argv);
         }
     }
-    model_defaults(&o);
-    srt_model &m = o.m;
     if (optind < argc)
         return usage_error("no operands: " + shown(argv[optind]));
+    model_defaults(&q->o);
+    return GO_ON;
+}
+
+// Why no estimate width fits m's divisor and fraction bits within the
+// limits, and the widths that would fit: for a model in range whose
+// narrowest estimate is 0.
+static std::string limit_hit(const srt_model &m)
+{
+    // the most fraction bits that fit with these divisor bits
+    srt_model less = m;
+    while (less.fbits > 0 && (reach_width(less) == 0 || less.dbits + reach_width(less) > MAX_KEY_BITS))
+        less.fbits--;
+    std::string fewer = "-d " + std::to_string(m.dbits) + ", -f " + std::to_string(less.fbits) + " or fewer";
+    std::string with = "with " + count_of(m.fbits, "fraction bit") + ", the reachable estimates need ";
+    int need = reach_width(m);
+    if (need == 0)
+        return with + "an estimate of more than " + std::to_string(MAX_WBITS) + " bits, the widest there is; with " +
+               fewer + " fit";
+    return with + article(need) + " " + std::to_string(need) + "-bit estimate: " + std::to_string(m.dbits) +
+           " divisor bits and " + std::to_string(need) + " estimate bits make " + std::to_string(m.dbits + need) +
+           " key bits, more than the " + std::to_string(MAX_KEY_BITS) + " a table may have; -d " +
+           std::to_string(MAX_KEY_BITS - need) + " or fewer fit, or with " + fewer;
+}
+
+// The model that q asks for into *m, its estimate the narrowest that holds
+// every reachable one when -w is not given (or for --widths): GO_ON, or the
+// status after a usage error.
+static int check(request *q, srt_model *m)
+{
+    const model_options &o = q->o;
+    bool w_given = o.given.find('w') != std::string::npos;
     // Options that would do nothing.
     const struct {
         bool given;
         const char *what;
     } idle[] = {
-        { list_widths && constants, "--constants has no effect with --widths" },
-        { list_widths && fill, "--fill has no effect with --widths" },
-        { list_widths && cost, "--cost has no effect with --widths" },
-        { list_widths && svg, "--svg has no effect with --widths" },
-        { list_widths && o.code, "--code has no effect with --widths" },
-        { !cost && tries_given, "--tries has no effect without --cost" },
-        { !cost && timeout_given, "--timeout has no effect without --cost" },
+        { q->list_widths && q->constants, "--constants has no effect with --widths" },
+        { q->list_widths && q->cost, "--cost has no effect with --widths" },
+        { q->list_widths && q->svg, "--svg has no effect with --widths" },
+        { q->list_widths && o.code, "--code has no effect with --widths" },
+        { !q->cost && q->tries_given, "--tries has no effect without --cost" },
+        { !q->cost && q->timeout_given, "--timeout has no effect without --cost" },
     };
     for (const auto &i : idle)
         if (i.given)
             return usage_error(i.what);
     // --widths searches every width itself.
     for (char letter : std::string("dwf"))
-        if (list_widths && o.given.find(letter) != std::string::npos)
+        if (q->list_widths && o.given.find(letter) != std::string::npos)
             return usage_error(std::string("-") + letter + " has no effect with --widths: it lists every width");
 
     // --widths chooses the widths itself: only the radix and the digits count.
-    srt_model shape = m;
-    if (list_widths) {
-        shape.dbits = 1;
-        shape.fbits = 0;
+    *m = o.m;
+    if (q->list_widths) {
+        m->dbits = 1;
+        m->fbits = 0;
     }
-    int narrowest = narrowest_estimate(shape);
-    if (narrowest && (list_widths || !w_given))
-        shape.wbits = narrowest;
-    std::string error = model_error(shape);
-    if (!error.empty() && w_given && narrowest)
+    int narrowest = narrowest_estimate(*m);
+    if (narrowest && (q->list_widths || !w_given))
+        m->wbits = narrowest;
+    std::string error = model_error(*m);
+    srt_model any_width = *m;
+    any_width.wbits = 1;
+    if (!error.empty() && !narrowest && range_error(any_width).empty())
+        error = (w_given ? error + "; " : "") + limit_hit(*m);
+    else if (!error.empty() && w_given && narrowest)
         error += "; -w " + std::to_string(narrowest) + " holds every reachable estimate";
-    if (!list_widths)
-        m = shape;
-    if (error.empty())
-        error = code_error(&o);
-    if (!error.empty())
-        return usage_error(error);
+    if (error.empty()) {
+        q->o.m = *m;
+        error = code_error(&q->o);
+        *m = q->o.m;
+    }
+    return error.empty() ? GO_ON : usage_error(error);
+}
 
-    if (list_widths) {
+static std::string front_options(const srt_model &m)
+{
+    std::string s;
+    for (const widths &w : width_front(m))
+        s += (s.empty() ? "" : ", ") + std::string("-d ") + std::to_string(w.dbits) + " -f " +
+             std::to_string(w.fbits) + " -w " + std::to_string(w.wbits);
+    return s;
+}
+
+// The digit sets of m's radix other than m's own that admit a table with
+// m's divisor and fraction bits, as options: "-a 6, -a 7 -w 9", the estimate
+// kept when it holds their reach and otherwise the narrowest that does
+// (named when -w was given; without it srtgen takes the narrowest itself).
+static std::string other_digits(const srt_model &m, bool w_given)
+{
+    std::string s;
+    for (int a = m.radix / 2; a < m.radix; a++) {
+        srt_model x = m;
+        x.a = a;
+        if (a == m.a || !model_error(x).empty())
+            x.wbits = narrowest_estimate(x);
+        if (a == m.a || x.wbits == 0 || !model_error(x).empty() || !exists_at(x))
+            continue;
+        s += (s.empty() ? "-a " : ", -a ") + std::to_string(a);
+        if (w_given && x.wbits != m.wbits)
+            s += " -w " + std::to_string(x.wbits);
+    }
+    return s;
+}
+
+// What would work where m admits no table: the smallest widths for its
+// digits, and the other digits that its widths admit; failing both, the
+// smallest widths of the first digit set that has any.
+static std::string way_forward(const srt_model &m, bool w_given)
+{
+    std::string front = front_options(m), digits = other_digits(m, w_given);
+    std::string s = "the smallest widths that work: " + (front.empty() ? "none within the limits" : front);
+    if (!digits.empty())
+        return s + "; with -d " + std::to_string(m.dbits) + " -f " + std::to_string(m.fbits) + ", other digits work: " +
+               digits;
+    if (!front.empty())
+        return s;
+    for (int a = m.radix / 2; a < m.radix; a++) {
+        srt_model x = m;
+        x.a = a;
+        if (a == m.a || !model_error(x).empty() || (front = front_options(x)).empty())
+            continue;
+        return s + "; with -a " + std::to_string(a) + ": " + front;
+    }
+    return s + "; no digit set of radix " + std::to_string(m.radix) + " has any";
+}
+
+// --widths, or the table (climbed on --cost) and its diagram: srtgen's exit status.
+static int run(const request &q, const srt_model &m)
+{
+    if (q.list_widths) {
         out_printf("divisor bits  fraction bits  estimate bits\n");
         for (const widths &w : width_front(m))
             out_printf("%12d  %13d  %13d\n", w.dbits, w.fbits, w.wbits);
         return out_status();
     }
-
     std::vector<int> th;
     if (!least_logic_thresholds(m, &th))
-        return fail(1, "no table exists for " + model_name(m) + "; the smallest widths that work: " + front_options(m));
-    if (cost) {
-        p.prog = cost;
-        p.terminal = isatty(2);
-        int status = climb_on(m, &p, &th);
-        if (status != 0)
+        return fail(1, "no table exists for " + model_name(m) + "; " + way_forward(m, q.o.given.find('w') != std::string::npos));
+    if (q.cost) {
+        cost_program p{ q.cost, q.timeout, isatty(2) != 0, q.tries, 0, 0, 0 };
+        if (int status = climb_on(m, &p, &th))
             return status;
     }
     srt_table t = table_from_thresholds(m, th);
-    if (p.safe)
-        fill_safe(&t);
     int bad = first_failure(t);
     if (bad >= 0)
         return fail(1, "internal error: key " + key_name(m, bad) + " fails the check");
-    out_put(constants ? constants_form(m, th) : case_form(t));
-    int status = out_status();
-    if (svg && write_file(svg, svg_diagram(t)) != 0)
-        status = 1;
-    return status;
+    out_put(q.constants ? constants_form(m, th) : case_form(t));
+    // The diagram only once the table is out: a failed write stops here.
+    if (int status = out_status())
+        return status;
+    return q.svg ? write_file(q.svg, svg_diagram(t)) : 0;
+}
+
+static int srtgen(int argc, char **argv)
+{
+    request q;
+    srt_model m;
+    int status = parse(argc, argv, &q);
+    if (status == GO_ON)
+        status = check(&q, &m);
+    return status == GO_ON ? run(q, m) : status;
+}
+
+int main(int argc, char **argv)
+{
+    return cli_main("srtgen", srtgen, argc, argv);
 }

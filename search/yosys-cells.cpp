@@ -1,95 +1,60 @@
 // yosys-cells: Yosys's cell count of a selection table's case statement inside a one-module wrapper.
 #include "cli.h"
+#include "options.h"
+#include "print.h"
+#include "process.h"
 #include "srt_table.h"
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <getopt.h>
-#include <spawn.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
-
 static const char usage[] =
-    "usage: yosys-cells [--wrap] FILE\n"
-    "Prints the number of cells that Yosys makes of the case statement in FILE,\n"
-    "as srtgen and plagen print it, inside a one-module wrapper, qsel.\n"
+    "usage: yosys-cells [--wrap] [--timeout S] FILE\n"
+    "Prints the number of cells that Yosys makes of the selection table in FILE\n"
+    "(either form, as srtgen and plagen print it), as a case statement inside a\n"
+    "one-module wrapper, qsel.\n"
     "  --wrap        print the wrapper instead, naming FILE as given, and run nothing\n"
+    "  --timeout S   give Yosys at most S seconds (default 600)\n"
     "  -h, --help    print this help and exit\n"
     "  --version     print the version and exit\n"
-    "Exit status: 0 the count or the wrapper printed, 1 Yosys failed or a failed\n"
-    "write, 2 a bad call, a file that is not such a case statement, no Yosys, or\n"
-    "no count in its output.\n";
+    "Exit status: 0 the count or the wrapper printed, 1 Yosys failed or gave no\n"
+    "answer in time, or a failed write, 2 a bad call, a file that is not such a\n"
+    "table or too large to count, no Yosys, or no count in its output; 128 + the\n"
+    "signal after SIGINT, SIGTERM or SIGHUP.\n";
 
-// The synthesis, after Yosys has read the wrapper; its last stat is the count.
-static const char script[] = "synth -top qsel; abc -g AND,NAND,OR,NOR,XOR,XNOR,ANDNOT,ORNOT; opt_clean; stat";
+// The synthesis, after Yosys has read the wrapper; its stat goes to a file.
+static const char script[] = "synth -top qsel; abc -g AND,NAND,OR,NOR,XOR,XNOR,ANDNOT,ORNOT; opt_clean; tee -q -o ";
 
-// The ports of the wrapper, as the table's first lines give them.
-struct ports {
-    std::string d;  // "5:3", the divisor field's range; empty without divisor bits
-    size_t w = 0;   // the estimate's bits
-    long code = 0;  // the code's bits
-};
+// The most keys counted. Yosys's memory grows with the keys: Yosys 0.23 took
+// 1.1 GB (and 36 s) for the 2^17 keys of srtgen -d 8 -f 6 on an AMD EPYC,
+// some 8.6 KB a key; a table of 2^20 keys would need about 9 GB.
+enum { MAX_COUNT_KEYS = 1 << 18, BYTES_PER_KEY = 8800 };
 
-// The header line (after blank and // lines, such as the model line) and
-// the first arm, in srtgen's layout: false when they are not.
-static bool ports_of(const std::string &text, ports *p)
-{
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < text.size() && lines.size() < 2;) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(at, end - at);
-        at = end + 1;
-        if (lines.empty() && (line.empty() || line.compare(0, 2, "//") == 0))
-            continue;
-        lines.push_back(line);
-    }
-    if (lines.size() < 2)
-        return false;
-    const std::string &head = lines[0], &arm = lines[1];
-    static const char with_d[] = "\tcase({D[", d_end[] = "],Wmsbs})";
-    if (head != "\tcase(Wmsbs)") {
-        size_t n = strlen(with_d), m = strlen(d_end);
-        if (head.size() <= n + m || head.compare(0, n, with_d) != 0 || head.compare(head.size() - m, m, d_end) != 0)
-            return false;
-        p->d = head.substr(n, head.size() - n - m);
-        if (p->d.find_first_not_of("0123456789:-") != std::string::npos)
-            return false;
-    }
-    // "\t\t10'b000_0000000: q = 4'b0000;": the bits after the underscore are the estimate's
-    size_t b = arm.find("'b"), colon = arm.find(": q = ");
-    if (b == std::string::npos || colon == std::string::npos || colon < b)
-        return false;
-    std::string key = arm.substr(b + 2, colon - b - 2);
-    size_t under = key.find('_');
-    std::string est = under == std::string::npos ? key : key.substr(under + 1);
-    if (est.empty() || est.find_first_not_of("01") != std::string::npos)
-        return false;
-    p->w = est.size();
-    const char *code = arm.c_str() + colon + 6;
-    char *stop;
-    errno = 0;
-    p->code = strtol(code, &stop, 10);
-    if (stop == code || errno || p->code < 1 || strncmp(stop, "'b", 2) != 0)
-        return false;
-    return true;
-}
+// The most that Yosys's statistics may hold: a few hundred bytes in truth.
+enum { MAX_STAT_BYTES = 1 << 20 };
 
 // The wrapper module, including the file at path.
-static std::string wrapper(const ports &p, const std::string &path)
+static std::string wrapper(const srt_model &m, const std::string &path)
 {
     std::string s = "module qsel (\n";
-    if (!p.d.empty())
-        s += "    input  wire [" + p.d + "] D,\n";
-    s += "    input  wire [" + std::to_string(p.w - 1) + ":0] Wmsbs,\n";
-    s += "    output reg  [" + std::to_string(p.code - 1) + ":0] q\n";
+    if (m.dbits > 0) {
+        std::string d = divisor_field(m);  // "D[5:3]"
+        s += "    input  wire [" + d.substr(2, d.size() - 3) + "] D,\n";
+    }
+    s += "    input  wire [" + std::to_string(m.wbits - 1) + ":0] Wmsbs,\n";
+    s += "    output reg  [" + std::to_string(code_width(m) - 1) + ":0] q\n";
     s += ");\n    always @* begin\n`include \"" + path + "\"\n    end\nendmodule\n";
     return s;
 }
@@ -103,97 +68,164 @@ static bool verilog_safe(const std::string &s)
     return true;
 }
 
-// The wrapper in a file of its own, removed when this goes.
-struct temp_file {
-    std::string path;
-    ~temp_file()
-    {
-        if (!path.empty())
-            unlink(path.c_str());
-    }
+// A folder name that Yosys's ABC step, which runs through a shell, takes
+// as it is: letters, digits and / . _ - + , = @ % : only.
+static bool shell_safe(const std::string &s)
+{
+    for (unsigned char c : s)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || strchr("/._-+,=@%:", c)))
+            return false;
+    return !s.empty();
+}
+
+// ---- the work folder, and what a signal ends
+
+// The folder of this run (the table, the wrapper, the statistics, and
+// Yosys's own TMPDIR), and Yosys's process group: both for the handler.
+static char work[PATH_MAX];
+static volatile sig_atomic_t work_made = 0;
+static volatile sig_atomic_t yosys_group = 0;
+
+// What getdents64 gives, one entry.
+struct dir_entry {
+    uint64_t ino;
+    int64_t off;
+    unsigned short reclen;
+    unsigned char type;
+    char name[1];
 };
 
-static bool write_temp(const std::string &text, temp_file *f, std::string *why)
+// Removes name in the folder fd and, when it is a folder, all it holds, to
+// a depth of 16: with calls that a signal handler may make.
+static void remove_at(int fd, const char *name, int depth)
 {
-    const char *dir = getenv("TMPDIR");
-    std::string name = std::string(dir && *dir ? dir : "/tmp") + "/yosys-cells.XXXXXX";
-    // a relative TMPDIR must not read as an option to Yosys
-    if (name[0] != '/')
-        name = "./" + name;
-    int fd = mkstemp(&name[0]);
-    if (fd < 0) {
-        *why = name + ": " + strerror(errno);
+    if (unlinkat(fd, name, 0) == 0 || errno != EISDIR || depth == 0)
+        return;
+    // Entries removed while the folder is read can hide others: rounds
+    // until it is empty or a round removes nothing.
+    for (int round = 0; round < 4 && unlinkat(fd, name, AT_REMOVEDIR) != 0 && errno == ENOTEMPTY; round++) {
+        int sub = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0)
+            return;
+        alignas(8) char buf[4096];
+        for (long n; (n = syscall(SYS_getdents64, sub, buf, sizeof buf)) > 0;) {
+            for (long at = 0; at < n;) {
+                const dir_entry *d = (const dir_entry *)(buf + at);
+                at += d->reclen;
+                bool dots = d->name[0] == '.' && (d->name[1] == 0 || (d->name[1] == '.' && d->name[2] == 0));
+                if (!dots)
+                    remove_at(sub, d->name, depth - 1);
+            }
+        }
+        close(sub);
+    }
+}
+
+// Yosys's whole group killed, and waited for (at most 100 ms) until no
+// process of it is left to write into the work folder.
+static void end_yosys(pid_t group)
+{
+    kill(-group, SIGKILL);
+    while (waitpid(group, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    for (int ms = 0; ms < 100 && kill(-group, 0) == 0; ms++) {
+        timespec t = { 0, 1000000L };
+        nanosleep(&t, nullptr);
+    }
+}
+
+static void on_signal(int sig)
+{
+    if (yosys_group > 0)
+        end_yosys(yosys_group);
+    if (work_made)
+        remove_at(AT_FDCWD, work, 16);
+    _exit(128 + sig);
+}
+
+// The handler for SIGINT, SIGTERM and SIGHUP, and the work folder under
+// TMPDIR (made whole when relative) with the handler's knowledge of it as
+// one step: false with *why.
+static bool make_work(std::string *why)
+{
+    const char *tmp = getenv("TMPDIR");
+    std::string base = tmp && *tmp ? tmp : "/tmp";
+    if (base[0] != '/') {
+        char here[PATH_MAX];
+        if (!getcwd(here, sizeof here)) {
+            *why = std::string("the current folder: ") + strerror(errno);
+            return false;
+        }
+        base = std::string(here) + "/" + base;
+    }
+    std::string name = base + "/yosys-cells.XXXXXX";
+    // room for the names inside it
+    if (name.size() + 32 > sizeof work) {
+        *why = name_shown(base) + ": " + strerror(ENAMETOOLONG);
         return false;
     }
-    f->path = name;
-    for (size_t done = 0; done < text.size();) {
+    if (!shell_safe(base) || !verilog_safe(base)) {
+        *why = "TMPDIR " + shown(base) + ": Yosys's ABC step needs a folder named with letters, digits and "
+               "/._-+,=@%: only";
+        return false;
+    }
+    struct sigaction sa = {};
+    sa.sa_handler = on_signal;
+    sigset_t ends, old;
+    sigemptyset(&ends);
+    for (int sig : { SIGINT, SIGTERM, SIGHUP })
+        sigaddset(&ends, sig);
+    sa.sa_mask = ends;
+    for (int sig : { SIGINT, SIGTERM, SIGHUP })
+        sigaction(sig, &sa, nullptr);
+    sigprocmask(SIG_BLOCK, &ends, &old);
+    memcpy(work, name.c_str(), name.size() + 1);
+    bool made = mkdtemp(work) != nullptr;
+    int err = errno;
+    if (made)
+        work_made = 1;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (!made)
+        *why = name_shown(name) + ": " + strerror(err);
+    return made;
+}
+
+// The work folder gone, and the handler's knowledge of it.
+static void remove_work()
+{
+    sigset_t ends, old;
+    sigemptyset(&ends);
+    for (int sig : { SIGINT, SIGTERM, SIGHUP })
+        sigaddset(&ends, sig);
+    sigprocmask(SIG_BLOCK, &ends, &old);
+    if (work_made)
+        remove_at(AT_FDCWD, work, 16);
+    work_made = 0;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// ---- the count
+
+// text into the file at path, checked: false with *why.
+static bool put(const std::string &path, const std::string &text, std::string *why)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    for (size_t done = 0; fd >= 0 && done < text.size();) {
         ssize_t n = write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            *why = name + ": " + strerror(n < 0 ? errno : EIO);
+            errno = n < 0 ? errno : EIO;
             close(fd);
-            return false;
+            fd = -1;
+            break;
         }
         done += (size_t)n;
     }
-    if (close(fd) != 0) {
-        *why = name + ": " + strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-// Yosys on the wrapper, its standard output and error into *log: its exit
-// status, NO_YOSYS when it could not run, or -1 when it did not exit (*why
-// says what).
-enum { NO_YOSYS = -2 };
-static int run_yosys(const std::string &wrapper_path, std::string *log, std::string *why)
-{
-    int out[2];
-    if (pipe(out) != 0) {
-        *why = std::string("pipe: ") + strerror(errno);
-        return -1;
-    }
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 2);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    posix_spawn_file_actions_addclose(&fa, out[1]);
-    std::string path = wrapper_path;
-    char *args[] = { const_cast<char *>("yosys"), const_cast<char *>("-f"), const_cast<char *>("verilog"),
-                     const_cast<char *>("-p"), const_cast<char *>(script), &path[0], nullptr };
-    pid_t pid;
-    int err = posix_spawnp(&pid, "yosys", &fa, nullptr, args, environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    if (err != 0) {
-        close(out[0]);
-        *why = std::string("cannot run yosys: ") + strerror(err);
-        return NO_YOSYS;
-    }
-    char buf[65536];
-    ssize_t n;
-    while ((n = read(out[0], buf, sizeof buf)) != 0) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        log->append(buf, (size_t)n);
-    }
-    close(out[0]);
-    int status;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) {
-            *why = std::string("waitpid: ") + strerror(errno);
-            return -1;
-        }
-    if (!WIFEXITED(status)) {
-        *why = "yosys ended by signal " + std::to_string(WTERMSIG(status));
-        return -1;
-    }
-    return WEXITSTATUS(status);
+    if (fd >= 0 && close(fd) == 0)
+        return true;
+    *why = name_shown(path) + ": " + strerror(errno);
+    return false;
 }
 
 // The count of the last "Number of cells:" line, the final stat's: false when there is none.
@@ -211,77 +243,138 @@ static bool cells_of(const std::string &log, std::string *count)
     return count->find_first_not_of("0123456789") == std::string::npos && count->size() <= 18;
 }
 
+// The message for a run of Yosys that did not end well, or "".
+static std::string run_failure(const program_run &r)
+{
+    switch (r.end) {
+    case run_end::cannot_run:
+        return std::string("cannot run yosys: ") + strerror(r.code);
+    case run_end::failed:
+        return std::string("yosys: ") + strerror(r.code);
+    case run_end::timed_out:
+        return "yosys: no answer in " + std::to_string(r.code) + " s";
+    case run_end::signalled:
+        return "yosys ended by signal " + std::to_string(r.code);
+    case run_end::exited:
+        break;
+    }
+    return r.code == 0 ? "" : "yosys failed (exit " + std::to_string(r.code) + ")";
+}
+
+// Yosys on t's case form in the work folder, with that folder's tmp as its
+// TMPDIR: the status, after the count or a message.
+static int count(const srt_table &t, int timeout)
+{
+    std::string why;
+    if (!make_work(&why))
+        return fail(2, why);
+    std::string dir = work, table = dir + "/table.vh", wrapped = dir + "/qsel.v", stat = dir + "/stat.txt",
+                tmp = dir + "/tmp";
+    if (!put(table, case_form(t), &why) || !put(wrapped, wrapper(t.m, table), &why)) {
+        remove_work();
+        return fail(2, why);
+    }
+    if (mkdir(tmp.c_str(), 0700) != 0) {
+        why = name_shown(tmp) + ": " + strerror(errno);
+        remove_work();
+        return fail(2, why);
+    }
+    setenv("TMPDIR", tmp.c_str(), 1);
+    std::string commands = script + stat + " stat";
+    char *args[] = { const_cast<char *>("yosys"), const_cast<char *>("-q"), const_cast<char *>("-f"),
+                     const_cast<char *>("verilog"), const_cast<char *>("-p"), &commands[0], &wrapped[0], nullptr };
+    program_run r = run_program(args, timeout, &yosys_group);
+    std::string log;
+    bool counted = r.end == run_end::exited && r.code == 0 && read_file(stat.c_str(), MAX_STAT_BYTES, &log, &why);
+    remove_work();
+    if (std::string failed = run_failure(r); !failed.empty())
+        return fail(r.end == run_end::cannot_run || r.end == run_end::failed ? 2 : 1, failed);
+    std::string n;
+    if (!counted || !cells_of(log, &n))
+        return fail(2, "no cell count in Yosys's statistics");
+    out_printf("%s\n", n.c_str());
+    return out_status();
+}
+
+// A whole number from 1 to 86400 into *x.
+static bool seconds(const char *s, int *x)
+{
+    uint64_t v;
+    if (!parse_count(s, 86400, &v) || v < 1)
+        return false;
+    *x = (int)v;
+    return true;
+}
+
 static int cells(int argc, char **argv)
 {
-    enum { OPT_WRAP = 256, OPT_VERSION };
+    enum { OPT_WRAP = 256, OPT_TIMEOUT, OPT_VERSION };
     static const struct option longs[] = {
         { "wrap", no_argument, nullptr, OPT_WRAP },
+        { "timeout", required_argument, nullptr, OPT_TIMEOUT },
         { "help", no_argument, nullptr, 'h' },
         { "version", no_argument, nullptr, OPT_VERSION },
         { nullptr, 0, nullptr, 0 },
     };
     bool wrap_only = false;
+    int timeout = 600;
+    options_seen seen;
     opterr = 0;
     int c;
     while ((c = getopt_long(argc, argv, ":h", longs, nullptr)) != -1) {
+        if (c == ':' || c == '?')
+            return option_error(c, argv);
+        if (int twice = once(&seen, c, argv))
+            return twice;
         switch (c) {
         case OPT_WRAP:
             wrap_only = true;
             break;
+        case OPT_TIMEOUT:
+            if (!seconds(optarg, &timeout))
+                return usage_error("--timeout " + shown(optarg) + ": a whole number of seconds from 1 to 86400");
+            break;
         case 'h':
             return print_help(usage);
-        case OPT_VERSION:
+        default: // OPT_VERSION
             return print_version();
-        default:
-            return option_error(c, argv);
         }
     }
     if (argc - optind != 1)
         return usage_error(argc == optind ? "no FILE" : "one FILE at a time: " + shown(argv[optind + 1]));
     const char *file = argv[optind];
+    if (wrap_only && !verilog_safe(file))
+        return fail(2, shown(file) + ": a name that a Verilog `include cannot hold");
 
+    // The table as every program reads it: its model line, or plagen's model.
     std::string text, why;
     if (!read_file(file, MAX_TABLE_BYTES, &text, &why))
         return fail(2, why);
-    ports p;
-    if (!ports_of(text, &p))
-        return fail(2, shown(file) + ": not a case statement as srtgen prints it");
-    // A table that names its model is read as that model's, so that a header
-    // or arms that contradict the line are bad input, not counted.
     srt_model m;
+    int line;
+    why = model_for(model_options{}, text, file, &m, &line);
+    if (!why.empty())
+        return input_error(file, line, why);
     srt_table t;
-    read_error e;
-    int named = find_model_line(text, &m, &e);
-    if (named < 0 || (named > 0 && !read_table(text, m, &t, &e)))
+    read_error e{};
+    if (!read_table(text, m, &t, &e))
         return input_error(file, e.line, e.what);
     if (wrap_only) {
-        if (!verilog_safe(file))
-            return fail(2, shown(file) + ": a name that a Verilog `include cannot hold");
-        out_put(wrapper(p, file));
+        if (t.constants)
+            return input_error(file, 0, "thresholds, not a case statement to include (srtgen prints one without "
+                                        "--constants)");
+        out_put(wrapper(m, file));
         return out_status();
     }
-    // Yosys reads the wrapper elsewhere: the table by its whole path.
-    char whole[PATH_MAX];
-    if (!realpath(file, whole))
-        return fail(2, shown(file) + ": " + strerror(errno));
-    if (!verilog_safe(whole))
-        return fail(2, shown(whole) + ": a name that a Verilog `include cannot hold");
-    temp_file wrapped;
-    if (!write_temp(wrapper(p, whole), &wrapped, &why))
-        return fail(2, why);
-    std::string log;
-    int status = run_yosys(wrapped.path, &log, &why);
-    if (status < 0)
-        return fail(status == NO_YOSYS ? 2 : 1, why);
-    if (status != 0) {
-        fwrite(log.data(), 1, log.size(), stderr);
-        return fail(1, "yosys failed (exit " + std::to_string(status) + ")");
-    }
-    std::string count;
-    if (!cells_of(log, &count))
-        return fail(2, "no cell count in Yosys's output");
-    out_printf("%s\n", count.c_str());
-    return out_status();
+    if (key_count(m) > MAX_COUNT_KEYS)
+        return input_error(file, 0, std::to_string(key_count(m)) + " keys, more than the " +
+                                        std::to_string(MAX_COUNT_KEYS) + " that yosys-cells counts: Yosys would need "
+                                        "about " + std::to_string(((long long)key_count(m) * BYTES_PER_KEY + 500000000) / 1000000000) +
+                                        " GB for them");
+    // Standard output closed: the write fails before Yosys runs for nothing.
+    if (fcntl(1, F_GETFD) < 0)
+        return out_status();
+    return count(t, timeout);
 }
 
 int main(int argc, char **argv)

@@ -62,7 +62,7 @@ const char *article(int n)
     return s[0] == '8' || eleven_or_eighteen ? "an" : "a";
 }
 
-std::string model_error(const srt_model &m)
+std::string range_error(const srt_model &m)
 {
     if (m.radix != 2 && m.radix != 4 && m.radix != 8)
         return "radix " + std::to_string(m.radix) + ": must be 2, 4 or 8";
@@ -79,7 +79,13 @@ std::string model_error(const srt_model &m)
     if (m.dbits + m.wbits > MAX_KEY_BITS)
         return std::to_string(m.dbits) + " divisor bits and " + article(m.wbits) + " " + std::to_string(m.wbits) +
                "-bit estimate make more than 2^" + std::to_string(MAX_KEY_BITS) + " keys";
+    return "";
+}
 
+std::string model_error(const srt_model &m)
+{
+    if (std::string range = range_error(m); !range.empty())
+        return range;
     // The extreme estimates of the last row, whose u reaches 2^(dbits+1):
     // the largest e with e sd < sn du and the smallest with (e + span) sd > -sn du.
     scale s = scale_of(m);

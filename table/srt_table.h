@@ -39,6 +39,9 @@ static_assert(MAX_TABLE_BYTES / MAX_ARM_BYTES >= 1UL << MAX_KEY_BITS, "every key
 // range, or which reachable estimate would wrap around in wbits bits. Every
 // other function here relies on a usable model.
 std::string model_error(const srt_model &m);
+// The first half of that: empty when every field is within its range and
+// the key bits within their limit, whether or not the reach fits.
+std::string range_error(const srt_model &m);
 
 // "a" or "an" before the number n as it is read: an 8, an 11, an 18.
 const char *article(int n);

@@ -35,7 +35,7 @@ sim)
 compile)
     n=0
     for args in "-r 2 -d 0 -f 1 -w 4" "-r 2 -d 2 -f 1 -w 3 -n" "-r 2 -d 0 -f 0 -w 2 -n" "" "-d 4 -f 5 -w 8 --code signed" \
-        "-a 3 -d 2 -f 2 -w 6" "-r 8 -a 7 -d 3 -f 3 -w 8" "-r 8 -a 6 -d 5 -f 3 -w 7" "-d 4 -f 4 -w 7 --fill safe"; do
+        "-a 3 -d 2 -f 2 -w 6" "-r 8 -a 7 -d 3 -f 3 -w 8" "-r 8 -a 6 -d 5 -f 3 -w 7" "-d 4 -f 4 -w 7"; do
         # shellcheck disable=SC2086
         "$1" $args >table.vh
         "$cells" --wrap table.vh >"qsel$n.v"

@@ -1,7 +1,6 @@
 // srtgen end to end, and its printers and search: proven tables, the width front, messages.
 #include "cost.h"
 #include "diagram.h"
-#include "fill.h"
 #include "front.h"
 #include "model.h"
 #include "print.h"
@@ -16,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <regex>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -302,18 +302,62 @@ TEST(Srtgen, FrontTable)
     EXPECT_EQ(narrowest_estimate(model(4, 2, 12, 20, 1, true)), 0);
 }
 
-// One width below a point of the front admits no table; the message names the front.
+// The options after "work: " in a message, each "-d 5 -f 7 -w 11" or "-a 7"
+// as one change to a command line.
+static std::vector<std::string> named_models(const std::string &err)
+{
+    std::vector<std::string> out;
+    for (size_t at = 0; (at = err.find("work: ", at)) != std::string::npos;) {
+        at += 6;
+        size_t end = err.find_first_of(";\n", at);
+        std::string list = err.substr(at, end - at);
+        for (size_t i = 0; i < list.size();) {
+            size_t comma = list.find(", ", i);
+            if (comma == std::string::npos)
+                comma = list.size();
+            out.push_back(list.substr(i, comma - i));
+            i = comma + 2;
+        }
+    }
+    return out;
+}
+
+// args with the options in changes ("-a 7 -w 9") set to their values.
+static std::string with_options(const std::string &args, const std::string &changes)
+{
+    std::vector<std::string> a = split(args), c = split(changes);
+    for (size_t i = 0; i + 1 < c.size(); i += 2) {
+        auto at = std::find(a.begin(), a.end(), c[i]);
+        if (at == a.end()) {
+            a.push_back(c[i]);
+            a.push_back(c[i + 1]);
+        } else {
+            at[1] = c[i + 1];
+        }
+    }
+    std::string s;
+    for (const std::string &w : a)
+        s += (s.empty() ? "" : " ") + w;
+    return s;
+}
+
+// One width below a point of the front admits no table; the message names
+// the front and the other digit sets that the widths admit, and each of
+// them does.
 TEST(Srtgen, BelowTheFront)
 {
     static const struct {
         const char *args, *err;
     } cases[] = {
         { "-d 2", "srtgen: no table exists for radix 4, digits -2..2, 2 divisor bits, a 7-bit carry-save "
-                  "estimate with 4 fraction bits; the smallest widths that work: -d 3 -f 4 -w 7\n" },
+                  "estimate with 4 fraction bits; the smallest widths that work: -d 3 -f 4 -w 7; with -d 2 -f 4, "
+                  "other digits work: -a 3\n" },
         { "-f 3 -w 6", "srtgen: no table exists for radix 4, digits -2..2, 3 divisor bits, a 6-bit carry-save "
-                       "estimate with 3 fraction bits; the smallest widths that work: -d 3 -f 4 -w 7\n" },
+                       "estimate with 3 fraction bits; the smallest widths that work: -d 3 -f 4 -w 7; "
+                       "with -d 3 -f 3, other digits work: -a 3 -w 7\n" },
         { "-f 2 -w 5 -n", "srtgen: no table exists for radix 4, digits -2..2, 3 divisor bits, a 5-bit non-redundant "
-                          "estimate with 2 fraction bits; the smallest widths that work: -d 3 -f 3 -w 6\n" },
+                          "estimate with 2 fraction bits; the smallest widths that work: -d 3 -f 3 -w 6; "
+                          "with -d 3 -f 2, other digits work: -a 3\n" },
         { "-r 2 -d 1 -f 0 -w 3", "srtgen: no table exists for radix 2, digits -1..1, 1 divisor bit, a 3-bit "
                                  "carry-save estimate with 0 fraction bits; the smallest widths that work: "
                                  "-d 0 -f 1 -w 4\n" },
@@ -323,10 +367,10 @@ TEST(Srtgen, BelowTheFront)
         // without -w, the narrowest estimate that holds the reach
         { "-r 8", "srtgen: no table exists for radix 8, digits -4..4, 3 divisor bits, an 8-bit carry-save estimate "
                   "with 4 fraction bits; the smallest widths that work: -d 5 -f 7 -w 11, -d 6 -f 6 -w 10, "
-                  "-d 7 -f 5 -w 9\n" },
+                  "-d 7 -f 5 -w 9; with -d 3 -f 4, other digits work: -a 7\n" },
         { "-r 8 -d 4 -f 7", "srtgen: no table exists for radix 8, digits -4..4, 4 divisor bits, an 11-bit "
                             "carry-save estimate with 7 fraction bits; the smallest widths that work: -d 5 -f 7 -w 11, "
-                            "-d 6 -f 6 -w 10, -d 7 -f 5 -w 9\n" },
+                            "-d 6 -f 6 -w 10, -d 7 -f 5 -w 9; with -d 4 -f 7, other digits work: -a 5, -a 6, -a 7\n" },
         // the article as the number sounds
         { "-r 2 -d 1 -f 0 -w 18", "srtgen: no table exists for radix 2, digits -1..1, 1 divisor bit, an 18-bit "
                                   "carry-save estimate with 0 fraction bits; the smallest widths that work: "
@@ -340,6 +384,14 @@ TEST(Srtgen, BelowTheFront)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.status, 1);
+        // every other digit set the message names admits a table (the
+        // front has a test of its own)
+        for (const std::string &changes : named_models(r.err)) {
+            SCOPED_TRACE(changes);
+            if (changes.rfind("-a ", 0) == 0) {
+                EXPECT_EQ(gen(with_options(c.args, changes) + " --constants").status, 0);
+            }
+        }
     }
 }
 
@@ -400,14 +452,16 @@ TEST(Srtgen, TablesExistExactly)
     EXPECT_GT(none, 20);
 }
 
-// With --fill safe, every unreachable key has the digit of the nearest
-// reachable key of its row (either, when two are as near).
-TEST(Srtgen, FillSafe)
+// A table of thresholds gives every unreachable key the digit of the
+// nearest reachable key of its row (either, when two are as near): beyond
+// the reach the outermost digit, the only one that the outermost reachable
+// key admits. No fill of the don't-cares could change it.
+TEST(Srtgen, DontCaresTakeTheNearestDigit)
 {
     int dont_care = 0;
     for (const grid_model &g : grid) {
         SCOPED_TRACE(g.args);
-        run_result r = gen(std::string(g.args) + " --fill safe");
+        run_result r = gen(g.args);
         ASSERT_EQ(r.status, 0) << r.err;
         srt_table t;
         read_error e{};
@@ -474,7 +528,6 @@ TEST(Srtgen, Usage)
                   "-w 7 holds every reachable estimate" },
         { "-r 8 -d 5 -f 7 -w 10", "the reachable estimate 585 (y = 585/128) does not fit in 10 bits: it would "
                                   "wrap around; -w 11 holds every reachable estimate" },
-        { "--fill nearest", "--fill \"nearest\": least or safe" },
         { "--code gray", "--code \"gray\": onehot or signed" },
         { "-r 2 --code onehot", "--code onehot: the one-hot code is radix 4's, with digits -2..+2" },
         { "table.v", "no operands: \"table.v\"" },
@@ -486,12 +539,30 @@ TEST(Srtgen, Usage)
         // options that would do nothing
         { "--widths --svg x.svg", "--svg has no effect with --widths" },
         { "--widths --constants", "--constants has no effect with --widths" },
-        { "--widths --fill safe", "--fill has no effect with --widths" },
         { "--widths --cost p", "--cost has no effect with --widths" },
         { "--widths --code signed", "--code has no effect with --widths" },
         { "-r 8 -a 5 -d 9 --widths", "-d has no effect with --widths: it lists every width" },
         { "--widths -w 3", "-w has no effect with --widths: it lists every width" },
         { "--widths -f 4", "-f has no effect with --widths: it lists every width" },
+        { "--fill safe", "unknown option \"--fill\"" },
+        // each option once
+        { "-r 8 -r 4", "option \"-r\" given twice" },
+        { "-r8 -a 7 -r8", "option \"-r\" given twice" },
+        { "-nn", "option \"-n\" given twice" },
+        { "--svg a.svg --svg b.svg", "option \"--svg\" given twice" },
+        { "--constants --constants", "option \"--constants\" given twice" },
+        { "--cost p --tries=3 --tries 4", "option \"--tries\" given twice" },
+        { "--code signed --code=signed", "option \"--code\" given twice" },
+        // the limit that no estimate width gets past
+        { "-d 12 -f 10", "with 10 fraction bits, the reachable estimates need a 13-bit estimate: 12 divisor bits and "
+                         "13 estimate bits make 25 key bits, more than the 20 a table may have; -d 7 or fewer fit, "
+                         "or with -d 12, -f 5 or fewer" },
+        { "-d 12 -f 10 -w 7", "the reachable estimate 2730 (y = 2730/1024) does not fit in 7 bits: it would wrap "
+                              "around; with 10 fraction bits, the reachable estimates need a 13-bit estimate: 12 "
+                              "divisor bits and 13 estimate bits make 25 key bits, more than the 20 a table may have; "
+                              "-d 7 or fewer fit, or with -d 12, -f 5 or fewer" },
+        { "-r 2 -f 20", "with 20 fraction bits, the reachable estimates need an estimate of more than 20 bits, the "
+                        "widest there is; with -d 3, -f 14 or fewer fit" },
         { "--tries 3", "--tries has no effect without --cost" },
         { "--timeout 3", "--timeout has no effect without --cost" },
     };
@@ -507,8 +578,7 @@ TEST(Srtgen, Usage)
     EXPECT_EQ(h.status, 0);
     EXPECT_EQ(h.out.substr(0, 24), "usage: srtgen [options]\n");
     EXPECT_EQ(gen("--version").out, "srtgen (SRT divider toolkit) 1.0\n");
-    // --fill least is the default, and so is the narrowest estimate
-    EXPECT_EQ(gen("--fill least").out, gen("").out);
+    // the narrowest estimate is the default
     EXPECT_EQ(gen("-d 3 -f 3 -n").out, gen("-d 3 -f 3 -w 6 -n").out);
     EXPECT_EQ(gen("-a 3 -d 2 -f 2 --constants").out, gen("-a 3 -d 2 -f 2 -w 6 --constants").out);
 }
@@ -536,6 +606,84 @@ TEST(Srtgen, WriteErrors)
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.status, 1);
     }
+}
+
+// The table's write fails before the diagram is drawn: no diagram then.
+TEST(Srtgen, NoDiagramAfterAFailedWrite)
+{
+    std::string path = scratch() + "/srtgen_test_unwritten.svg";
+    remove(path.c_str());
+    run_options o;
+    o.out = out_to::dev_full;
+    run_result r = gen("--svg " + path, o);
+    EXPECT_EQ(r.err, "srtgen: write error: No space left on device\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+    remove(path.c_str());
+}
+
+// Memory run out is a message and status 2, not an abort.
+TEST(Srtgen, OutOfMemory)
+{
+    std::string limited = "ulimit -v 12000 && exec \"$@\"";
+    // a sanitizer's shadow memory does not fit such a limit: nothing to learn then
+    run_result probe = run({ "/bin/sh", "-c", limited, "sh", srtgen, "--version" });
+    if (probe.status != 0)
+        GTEST_SKIP() << "srtgen does not start within 12 MB: " << probe.err;
+    run_result r = run({ "/bin/sh", "-c", limited, "sh", srtgen, "-r", "8", "-a", "7", "-d", "6", "-f", "6", "-w", "11" });
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "srtgen: out of memory\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.signal, 0);
+}
+
+// Every model in range for which no estimate width fits is told the limit it
+// hits, and the divisor and fraction bits it names as fitting do fit, one
+// more of either does not.
+TEST(Srtgen, LimitsHit)
+{
+    static const struct { int radix, a; } shapes[] = { { 2, 1 }, { 4, 2 }, { 8, 7 } };
+    std::regex fewer("-d (\\d+) or fewer fit, or with -d \\d+, -f (\\d+) or fewer\n"),
+        widest("more than 20 bits, the widest there is; with -d \\d+, -f (\\d+) or fewer fit\n");
+    int told = 0;
+    for (const auto &s : shapes) {
+        for (int d = 0; d <= MAX_DBITS; d++) {
+            for (int f = 0; f <= MAX_FBITS; f++) {
+                srt_model m = model(s.radix, s.a, d, f, 1, true);
+                if (narrowest_estimate(m) != 0)
+                    continue;
+                std::string args = "-r " + std::to_string(s.radix) + " -a " + std::to_string(s.a) + " -d " +
+                                   std::to_string(d) + " -f " + std::to_string(f);
+                SCOPED_TRACE(args);
+                run_result r = gen(args);
+                EXPECT_EQ(r.status, 2);
+                EXPECT_EQ(r.err.find("does not fit"), std::string::npos) << r.err;
+                std::smatch at;
+                int most_d = -1, most_f;
+                if (std::regex_search(r.err, at, fewer)) {
+                    most_d = std::stoi(at[1]);
+                    most_f = std::stoi(at[2]);
+                } else {
+                    ASSERT_TRUE(std::regex_search(r.err, at, widest)) << r.err;
+                    most_f = std::stoi(at[1]);
+                }
+                srt_model x = m;
+                if (most_d >= 0) {
+                    x.dbits = most_d;
+                    EXPECT_NE(narrowest_estimate(x), 0);
+                    x.dbits++;
+                    EXPECT_EQ(narrowest_estimate(x), 0);
+                    x.dbits = d;
+                }
+                x.fbits = most_f;
+                EXPECT_NE(narrowest_estimate(x), 0);
+                x.fbits++;
+                EXPECT_EQ(narrowest_estimate(x), 0);
+                told++;
+            }
+        }
+    }
+    EXPECT_GT(told, 100);
 }
 
 TEST(Srtgen, Svg)
@@ -922,6 +1070,46 @@ TEST(Srtgen, CostProgramSignal)
         ASSERT_TRUE(WIFEXITED(ws));
         EXPECT_EQ(WEXITSTATUS(ws), 128 + sig);
         EXPECT_TRUE(ended(prog[0]));
+        EXPECT_EQ(dir.others(), std::vector<std::string>{});
+    }
+}
+
+// srtgen --cost yosys-cells stopped by SIGTERM or SIGINT while Yosys runs
+// (a fake one that leaves a child and a file in its TMPDIR): yosys-cells
+// is given time to end Yosys's group and remove its folder, so nothing of
+// either is left.
+TEST(Srtgen, CostYosysCellsSignal)
+{
+    cost_dir dir;
+    std::string pids = dir.file("pids"), log = dir.file("pids.new");
+    dir.script("yosys", "mkdir \"$TMPDIR/yosys-abc-1\" && touch \"$TMPDIR/yosys-abc-1/x\"; sleep 3000 & echo $! >" +
+                            log + "; echo $$ >>" + log + "; mv " + log + " " + pids + "; exec sleep 3000");
+    for (int sig : { SIGTERM, SIGINT }) {
+        SCOPED_TRACE(sig);
+        remove(pids.c_str());
+        pid_t gen_pid = fork();
+        if (gen_pid == 0) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            setenv("PATH", (std::string(dir.path) + ":/usr/bin:/bin").c_str(), 1);
+            execl(srtgen.c_str(), srtgen.c_str(), "--cost", YOSYS_CELLS_PATH, (char *)nullptr);
+            _exit(127);
+        }
+        ASSERT_GT(gen_pid, 0);
+        std::vector<pid_t> yosys;
+        for (int i = 0; i < 1000 && yosys.size() < 2; i++) {
+            usleep(10000);
+            yosys = pids_in(pids);
+        }
+        ASSERT_EQ(yosys.size(), 2u);
+        kill(gen_pid, sig);
+        int ws = 0;
+        ASSERT_EQ(waitpid(gen_pid, &ws, 0), gen_pid);
+        ASSERT_TRUE(WIFEXITED(ws));
+        EXPECT_EQ(WEXITSTATUS(ws), 128 + sig);
+        for (pid_t p : yosys)
+            EXPECT_TRUE(ended(p)) << p;
         EXPECT_EQ(dir.others(), std::vector<std::string>{});
     }
 }

@@ -1,8 +1,12 @@
-# srtgen: end-to-end and library tests, and its tables in Icarus Verilog and Yosys.
+# srtgen and yosys-cells: end-to-end and library tests, and srtgen's tables in Icarus Verilog and Yosys.
 srt_test(srtgen_test srtgen_test.cpp LIBS srt_search)
 target_compile_definitions(srtgen_test PRIVATE SRTGEN_PATH="$<TARGET_FILE:srtgen>"
-    SRTCHECK_PATH="$<TARGET_FILE:srtcheck>")
-add_dependencies(srtgen_test srtgen srtcheck plagen)
+    SRTCHECK_PATH="$<TARGET_FILE:srtcheck>" YOSYS_CELLS_PATH="$<TARGET_FILE:yosys-cells>")
+add_dependencies(srtgen_test srtgen srtcheck plagen yosys-cells)
+
+srt_test(yosys_cells_test yosys_cells_test.cpp LIBS srt_search TIMEOUT 120)
+target_compile_definitions(yosys_cells_test PRIVATE YOSYS_CELLS_PATH="$<TARGET_FILE:yosys-cells>")
+add_dependencies(yosys_cells_test yosys-cells)
 
 add_executable(srtgen_allowed srtgen_allowed.cpp)
 target_link_libraries(srtgen_allowed PRIVATE srt_table)
