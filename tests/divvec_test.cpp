@@ -755,6 +755,7 @@ TEST(Narrow, EightBitsExactSixteenSearched)
         gen.push_back(f);
         run_result r = divvec_run(gen);
         ASSERT_EQ(r.status, 0) << r.err;
+        const std::string note = r.err;
         const op_info &op = *ops_at(8, c.op);
         for (const line &l : parse(file_text(f), 2))
             ASSERT_EQ(l.r, narrow(op, l.a, l.b)) << std::hex << l.a << " " << l.b;
@@ -776,6 +777,17 @@ TEST(Narrow, EightBitsExactSixteenSearched)
         ASSERT_EQ(make_divider(t, 8, &d), "");
         EXPECT_TRUE(names_model(r.out, model_args(t.m) + " at XLEN 8")) << r.out;
         std::set<std::string> exposed = exposed_at_8_bits(op, d);
+        // The keys set reaches every key that some pair reaches.
+        std::vector<bool> hit(d.digit.size());
+        auto mark = [](const srt_step &st, void *ctx) { (*static_cast<std::vector<bool> *>(ctx))[(size_t)st.key] = true; };
+        for (uint64_t a = 0; a < 256; a++)
+            for (uint64_t b = 0; b < 256; b++)
+                srt_divide(a, b, op.is_signed, d, mark, &hit);
+        int reached = 0;
+        for (size_t key = 0; key < hit.size(); key++)
+            reached += hit[key] && key_reachable(t.m, (int)key);
+        EXPECT_NE(note.find(" lines reach " + std::to_string(reached) + " of " + std::to_string(reachable_keys(t.m)) +
+                            " reachable keys\n"), std::string::npos) << note;
         int total = 0, exposable = 0, harmless = 0, undecided = -1;
         const char *second = strchr(r.out.c_str(), '\n') + 1;
         ASSERT_EQ(sscanf(second, "%d mutants: %d exposable, %d that no pair of operands exposes, %d undecided", &total,
