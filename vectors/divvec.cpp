@@ -30,8 +30,8 @@ static const char help_head[] =
     "                or given as a comma list\n"
     "  --count N     pairs of the random set (default 1000)\n"
     "  -s SEED       seed of the random set (default 1)\n"
-    "  --xlen N      the word length: 64 (RV64M, the default), 32 (RV32M), 16\n"
-    "                or 8 (every pair divided for the keys set and the score)\n"
+    "  --xlen N      the word length: 64 (RV64M, the default), 32 (RV32M), 16 or\n"
+    "                8 (at 8 the keys set and the score divide every pair)\n"
     "  -t FILE       the table in either form; without it, plagen's, built in\n"
     "                (the default model only)\n"
     "MODEL: the table's estimate model, as srtcheck takes it (a model line in\n"
@@ -331,8 +331,9 @@ static int unused_option(const request &r, int nfiles)
 static int score_files(const request &r, int argc, char **argv, std::vector<op_choice> *files)
 {
     bool op_used = false;
+    const bool unsigned_names = false; // a name tells a signed operation: divvec has no -u
     for (int i = optind; i < argc; i++) {
-        op_choice f = choose_op(argv[i], r.op, false);
+        op_choice f = choose_op(argv[i], r.op, unsigned_names);
         if (f.path.empty())
             return usage_error("--score takes file names, not " + shown(argv[i]));
         if (!f.op)
