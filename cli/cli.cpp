@@ -13,6 +13,7 @@
 static const char *prog = "srt";
 static bool out_failed = false; // reported already
 static int out_errno = 0;
+static std::string out_path; // named in the write error when not empty
 
 void cli_program(const char *name)
 {
@@ -276,8 +277,19 @@ int out_status()
     if (!out_errno)
         return 0;
     out_failed = true;
-    fprintf(stderr, "%s: write error: %s\n", prog, strerror(out_errno));
+    if (out_path.empty())
+        fprintf(stderr, "%s: write error: %s\n", prog, strerror(out_errno));
+    else
+        fprintf(stderr, "%s: write error: %s: %s\n", prog, name_shown(out_path).c_str(), strerror(out_errno));
     return 1;
+}
+
+bool out_to_file(const char *path)
+{
+    if (!freopen(path, "w", stdout))
+        return false;
+    out_path = path;
+    return true;
 }
 
 int write_file(const char *path, const std::string &text)

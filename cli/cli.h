@@ -68,8 +68,12 @@ bool read_file(const char *path, size_t max, std::string *text, std::string *why
 bool out_write(const char *data, size_t n);
 bool out_put(const std::string &s);
 bool out_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-// Flushes and closes stdout: 0, or 1 after "prog: write error: reason".
+// Flushes and closes stdout: 0, or 1 after "prog: write error: reason"
+// ("prog: write error: PATH: reason" once out_to_file named it).
 int out_status();
+// Standard output to the file at path, created or truncated, and named in
+// the write error: false, errno set, when it cannot be opened.
+bool out_to_file(const char *path);
 
 // text to the file at path, checked to the end: 0, or 1 after
 // "prog: write error: PATH: reason".

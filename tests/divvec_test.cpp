@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 static const std::string divvec = DIVVEC_PATH;
@@ -132,14 +133,14 @@ static uint64_t digest(const std::string &text)
 TEST_P(EveryOp, EveryLineIsExact)
 {
     static const struct { const char *op; uint64_t digest; const char *err; } was[] = {
-        { "div",   0x1926f30ec45d5779, "divvec: 6146 lines; cells cover 490 of 546 reachable keys\n" },
-        { "divu",  0x3114c1e9e34d5250, "divvec: 6166 lines; cells cover 490 of 546 reachable keys\n" },
-        { "rem",   0xaa752857ebd1add5, "divvec: 6159 lines; cells cover 490 of 546 reachable keys\n" },
-        { "remu",  0x120e107c0f62047f, "divvec: 6182 lines; cells cover 490 of 546 reachable keys\n" },
-        { "divw",  0x2a0e94d9fcae8b7f, "divvec: 5433 lines; cells cover 489 of 546 reachable keys\n" },
-        { "divuw", 0x510827521c529025, "divvec: 5439 lines; cells cover 489 of 546 reachable keys\n" },
-        { "remw",  0xbd6077c8bacce333, "divvec: 5447 lines; cells cover 489 of 546 reachable keys\n" },
-        { "remuw", 0xfe077fb33d9cfbc3, "divvec: 5448 lines; cells cover 489 of 546 reachable keys\n" },
+        { "div",   0x1926f30ec45d5779, "divvec: 6146 lines reach 490 of 546 reachable keys\n" },
+        { "divu",  0x3114c1e9e34d5250, "divvec: 6166 lines reach 490 of 546 reachable keys\n" },
+        { "rem",   0xaa752857ebd1add5, "divvec: 6159 lines reach 490 of 546 reachable keys\n" },
+        { "remu",  0x120e107c0f62047f, "divvec: 6182 lines reach 490 of 546 reachable keys\n" },
+        { "divw",  0x2a0e94d9fcae8b7f, "divvec: 5433 lines reach 489 of 546 reachable keys\n" },
+        { "divuw", 0x510827521c529025, "divvec: 5439 lines reach 489 of 546 reachable keys\n" },
+        { "remw",  0xbd6077c8bacce333, "divvec: 5447 lines reach 489 of 546 reachable keys\n" },
+        { "remuw", 0xfe077fb33d9cfbc3, "divvec: 5448 lines reach 489 of 546 reachable keys\n" },
     };
     const op_info &op = GetParam();
     run_result r = divvec_run({ "--op", op.name });
@@ -150,7 +151,7 @@ TEST_P(EveryOp, EveryLineIsExact)
         ASSERT_EQ(l.r, riscv(op, l.a, l.b)) << std::hex << l.a << " " << l.b;
     }
     char want[100];
-    snprintf(want, sizeof want, "divvec: %zu lines; cells cover ", v.size());
+    snprintf(want, sizeof want, "divvec: %zu lines reach ", v.size());
     EXPECT_EQ(r.err.substr(0, strlen(want)), want);
     for (const auto &w : was) {
         if (std::string(w.op) != op.name)
@@ -158,10 +159,10 @@ TEST_P(EveryOp, EveryLineIsExact)
         EXPECT_EQ(digest(r.out), w.digest);
         EXPECT_EQ(r.err, w.err);
     }
-    // The cells of div, line for line, for a diff when the digest differs.
+    // The keys set of div, line for line, for a diff when the digest differs.
     if (std::string(op.name) == "div") {
         size_t corner_random = (size_t)(70 * 70 + 1000) * 51;
-        EXPECT_EQ(r.out.substr(corner_random), file_text(golden + "/divvec_cells_div.vec"));
+        EXPECT_EQ(r.out.substr(corner_random), file_text(golden + "/divvec_keys_div.vec"));
     }
 }
 
@@ -326,22 +327,29 @@ static int reachable_hit(const reached_keys &k)
     return n;
 }
 
-// cells reaches every key that a long random run reaches, and more.
-TEST(Divvec, CellsCoverWhatRandomReaches)
+// The keys set reaches every key that a long random run reaches, and more;
+// the note counts the keys its lines reach. "cells", its first name, is
+// the same set.
+TEST(Divvec, KeysCoverWhatRandomReaches)
 {
     for (const op_info &op : { riscv_ops[0], riscv_ops[1] }) {
-        run_result cells = divvec_run({ "--op", op.name, "--set", "cells" });
-        ASSERT_EQ(cells.status, 0);
+        run_result keyed = divvec_run({ "--op", op.name, "--set", "keys" });
+        ASSERT_EQ(keyed.status, 0);
         run_result random = divvec_run({ "--op", op.name, "--set", "random", "--count", "200000", "-s", "5" });
         ASSERT_EQ(random.status, 0);
-        reached_keys kc = keys(parse(cells.out), op.is_signed), kr = keys(parse(random.out), op.is_signed);
+        reached_keys kc = keys(parse(keyed.out), op.is_signed), kr = keys(parse(random.out), op.is_signed);
         for (int key = 0; key < key_count(srt_model{}); key++)
             EXPECT_TRUE(kc.hit[key] || !kr.hit[key]) << op.name << " key " << key;
         EXPECT_GT(count(kc), count(kr)) << op.name;
         EXPECT_EQ(count(kc), reachable_hit(kc));
         char want[100];
-        snprintf(want, sizeof want, "; cells cover %d of %d reachable keys\n", count(kc), reachable_keys(srt_model{}));
-        EXPECT_NE(cells.err.find(want), std::string::npos) << cells.err;
+        snprintf(want, sizeof want, "divvec: %zu lines reach %d of %d reachable keys\n", parse(keyed.out).size(),
+                 count(kc), reachable_keys(srt_model{}));
+        EXPECT_EQ(keyed.err, want);
+        run_result old = divvec_run({ "--op", op.name, "--set", "cells" });
+        EXPECT_EQ(old.status, 0);
+        EXPECT_EQ(old.out, keyed.out);
+        EXPECT_EQ(old.err, keyed.err);
     }
 }
 
@@ -490,7 +498,7 @@ static divider divider_of(const design &g)
 }
 
 // The keys that the lines reach in the divider, for a signed op of its width.
-static std::vector<bool> keys_hit(const std::vector<line> &v, const divider &d)
+static std::vector<bool> hit_by(const std::vector<line> &v, const divider &d)
 {
     std::vector<bool> hit(d.digit.size());
     auto note = [](const srt_step &st, void *ctx) { (*static_cast<std::vector<bool> *>(ctx))[(size_t)st.key] = true; };
@@ -502,8 +510,8 @@ static std::vector<bool> keys_hit(const std::vector<line> &v, const divider &d)
 class GridDesign : public testing::TestWithParam<int> {};
 
 // For each design at XLEN 64: every line of --set all exact; its cells reach
-// every key that 100,000 log-uniform pairs reach, as many as the summary
-// says; and its score, which names the model, kills every mutant that the
+// every key that 100,000 log-uniform pairs reach; the note counts the
+// reachable keys that all the lines reach; and its score, which names the model, kills every mutant that the
 // search exposes, the others harmless or undecided as reach_keys proves.
 TEST_P(GridDesign, AllKillsWhatCanBeExposed)
 {
@@ -517,22 +525,22 @@ TEST_P(GridDesign, AllKillsWhatCanBeExposed)
         ASSERT_EQ(l.r, riscv(riscv_ops[0], l.a, l.b)) << std::hex << l.a << " " << l.b;
     const size_t corner_random = 70 * 70 + 1000;
     ASSERT_GT(v.size(), corner_random);
-    std::vector<bool> cells = keys_hit(std::vector<line>(v.begin() + corner_random, v.end()), d);
+    std::vector<bool> keyed = hit_by(std::vector<line>(v.begin() + corner_random, v.end()), d), every = hit_by(v, d);
     std::vector<line> random;
     uint64_t state = 1;
     for (int i = 0; i < 100000; i++) {
         uint64_t a = random_operand(state, true, 64);
         random.push_back({ a, random_operand(state, true, 64), 0 });
     }
-    std::vector<bool> by_random = keys_hit(random, d);
+    std::vector<bool> by_random = hit_by(random, d);
     int covered = 0;
     for (int key = 0; key < key_count(g.m); key++) {
-        EXPECT_TRUE(cells[(size_t)key] || !by_random[(size_t)key]) << g.name << " key " << key_name(g.m, key);
-        EXPECT_TRUE(!cells[(size_t)key] || key_reachable(g.m, key)) << g.name << " key " << key_name(g.m, key);
-        covered += cells[(size_t)key];
+        EXPECT_TRUE(keyed[(size_t)key] || !by_random[(size_t)key]) << g.name << " key " << key_name(g.m, key);
+        EXPECT_TRUE(!keyed[(size_t)key] || key_reachable(g.m, key)) << g.name << " key " << key_name(g.m, key);
+        covered += every[(size_t)key] && key_reachable(g.m, key);
     }
-    EXPECT_EQ(gen.err, "divvec: " + std::to_string(v.size()) + " lines; cells cover " + std::to_string(covered) +
-                           " of " + std::to_string(reachable_keys(g.m)) + " reachable keys\n");
+    EXPECT_EQ(gen.err, "divvec: " + std::to_string(v.size()) + " lines reach " + std::to_string(covered) + " of " +
+                           std::to_string(reachable_keys(g.m)) + " reachable keys\n");
 
     run_result sc = divvec_run({ "-t", table, "--score", "div:" + all });
     EXPECT_EQ(sc.status, 0) << sc.out;
@@ -567,7 +575,7 @@ TEST(GridDesigns, OneDesignsFileAgainstAnothersTable)
     for (const auto &p : pairs) {
         const design &from = grid[p.from], &to = grid[p.to];
         std::string vec = dir + "/" + grid_name(from) + ".vec";
-        ASSERT_EQ(divvec_run({ "-t", table_file(from, dir), "--set", "cells", "-o", vec }).status, 0);
+        ASSERT_EQ(divvec_run({ "-t", table_file(from, dir), "--set", "keys", "-o", vec }).status, 0);
         size_t lines = parse(file_text(vec)).size();
         run_result r = divvec_run({ "-t", table_file(to, dir), "--score", "div:" + vec });
         EXPECT_TRUE(r.status == 0 || r.status == 1) << from.name << " against " << to.name;
@@ -582,56 +590,86 @@ TEST(GridDesigns, OneDesignsFileAgainstAnothersTable)
     EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
-// A 32-bit machine's result as the compiler's / and % give it, with
-// RISC-V's rules where C leaves them undefined: x / 0 all ones, x % 0 x,
-// MIN / -1 MIN and MIN % -1 0.
-static uint32_t rv32(const op_info &op, uint32_t a, uint32_t b)
+// A narrower machine's result (8, 16 or 32 bits) as the compiler's / and %
+// give it on the values of the width, with RISC-V's rules where C leaves
+// them undefined: x / 0 all ones, x % 0 x, MIN / -1 MIN and MIN % -1 0.
+static uint64_t narrow(const op_info &op, uint64_t a, uint64_t b)
 {
+    const int w = op.width;
+    const uint64_t mask = ((uint64_t)1 << w) - 1;
+    a &= mask;
+    b &= mask;
     if (b == 0)
-        return op.remainder ? a : 0xffffffff;
+        return op.remainder ? a : mask;
     if (!op.is_signed)
         return op.remainder ? a % b : a / b;
-    int32_t x = (int32_t)a, y = (int32_t)b;
-    if (x == INT32_MIN && y == -1)
-        return op.remainder ? 0 : (uint32_t)x;
-    return (uint32_t)(op.remainder ? x % y : x / y);
+    int64_t x = (int64_t)(a << (64 - w)) >> (64 - w), y = (int64_t)(b << (64 - w)) >> (64 - w);
+    if (x == -((int64_t)1 << (w - 1)) && y == -1)
+        return op.remainder ? 0 : a;
+    return (uint64_t)(op.remainder ? x % y : x / y) & mask;
 }
 
-class Rv32Op : public testing::TestWithParam<op_info> {};
+// The four of a narrower machine.
+static std::vector<op_info> narrow_ops()
+{
+    std::vector<op_info> v;
+    for (int xlen : { 32, 16, 8 }) {
+        size_t n;
+        const op_info *ops = ops_of_xlen(xlen, &n);
+        EXPECT_EQ(n, 4u);
+        v.insert(v.end(), ops, ops + n);
+    }
+    return v;
+}
 
-// At --xlen 32 the four of RV32M, 8 hex digits a field, every line the
-// compiler's; the corner set holds division by zero and, signed, the overflow.
-TEST_P(Rv32Op, ResultsAreTheCompilers)
+class NarrowOp : public testing::TestWithParam<op_info> {};
+
+// At --xlen 32, 16 and 8 the four of RV32M at that width, xlen/4 hex digits
+// a field, every line the compiler's; the corner set holds division by
+// zero and, signed, the overflow.
+TEST_P(NarrowOp, ResultsAreTheCompilers)
 {
     const op_info &op = GetParam();
-    run_result r = divvec_run({ "--xlen", "32", "--op", op.name, "--set", "corner,random", "--count", "3000" });
+    const std::string xlen = std::to_string(op.xlen);
+    run_result r = divvec_run({ "--xlen", xlen, "--op", op.name, "--set", "corner,random", "--count", "3000" });
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "divvec: 7096 lines\n");
+    const int corners = op.xlen == 32 ? 64 : op.xlen == 16 ? 58 : 40;
+    EXPECT_EQ(r.err, "divvec: " + std::to_string(corners * corners + 3000) + " lines\n");
+    const uint64_t top = (uint64_t)1 << (op.xlen - 1);
     bool by_zero = false, overflow = false, negative_result = false; // overflow: the pattern, for divu too
-    for (const line &l : parse(r.out, 8)) {
-        ASSERT_EQ(l.r, rv32(op, (uint32_t)l.a, (uint32_t)l.b)) << std::hex << l.a << " " << l.b;
+    for (const line &l : parse(r.out, op.xlen / 4)) {
+        ASSERT_EQ(l.r, narrow(op, l.a, l.b)) << std::hex << l.a << " " << l.b;
         by_zero |= l.b == 0;
-        overflow |= l.a == 0x80000000 && l.b == 0xffffffff;
-        negative_result |= l.r >> 31;
+        overflow |= l.a == top && l.b == top * 2 - 1;
+        negative_result |= (l.r & top) != 0;
     }
     EXPECT_TRUE(by_zero);
     EXPECT_TRUE(overflow);
     EXPECT_TRUE(negative_result);
 }
 
-INSTANTIATE_TEST_SUITE_P(, Rv32Op, testing::ValuesIn(rv32_ops), op_name);
+INSTANTIATE_TEST_SUITE_P(, NarrowOp, testing::ValuesIn(narrow_ops()),
+                         [](const testing::TestParamInfo<op_info> &p) {
+                             return std::string(p.param.name) + "_" + std::to_string(p.param.xlen);
+                         });
 
-// The cells of a 32-bit divider, plagen's table and radix 8's: exact
+// The op of that name at xlen.
+static const op_info *ops_at(int xlen, const char *name)
+{
+    return op_at_xlen(*find_op(name), xlen);
+}
+
+// The keys set of a 32-bit divider, plagen's table and radix 8's: exact
 // results, the score at XLEN 32 kills what can be exposed and says so; a
 // 32-bit file is not a 64-bit one, and its messages quote 8 digits.
-TEST(Rv32, CellsAndTheirScore)
+TEST(Rv32, KeysAndTheirScore)
 {
-    std::string dir = temp_dir(), f = dir + "/cells.vec";
-    run_result r = divvec_run({ "--xlen", "32", "--set", "cells", "-o", f });
+    std::string dir = temp_dir(), f = dir + "/keys.vec";
+    run_result r = divvec_run({ "--xlen", "32", "--set", "keys", "-o", f });
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<line> v = parse(file_text(f), 8);
     for (const line &l : v)
-        ASSERT_EQ(l.r, rv32(rv32_ops[0], (uint32_t)l.a, (uint32_t)l.b));
+        ASSERT_EQ(l.r, narrow(*ops_at(32, "div"), l.a, l.b));
     EXPECT_NE(r.err.find(" of 546 reachable keys\n"), std::string::npos) << r.err;
     r = divvec_run({ "--xlen", "32", "--score", "div:" + f });
     EXPECT_EQ(r.status, 0) << r.out;
@@ -650,20 +688,138 @@ TEST(Rv32, CellsAndTheirScore)
     char want[200];
     snprintf(want, sizeof want, "divvec: %s:1: rem gives %08x, not %08x; every line fits div: "
              "name the operation: div:%s or --op div\n", f.c_str(),
-             rv32(rv32_ops[2], (uint32_t)v[0].a, (uint32_t)v[0].b), (uint32_t)v[0].r, f.c_str());
+             (uint32_t)narrow(*ops_at(32, "rem"), v[0].a, v[0].b), (uint32_t)v[0].r, f.c_str());
     EXPECT_EQ(r.err, want);
-    r = divvec_run({ "--xlen", "32", "--score", f });
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "divvec: name the operation: div:" + f + " or --op div\nTry 'divvec --help' for more information.\n");
+    // A name that tells nothing: div's, as divvec writes by default.
+    EXPECT_EQ(divvec_run({ "--xlen", "32", "--score", f }).out, divvec_run({ "--xlen", "32", "--score", "div:" + f }).out);
 
     const std::string r8 = std::string(GRID_DIR) + "/r8a7d3f3w8.vh";
-    r = divvec_run({ "--xlen", "32", "-t", r8, "--op", "remu", "--set", "cells", "-o", f });
+    r = divvec_run({ "--xlen", "32", "-t", r8, "--op", "remu", "--set", "keys", "-o", f });
     ASSERT_EQ(r.status, 0) << r.err;
     for (const line &l : parse(file_text(f), 8))
-        ASSERT_EQ(l.r, rv32(rv32_ops[3], (uint32_t)l.a, (uint32_t)l.b));
+        ASSERT_EQ(l.r, narrow(*ops_at(32, "remu"), l.a, l.b));
     r = divvec_run({ "--xlen", "32", "-t", r8, "--score", "remu:" + f });
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(names_model(r.out, "-r 8 -a 7 -d 3 -w 8 -f 3 at XLEN 32")) << r.out;
+    EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+// The mutants that some division of op's 65,536 pairs of 8-bit operands
+// exposes, found by dividing each pair under each mutant of the keys it
+// reaches: as "key digit" for the score's lines.
+static std::set<std::string> exposed_at_8_bits(const op_info &op, const divider &d)
+{
+    std::set<std::string> exposed;
+    divider mutated = d;
+    std::vector<bool> hit(d.digit.size());
+    auto note = [](const srt_step &st, void *ctx) { (*static_cast<std::vector<bool> *>(ctx))[(size_t)st.key] = true; };
+    for (uint64_t a = 0; a < 256; a++) {
+        for (uint64_t b = 0; b < 256; b++) {
+            std::fill(hit.begin(), hit.end(), false);
+            srt_divide(a, b, op.is_signed, d, note, &hit);
+            for (int key = 0; key < (int)hit.size(); key++) {
+                if (!hit[(size_t)key])
+                    continue;
+                for (int k = -d.t.m.a; k <= d.t.m.a; k++) {
+                    std::string name = key_name(d.t.m, key) + " digit " + std::to_string(k);
+                    if (k == d.digit[(size_t)key] || exposed.count(name))
+                        continue;
+                    mutated.digit[(size_t)key] = (signed char)k;
+                    div_result r = srt_divide(a, b, op.is_signed, mutated);
+                    mutated.digit[(size_t)key] = d.digit[(size_t)key];
+                    if ((op.remainder ? r.remainder : r.quotient) != narrow(op, a, b))
+                        exposed.insert(name);
+                }
+            }
+        }
+    }
+    return exposed;
+}
+
+// At 8 bits every pair is divided: the score is exact. The mutants it
+// calls exposable are those that some division exposes, every other one
+// is proven harmless, none undecided; and divvec's own lines kill every
+// exposable one. At 16 bits the search and the proof, as at 64.
+TEST(Narrow, EightBitsExactSixteenSearched)
+{
+    std::string dir = temp_dir(), f = dir + "/v.vec";
+    const std::string r8 = std::string(GRID_DIR) + "/r8a7d3f3w8.vh";
+    static const struct { const char *table, *op; } cases[] = { { nullptr, "div" }, { "r8", "remu" } };
+    for (const auto &c : cases) {
+        std::vector<std::string> table;
+        if (c.table)
+            table = { "-t", r8 };
+        std::vector<std::string> gen = table, score = table;
+        for (const char *a : { "--xlen", "8", "--op", c.op, "-o" })
+            gen.push_back(a);
+        gen.push_back(f);
+        run_result r = divvec_run(gen);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string note = r.err;
+        const op_info &op = *ops_at(8, c.op);
+        for (const line &l : parse(file_text(f), 2))
+            ASSERT_EQ(l.r, narrow(op, l.a, l.b)) << std::hex << l.a << " " << l.b;
+        for (const char *a : { "--xlen", "8", "--score" })
+            score.push_back(a);
+        score.push_back(std::string(c.op) + ":" + f);
+        r = divvec_run(score);
+        EXPECT_EQ(r.status, 0) << r.out;
+
+        srt_table t = builtin_divider().t;
+        if (c.table) {
+            design g{};
+            for (const design &x : grid)
+                if (grid_name(x) == "r8a7d3f3w8")
+                    g = x;
+            ASSERT_EQ(design_table(g, &t), "");
+        }
+        divider d;
+        ASSERT_EQ(make_divider(t, 8, &d), "");
+        EXPECT_TRUE(names_model(r.out, model_args(t.m) + " at XLEN 8")) << r.out;
+        std::set<std::string> exposed = exposed_at_8_bits(op, d);
+        // The keys set reaches every key that some pair reaches.
+        std::vector<bool> hit(d.digit.size());
+        auto mark = [](const srt_step &st, void *ctx) { (*static_cast<std::vector<bool> *>(ctx))[(size_t)st.key] = true; };
+        for (uint64_t a = 0; a < 256; a++)
+            for (uint64_t b = 0; b < 256; b++)
+                srt_divide(a, b, op.is_signed, d, mark, &hit);
+        int reached = 0;
+        for (size_t key = 0; key < hit.size(); key++)
+            reached += hit[key] && key_reachable(t.m, (int)key);
+        EXPECT_NE(note.find(" lines reach " + std::to_string(reached) + " of " + std::to_string(reachable_keys(t.m)) +
+                            " reachable keys\n"), std::string::npos) << note;
+        int total = 0, exposable = 0, harmless = 0, undecided = -1;
+        const char *second = strchr(r.out.c_str(), '\n') + 1;
+        ASSERT_EQ(sscanf(second, "%d mutants: %d exposable, %d that no pair of operands exposes, %d undecided", &total,
+                         &exposable, &harmless, &undecided), 4) << r.out;
+        EXPECT_EQ(exposable, (int)exposed.size()) << c.op;
+        EXPECT_EQ(undecided, 0);
+        EXPECT_EQ(total, exposable + harmless);
+        EXPECT_NE(r.out.find("\nkilled " + std::to_string(exposable) + " of " + std::to_string(exposable) +
+                             " exposable mutants (100.0%)\n"), std::string::npos) << r.out;
+        int lines = 0;
+        std::istringstream in(r.out);
+        for (std::string l; std::getline(in, l);) {
+            const std::string head = "proven harmless: key ";
+            if (l.compare(0, head.size(), head) != 0)
+                continue;
+            lines++;
+            EXPECT_EQ(exposed.count(l.substr(head.size())), 0u) << l;
+        }
+        EXPECT_EQ(lines, harmless);
+    }
+
+    run_result r = divvec_run({ "--xlen", "16", "--op", "divu", "-o", f });
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const line &l : parse(file_text(f), 4))
+        ASSERT_EQ(l.r, narrow(*ops_at(16, "divu"), l.a, l.b)) << std::hex << l.a << " " << l.b;
+    r = divvec_run({ "--xlen", "16", "--score", "divu:" + f });
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(names_model(r.out, "-r 4 -a 2 -d 3 -w 7 -f 4 at XLEN 16")) << r.out;
+    EXPECT_NE(r.out.find(" exposable mutants (100.0%)\n"), std::string::npos);
+    divider d16;
+    ASSERT_EQ(make_divider(builtin_divider().t, 16, &d16), "");
+    unexposed_lines(r.out, d16);
     EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
@@ -722,7 +878,7 @@ TEST(Divvec, FailedWrites)
         run_result r = divvec_within({ "--set", set, "--count", "1000000000000", "-o", "/dev/full" }, 10);
         EXPECT_EQ(r.signal, 0) << set;
         EXPECT_EQ(r.status, 1) << set;
-        EXPECT_EQ(r.err, "divvec: write error: No space left on device\n") << set;
+        EXPECT_EQ(r.err, "divvec: write error: /dev/full: No space left on device\n") << set;
     }
     run_result r;
     r = divvec_run({ "--set", "corner", "-o", "/nonexistent/dir/vectors" });
@@ -745,8 +901,8 @@ TEST(Divvec, UsageErrors)
 {
     static const struct { std::vector<std::string> args; const char *what; } cases[] = {
         { { "--op", "mul" },                     "unknown operation \"mul\": div, divu, rem, remu, divw, divuw, remw or remuw" },
-        { { "--set", "corner,edges" },           "unknown set in \"corner,edges\": corner, random, cells or all" },
-        { { "--set", "" },                       "unknown set in \"\": corner, random, cells or all" },
+        { { "--set", "corner,edges" },           "unknown set in \"corner,edges\": corner, random, keys or all" },
+        { { "--set", "" },                       "unknown set in \"\": corner, random, keys or all" },
         { { "--count", "-1" },                   "--count takes a whole number, not \"-1\"" },
         { { "--count", "12x" },                  "--count takes a whole number, not \"12x\"" },
         { { "--count", "18446744073709551616" }, "--count takes a whole number, not \"18446744073709551616\"" },
@@ -759,20 +915,36 @@ TEST(Divvec, UsageErrors)
         { { "-n", "5" },                         "no operands without --score: \"5\"" },
         { { "--set", "random", "-n5" },          "unknown option \"-5\"" },
         { { "-n" },                              "give -t FILE: srtgen prints a table for this model" },
-        { { "-r", "8", "--set", "cells" },       "give -t FILE: srtgen prints a table for this model" },
+        { { "-r", "8", "--set", "keys" },        "give -t FILE: srtgen prints a table for this model" },
         { { "-r", "x8" },                        "-r \"x8\": not a whole number of up to six digits" },
-        { { "--set", "corner", "-r", "8" },      "-r goes with --set cells or --score" },
-        { { "--set", "random", "-n" },           "-n goes with --set cells or --score" },
-        { { "--set", "random", "--code", "signed" }, "--code goes with --set cells or --score" },
-        { { "--xlen", "16" },                    "--xlen takes 32 or 64, not \"16\"" },
-        { { "--xlen", "064" },                   "--xlen takes 32 or 64, not \"064\"" },
+        { { "--set", "corner", "-r", "8" },      "-r goes with --set keys or --score" },
+        { { "--set", "random", "-n" },           "-n goes with --set keys or --score" },
+        { { "--set", "random", "--code", "signed" }, "--code goes with --set keys or --score" },
+        { { "--xlen", "12" },                    "--xlen takes 8, 16, 32 or 64, not \"12\"" },
+        { { "--xlen", "0x40" },                  "--xlen takes 8, 16, 32 or 64, not \"0x40\"" },
+        { { "--xlen", "" },                      "--xlen takes 8, 16, 32 or 64, not \"\"" },
         { { "--xlen" },                          "option \"--xlen\" needs a value" },
         { { "--xlen", "32", "--op", "divw" },    "divw is RV64's: --xlen 32 has div, divu, rem and remu" },
         { { "--op", "remuw", "--xlen", "32" },   "remuw is RV64's: --xlen 32 has div, divu, rem and remu" },
+        { { "--xlen", "8", "--op", "remw" },     "remw is RV64's: --xlen 8 has div, divu, rem and remu" },
         { { "--xlen", "32", "--score", "divuw:f" }, "divuw is RV64's: --xlen 32 has div, divu, rem and remu" },
         { { "--set", "corner", "--count", "5" }, "--count goes with --set random" },
         { { "--set", "cells", "-s", "3" },       "-s goes with --set random" },
-        { { "--set", "corner", "-t", "t.vh" },   "-t goes with --set cells or --score" },
+        { { "--set", "corner", "-t", "t.vh" },   "-t goes with --set keys or --score" },
+        { { "-o", "" },                          "-o takes a file name, not \"\"" },
+        { { "-t", "", "--set", "keys" },         "-t takes a file name, not \"\"" },
+        { { "--score", "div:" },                 "--score takes file names, not \"div:\"" },
+        { { "--score", "" },                     "--score takes file names, not \"\"" },
+        // Each option once; only --set adds up.
+        { { "-t", "a.vh", "-t", "b.vh" },        "option \"-t\" given twice" },
+        { { "-o", "a", "-ob" },                  "option \"-o\" given twice" },
+        { { "--op", "div", "--op", "rem" },      "option \"--op\" given twice" },
+        { { "--xlen", "32", "--xlen=64" },       "option \"--xlen\" given twice" },
+        { { "--count", "1", "--count", "2" },    "option \"--count\" given twice" },
+        { { "-s", "1", "-s", "1" },              "option \"-s\" given twice" },
+        { { "--score", "--score", "div:f" },     "option \"--score\" given twice" },
+        { { "-r", "4", "-r", "8" },              "option \"-r\" given twice" },
+        { { "-nn" },                             "option \"-n\" given twice" },
         { { "file" },                            "no operands without --score: \"file\"" },
         { { "--score" },                         "--score needs a vector file" },
         { { "--score", "--set", "all", "f" },    "--score takes none of --set, --count, -s and -o" },
@@ -804,6 +976,7 @@ TEST(Divvec, BadFiles)
                        "ffffffff00000064_0000000000000007_000000000000000e\n" },
         { "big.vec", std::string(VECTOR_FILE_MAX + 1, '0') },
         { "crlf.vec", good + "0000000000000064_0000000000000007_000000000000000e\r\n" },
+        { "good.vec", good },
     };
     for (const auto &f : files)
         write_file(dir + "/" + f.name, f.text);
@@ -833,16 +1006,15 @@ TEST(Divvec, BadFiles)
         { { "--score", "div:" + dir + "/upper.vec" },
           d + "/upper.vec:2: div gives ffffffffdb6db6ea, not 000000000000000e" },
         { { "-t", "/nonexistent/t.vh" },       "divvec: /nonexistent/t.vh: No such file or directory" },
-        // A file without its operation is read first: what is wrong with it comes before the operation.
+        // A file whose name tells nothing holds div's results, as divvec writes them.
         { { "--score", "/nonexistent/f.vec" }, "divvec: /nonexistent/f.vec: No such file or directory" },
         { { "--score", "/dev/zero" },          "divvec: /dev/zero:1: a byte 0x00, not text" },
-        { { "--score", "div:" + dir + "/w.vec", dir + "/short.vec" },
+        { { "--score", dir + "/upper.vec" },   d + "/upper.vec:2: div gives ffffffffdb6db6ea, not 000000000000000e" },
+        { { "--score", "div:" + dir + "/crlf.vec", dir + "/short.vec" },
+          d + "/crlf.vec:2: a CR before the line feed: the file has DOS line ends" },
+        // The files are read in order: the first bad one is named.
+        { { "--score", dir + "/good.vec", dir + "/short.vec" },
           d + "/short.vec:2: not DIVIDEND_DIVISOR_RESULT, 16 hex digits each: \"0064_0007_000e\"" },
-        // The hint names an operation that every line fits, else rem.
-        { { "--score", dir + "/wb.vec" },
-          "divvec: name the operation: div:" + dir + "/wb.vec or --op div\nTry 'divvec --help' for more information." },
-        { { "--score", dir + "/upper.vec" },
-          "divvec: name the operation: rem:" + dir + "/upper.vec or --op rem\nTry 'divvec --help' for more information." },
     };
     static_assert(VECTOR_FILE_MAX == 67108864, "the bound the messages name");
     for (const auto &c : cases) {
@@ -852,7 +1024,7 @@ TEST(Divvec, BadFiles)
         EXPECT_EQ(r.err, c.err + "\n");
     }
     write_file(dir + "/bad.vh", "\tcase({D[5:3],Wmsbs})\n\t\tjunk\n");
-    run_result r = divvec_run({ "-t", dir + "/bad.vh", "--set", "cells" });
+    run_result r = divvec_run({ "-t", dir + "/bad.vh", "--set", "keys" });
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.substr(0, 8 + dir.size() + 10), "divvec: " + dir + "/bad.vh:2:");
     EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
@@ -865,19 +1037,19 @@ TEST(Divvec, TableModels)
     std::string dir = temp_dir();
     const std::string r4 = std::string(GRID_DIR) + "/r4a3d2f2w6.vh";
     // The model line names the model; options that disagree with it are a usage error.
-    run_result r = divvec_run({ "-t", r4, "--set", "cells" });
+    run_result r = divvec_run({ "-t", r4, "--set", "keys" });
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.substr(0, 8), "divvec: ");
-    EXPECT_NE(r.err.find(" lines; cells cover "), std::string::npos);
+    EXPECT_NE(r.err.find(" lines reach "), std::string::npos);
     EXPECT_NE(r.err.find(" of 108 reachable keys\n"), std::string::npos) << r.err;
-    EXPECT_EQ(divvec_run({ "-r", "4", "-a", "3", "-t", r4, "--set", "cells" }).out, r.out);
-    r = divvec_run({ "-a", "2", "-t", r4, "--set", "cells" });
+    EXPECT_EQ(divvec_run({ "-r", "4", "-a", "3", "-t", r4, "--set", "keys" }).out, r.out);
+    r = divvec_run({ "-a", "2", "-t", r4, "--set", "keys" });
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "divvec: -a 2 given, but " + r4 + ":1 names -a 3\nTry 'divvec --help' for more information.\n");
     EXPECT_EQ(r.out, "");
     // A table that its model's case header opens but that has no arm is bad input.
     write_file(dir + "/r8.vh", "// model: -r 8 -a 7 -d 3 -w 8 -f 3\n\tcase({D[5:3],Wmsbs})\n");
-    for (const char *set : { "cells", "all" }) {
+    for (const char *set : { "keys", "all" }) {
         r = divvec_run({ "-t", dir + "/r8.vh", "--set", set });
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "divvec: " + dir + "/r8.vh:2: no 'endcase' after the arms\n");
@@ -892,10 +1064,58 @@ TEST(Divvec, TableModels)
     run_result plagen = run({ PLAGEN_PATH }, in_dir);
     ASSERT_EQ(plagen.status, 0);
     write_file(dir + "/named.vh", "// model: -r 4 -a 2 -d 3 -w 7 -f 4\n" + plagen.out);
-    r = divvec_run({ "-t", dir + "/named.vh", "--set", "cells" });
+    r = divvec_run({ "-t", dir + "/named.vh", "--set", "keys" });
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "divvec: 246 lines; cells cover 490 of 546 reachable keys\n");
-    EXPECT_EQ(r.out, file_text(golden + "/divvec_cells_div.vec"));
+    EXPECT_EQ(r.err, "divvec: 246 lines reach 490 of 546 reachable keys\n");
+    EXPECT_EQ(r.out, file_text(golden + "/divvec_keys_div.vec"));
+    EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+// -o that names the table -t reads, by any path, is refused before the
+// file is touched; another file is written.
+TEST(Divvec, OutputIsNotTheTable)
+{
+    std::string dir = temp_dir(), t = dir + "/t.vh";
+    const std::string r4 = file_text(std::string(GRID_DIR) + "/r4a3d2f2w6.vh");
+    write_file(t, r4);
+    ASSERT_EQ(link(t.c_str(), (dir + "/link.vh").c_str()), 0);
+    for (const std::string &out : { t, dir + "/./t.vh", dir + "/link.vh" }) {
+        for (const char *set : { "keys", "all" }) {
+            run_result r = divvec_run({ "--set", set, "-t", t, "-o", out });
+            EXPECT_EQ(r.status, 2) << out;
+            EXPECT_EQ(r.err, "divvec: -o " + out + " is the table that -t reads: write the vectors elsewhere\n"
+                             "Try 'divvec --help' for more information.\n");
+            EXPECT_EQ(file_text(t), r4);
+        }
+    }
+    run_result r = divvec_run({ "--set", "keys", "-t", t, "-o", dir + "/v.vec" });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(file_text(dir + "/v.vec"), divvec_run({ "--set", "keys", "-t", t }).out);
+    EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+// A file that names no operation scores as div's, the operation divvec
+// writes when none is given: its own default output scores as it is.
+TEST(Score, DefaultOperationIsDiv)
+{
+    std::string dir = temp_dir(), t = dir + "/r8.vh", v = dir + "/r8.vec";
+    write_file(t, file_text(std::string(GRID_DIR) + "/r8a7d3f3w8.vh"));
+    ASSERT_EQ(divvec_run({ "-t", t, "--set", "keys", "-o", v }).status, 0);
+    run_result plain = divvec_run({ "-t", t, "--score", v }), named = divvec_run({ "-t", t, "--score", "div:" + v });
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err, "");
+    EXPECT_EQ(plain.out, named.out);
+    EXPECT_NE(plain.out.find(" exposable mutants (100.0%)\n"), std::string::npos) << plain.out;
+    // --op still names it, and a name still tells: rem's lines are not div's.
+    EXPECT_EQ(divvec_run({ "-t", t, "--op", "div", "--score", v }).out, named.out);
+    ASSERT_EQ(divvec_run({ "--op", "rem", "--set", "corner", "-o", dir + "/rem.vec" }).status, 0);
+    run_result r = divvec_run({ "--score", dir + "/rem.vec" });
+    EXPECT_EQ(r.status, 1) << r.err; // the corner set alone leaves survivors
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, divvec_run({ "--score", "rem:" + dir + "/rem.vec" }).out);
+    r = divvec_run({ "--score", "div:" + dir + "/rem.vec" });
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("; every line fits rem: name the operation: rem:"), std::string::npos) << r.err;
     EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 

@@ -1,15 +1,17 @@
 // divvec: divider test vectors that reach every table entry a division can
 // reach, and the mutation score that measures what a vector file is worth.
-#include "cells.h"
 #include "cli.h"
+#include "key_search.h"
+#include "keys_hit.h"
 #include "load.h"
 #include "options.h"
+#include "score.h"
+#include "sets.h"
 #include "srt_table.h"
 #include "vectors.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <getopt.h>
 #include <random>
@@ -24,11 +26,12 @@ static const char help_head[] =
     "a vector file by the table mutants it exposes.\n"
     "  --op OP       div, divu, rem, remu, or at XLEN 64 divw, divuw, remw, remuw\n"
     "                (default div)\n"
-    "  --set SET     corner, random, cells or all (default all); may be repeated\n"
+    "  --set SET     corner, random, keys or all (default all); may be repeated\n"
     "                or given as a comma list\n"
     "  --count N     pairs of the random set (default 1000)\n"
     "  -s SEED       seed of the random set (default 1)\n"
-    "  --xlen N      the machine: 64 (RV64M, the default) or 32 (RV32M)\n"
+    "  --xlen N      the word length: 64 (RV64M, the default), 32 (RV32M), 16 or\n"
+    "                8 (at 8 the keys set and the score divide every pair)\n"
     "  -t FILE       the table in either form; without it, plagen's, built in\n"
     "                (the default model only)\n"
     "MODEL: the table's estimate model, as srtcheck takes it (a model line in\n"
@@ -38,54 +41,61 @@ static const char help_tail[] =
     "  -o FILE       write the vectors to FILE, not to standard output\n"
     "  --score       score the files named as operands; OP: before a name reads\n"
     "                that file's results as OP, else --op, else the name tells:\n"
-    "                mod* and rem* hold rem's, int* and quot* div's\n"
+    "                mod* and rem* hold rem's, int* and quot* div's; else div\n"
     "  -h, --help    show this help\n"
     "  --version     show the version\n";
 
+// Where the lines go: the op, and the keys they hit when the keys set is
+// written (hit nullptr otherwise).
+struct sink {
+    const op_info &op;
+    const divider &d;
+    keys_hit *hit;
+    uint64_t lines;
+};
+
 // One line of the op's exact result to the output; false once a write failed.
-static bool put_line(const op_info &op, uint64_t a, uint64_t b)
+static bool put_line(sink *to, uint64_t a, uint64_t b)
 {
     char line[VECTOR_LINE_MAX];
-    return out_write(line, write_vector_line({ a, b, exact(op, a, b) }, op.xlen / 4, line));
+    if (to->hit)
+        divide(to->op, to->d, a, b, note_key_hit, to->hit);
+    to->lines++;
+    return out_write(line, write_vector_line({ a, b, exact(to->op, a, b) }, to->op.xlen / 4, line));
 }
 
 // Every ordered pair of the width's edge operands, divisor-major as quotvec's.
-static bool write_corner(const op_info &op, uint64_t *lines)
+static bool write_corner(sink *to)
 {
-    std::vector<uint64_t> v = corner_operands(op);
+    std::vector<uint64_t> v = corner_operands(to->op);
     for (uint64_t b : v)
         for (uint64_t a : v)
-            if (!put_line(op, a, b))
+            if (!put_line(to, a, b))
                 return false;
-    *lines += (uint64_t)v.size() * v.size();
     return true;
 }
 
-static bool write_random(const op_info &op, uint64_t count, uint64_t seed, uint64_t *lines)
+static bool write_random(sink *to, uint64_t count, uint64_t seed)
 {
     std::mt19937_64 g(seed);
     for (uint64_t i = 0; i < count; i++) {
-        uint64_t a = random_operand(g, op);
-        uint64_t b = random_operand(g, op);
-        if (!put_line(op, a, b))
+        uint64_t a = log_uniform_operand(g, to->op);
+        uint64_t b = log_uniform_operand(g, to->op);
+        if (!put_line(to, a, b))
             return false;
     }
-    *lines += count;
     return true;
 }
 
-static bool write_cells(const op_info &op, const divider &d, cell_search *cs, uint64_t *lines)
+static bool write_keys(sink *to)
 {
-    *cs = search_cells(op, d);
-    std::vector<operands> pairs = cell_pairs(*cs);
-    for (const operands &p : pairs)
-        if (!put_line(op, p.a, p.b))
+    for (const operands &p : key_pairs(search_keys(to->op, to->d)))
+        if (!put_line(to, p.a, p.b))
             return false;
-    *lines += pairs.size();
     return true;
 }
 
-enum { SET_CORNER = 1, SET_RANDOM = 2, SET_CELLS = 4, SET_ALL = 7 };
+enum { SET_CORNER = 1, SET_RANDOM = 2, SET_KEYS = 4, SET_ALL = 7 };
 
 // Adds the sets of a comma list to *sets; false for an unknown name.
 static bool parse_sets(const char *list, int *sets)
@@ -93,7 +103,8 @@ static bool parse_sets(const char *list, int *sets)
     static const struct { const char *name; int bits; } names[] = {
         { "corner", SET_CORNER },
         { "random", SET_RANDOM },
-        { "cells",  SET_CELLS  },
+        { "keys",   SET_KEYS   },
+        { "cells",  SET_KEYS   },  // the keys set's first name, still taken
         { "all",    SET_ALL    },
     };
     std::string s = list;
@@ -114,21 +125,22 @@ static bool parse_sets(const char *list, int *sets)
     }
 }
 
-// The sets to standard output (already the -o file); stops at the first failed write.
+// The sets to standard output (already the -o file); stops at the first
+// failed write. With the keys set, the note says the keys all the lines hit.
 static int generate(const op_info &op, const divider &d, int sets, uint64_t count, uint64_t seed)
 {
-    uint64_t lines = 0;
-    cell_search cs;
-    bool ok = (!(sets & SET_CORNER) || write_corner(op, &lines)) &&
-              (!(sets & SET_RANDOM) || write_random(op, count, seed, &lines)) &&
-              (!(sets & SET_CELLS) || write_cells(op, d, &cs, &lines));
+    keys_hit hit(d.t.m);
+    sink to{ op, d, sets & SET_KEYS ? &hit : nullptr, 0 };
+    bool ok = (!(sets & SET_CORNER) || write_corner(&to)) &&
+              (!(sets & SET_RANDOM) || write_random(&to, count, seed)) &&
+              (!(sets & SET_KEYS) || write_keys(&to));
     int status = out_status(); // 1 when a write failed, which ends the sets at once
     if (!ok || status)
         return 1;
-    std::string note = std::to_string(lines) + (lines == 1 ? " line" : " lines");
-    if (sets & SET_CELLS)
-        note += "; cells cover " + std::to_string(keys_covered(cs)) + " of " + std::to_string(reachable_count(cs)) +
-                " reachable keys";
+    std::string note = std::to_string(to.lines) + (to.lines == 1 ? " line" : " lines");
+    if (sets & SET_KEYS)
+        note += std::string(to.lines == 1 ? " reaches " : " reach ") + std::to_string(reachable_keys_hit(d.t.m, hit)) +
+                " of " + std::to_string(reachable_keys(d.t.m)) + " reachable keys";
     return fail(0, note);
 }
 
@@ -146,7 +158,7 @@ static int read_scored(const std::vector<op_choice> &files, const divider &d, st
         for (size_t i = 0; i < v.size(); i++) {
             uint64_t got = divide(*f.op, d, v[i].dividend, v[i].divisor);
             if (got != v[i].result)
-                return fail(1, f.path + ":" + std::to_string(i + 1) + ": the divider with this table gives " +
+                return fail(1, name_shown(f.path) + ":" + std::to_string(i + 1) + ": the divider with this table gives " +
                                    vector_field(got, digits) + ", not " + vector_field(v[i].result, digits));
             lines->push_back({ f.op, v[i].dividend, v[i].divisor, v[i].result });
         }
@@ -155,14 +167,14 @@ static int read_scored(const std::vector<op_choice> &files, const divider &d, st
 }
 
 // One line per mutant of that verdict: what, the key as plagen writes keys,
-// the digit, and the table's digit when with_table.
-static void put_mutants(const mutation_score &s, const divider &d, verdict is, const char *what, bool with_table)
+// the digit, and for a survivor the table's digit.
+static void put_mutants(const mutation_score &s, const divider &d, verdict is, const char *what)
 {
     for (const mutant_fate &f : s.mutants) {
         if (f.is != is)
             continue;
         out_printf("%s: key %s digit %d", what, key_name(d.t.m, f.key).c_str(), f.digit);
-        out_put(with_table ? " (table " + std::to_string(d.digit[(size_t)f.key]) + ")\n" : "\n");
+        out_put(is == SURVIVES ? " (table " + std::to_string(d.digit[(size_t)f.key]) + ")\n" : "\n");
     }
 }
 
@@ -184,14 +196,14 @@ static int score(const std::vector<op_choice> &files, const divider &d)
     out_printf("%zu %s %d of %d reachable keys of %s at XLEN %d\n", lines.size(),
                lines.size() == 1 ? "line reaches" : "lines reach", s.keys_reached, s.reachable,
                model_args(d.t.m).c_str(), d.xlen);
-    out_printf("%zu mutants: %d exposable, %d at keys proven unreachable, %d undecided\n", s.mutants.size(),
-               exposable, s.harmless, s.undecided);
+    out_printf("%zu mutants: %d exposable, %d %s, %d undecided\n", s.mutants.size(), exposable, s.harmless,
+               s.every_pair ? "that no pair of operands exposes" : "at keys proven unreachable", s.undecided);
     // Per mille, rounded down, so that 100.0% means every one.
     int permille = exposable ? (int)((int64_t)killed * 1000 / exposable) : 1000;
     out_printf("killed %d of %d exposable mutants (%d.%d%%)\n", killed, exposable, permille / 10, permille % 10);
-    put_mutants(s, d, SURVIVES, "survivor", true);
-    put_mutants(s, d, HARMLESS, "proven harmless", false);
-    put_mutants(s, d, UNDECIDED, "undecided", false);
+    put_mutants(s, d, SURVIVES, "survivor");
+    put_mutants(s, d, HARMLESS, "proven harmless");
+    put_mutants(s, d, UNDECIDED, "undecided");
     int status = out_status();
     return status ? status : survivors ? 1 : 0;
 }
@@ -207,6 +219,12 @@ struct request {
     uint64_t count = 1000, seed = 1;
     const char *table_file = nullptr, *out_path = nullptr;
 };
+
+// The usage error for a w form at a narrower machine's xlen.
+static std::string rv64_only(const op_info &op, int xlen)
+{
+    return std::string(op.name) + " is RV64's: --xlen " + std::to_string(xlen) + " has div, divu, rem and remu";
+}
 
 // Reads the options into *r: -1, or the status to exit with.
 static int read_options(int argc, char **argv, request *r)
@@ -224,8 +242,13 @@ static int read_options(int argc, char **argv, request *r)
         { nullptr,   0,                 nullptr, 0 },
     };
     const char *op = nullptr;
+    options_seen seen;
     int c;
     while ((c = getopt_long(argc, argv, ":r:a:d:w:f:ns:t:o:h", longopts, nullptr)) != -1) {
+        // Each option once, but --set, whose sets add up.
+        if (c != OPT_SET && c != ':' && c != '?')
+            if (int status = once(&seen, c, argv))
+                return status;
         std::string why;
         int taken = model_option(c, optarg, &r->model, &why);
         if (taken < 0)
@@ -236,7 +259,7 @@ static int read_options(int argc, char **argv, request *r)
         case OPT_OP: op = optarg; break;
         case OPT_SET:
             if (!parse_sets(optarg, &r->sets))
-                return usage_error("unknown set in " + shown(optarg) + ": corner, random, cells or all");
+                return usage_error("unknown set in " + shown(optarg) + ": corner, random, keys or all");
             break;
         case OPT_SCORE: r->scoring = true; break;
         case OPT_COUNT:
@@ -245,17 +268,20 @@ static int read_options(int argc, char **argv, request *r)
             r->count_given = true;
             break;
         case OPT_XLEN:
-            if (strcmp(optarg, "32") && strcmp(optarg, "64"))
-                return usage_error("--xlen takes 32 or 64, not " + shown(optarg));
-            r->xlen = atoi(optarg);
+            if (!parse_choice(optarg, { 8, 16, 32, 64 }, &r->xlen))
+                return usage_error("--xlen takes 8, 16, 32 or 64, not " + shown(optarg));
             break;
         case 's':
             if (!parse_count(optarg, UINT64_MAX, &r->seed))
                 return usage_error("-s takes a whole number below 2^64, not " + shown(optarg));
             r->seed_given = true;
             break;
-        case 't': r->table_file = optarg; break;
-        case 'o': r->out_path = optarg; break;
+        case 't':
+        case 'o':
+            if (!*optarg)
+                return usage_error(std::string(c == 't' ? "-t" : "-o") + " takes a file name, not \"\"");
+            (c == 't' ? r->table_file : r->out_path) = optarg;
+            break;
         case 'h': return print_help((std::string(help_head) + model_usage + help_tail).c_str());
         case OPT_VERSION: return print_version();
         default: return option_error(c, argv);
@@ -266,7 +292,7 @@ static int read_options(int argc, char **argv, request *r)
         if (!named)
             return usage_error("unknown operation " + shown(op) + ": div, divu, rem, remu, divw, divuw, remw or remuw");
         if (!(r->op = op_at_xlen(*named, r->xlen)))
-            return usage_error(std::string(named->name) + " is RV64's: --xlen 32 has div, divu, rem and remu");
+            return usage_error(rv64_only(*named, r->xlen));
     }
     return -1;
 }
@@ -284,36 +310,37 @@ static int unused_option(const request &r, int nfiles)
     int sets = r.sets ? r.sets : SET_ALL;
     if ((r.count_given || r.seed_given) && !(sets & SET_RANDOM))
         return usage_error(std::string(r.count_given ? "--count" : "-s") + " goes with --set random");
-    if (!(sets & SET_CELLS)) {
-        // The table and its model choose the cells alone.
+    if (!(sets & SET_KEYS)) {
+        // The table and its model choose the keys set alone.
         if (r.table_file)
-            return usage_error("-t goes with --set cells or --score");
+            return usage_error("-t goes with --set keys or --score");
         if (!r.model.given.empty() || r.model.code)
             return usage_error(std::string(r.model.given.empty() ? "--code" : "-" + r.model.given.substr(0, 1)) +
-                               " goes with --set cells or --score");
+                               " goes with --set keys or --score");
     }
+    // The search reads the table before the first line is written, but -o
+    // has truncated the file by then.
+    if (r.out_path && r.table_file && same_file(r.out_path, r.table_file))
+        return usage_error("-o " + name_shown(r.out_path) + " is the table that -t reads: write the vectors elsewhere");
     return -1;
 }
 
 // The files to score, each with its operation at the machine's width: 0, or
-// the status of the error.
+// the status of the error. The rule's prefix, --op or name, else div, the
+// operation that divvec writes when none is given.
 static int score_files(const request &r, int argc, char **argv, std::vector<op_choice> *files)
 {
     bool op_used = false;
+    const bool unsigned_names = false; // a name tells a signed operation: divvec has no -u
     for (int i = optind; i < argc; i++) {
-        op_choice f = choose_op(argv[i], r.op, false);
-        if (!f.op) {
-            // A file that cannot be read says so before its operation is asked for, as srtdiv -c does.
-            std::vector<test_vector> v;
-            std::string why;
-            if (!read_vectors(f.path.c_str(), r.xlen / 4, &v, &why))
-                return fail(2, why);
-            const op_info *fits = op_of_vectors(v, r.xlen);
-            return usage_error(op_needed(f.path, fits ? fits->name : "rem"));
-        }
+        op_choice f = choose_op(argv[i], r.op, unsigned_names);
+        if (f.path.empty())
+            return usage_error("--score takes file names, not " + shown(argv[i]));
+        if (!f.op)
+            f.op = find_op("div");
         const op_info *op = op_at_xlen(*f.op, r.xlen);
         if (!op)
-            return usage_error(std::string(f.op->name) + " is RV64's: --xlen 32 has div, divu, rem and remu");
+            return usage_error(rv64_only(*f.op, r.xlen));
         f.op = op;
         op_used = op_used || f.from == FROM_OPTION;
         files->push_back(f);
@@ -344,7 +371,7 @@ static int divvec(int argc, char **argv)
         return usage ? usage_error(why) : fail(2, why);
     if (r.scoring)
         return score(files, d);
-    if (r.out_path && !freopen(r.out_path, "w", stdout))
+    if (r.out_path && !out_to_file(r.out_path))
         return fail(1, name_shown(r.out_path) + ": " + strerror(errno));
     return generate(r.op ? *r.op : *op_at_xlen(*find_op("div"), r.xlen), d, r.sets ? r.sets : SET_ALL, r.count,
                     r.seed);

@@ -16,13 +16,34 @@ const op_info riscv_ops[8] = {
     { "remuw",  32,   false, true,     64 },
 };
 
-const op_info rv32_ops[4] = {
-    /* name     width signed remainder xlen */
-    { "div",    32,   true,  false,    32 },
-    { "divu",   32,   false, false,    32 },
-    { "rem",    32,   true,  true,     32 },
-    { "remu",   32,   false, true,     32 },
+// The four of each narrower machine: 32, 16 and 8 bits.
+static const op_info narrow_ops[3][4] = {
+    /*   name    width signed remainder xlen */
+    { { "div",   32,   true,  false,    32 },
+      { "divu",  32,   false, false,    32 },
+      { "rem",   32,   true,  true,     32 },
+      { "remu",  32,   false, true,     32 } },
+    { { "div",   16,   true,  false,    16 },
+      { "divu",  16,   false, false,    16 },
+      { "rem",   16,   true,  true,     16 },
+      { "remu",  16,   false, true,     16 } },
+    { { "div",   8,    true,  false,    8 },
+      { "divu",  8,    false, false,    8 },
+      { "rem",   8,    true,  true,     8 },
+      { "remu",  8,    false, true,     8 } },
 };
+
+const op_info *ops_of_xlen(int xlen, size_t *n)
+{
+    *n = 4;
+    switch (xlen) {
+    case 64: *n = sizeof riscv_ops / sizeof *riscv_ops; return riscv_ops;
+    case 32: return narrow_ops[0];
+    case 16: return narrow_ops[1];
+    case 8:  return narrow_ops[2];
+    default: *n = 0; return nullptr;
+    }
+}
 
 const op_info *find_op(const std::string &name)
 {
@@ -36,9 +57,11 @@ const op_info *op_at_xlen(const op_info &op, int xlen)
 {
     if (xlen == 64)
         return &op;
-    for (const op_info &o : rv32_ops)
-        if (!strcmp(op.name, o.name))
-            return &o;
+    size_t n;
+    const op_info *ops = ops_of_xlen(xlen, &n);
+    for (size_t i = 0; i < n; i++)
+        if (!strcmp(op.name, ops[i].name))
+            return &ops[i];
     return nullptr;
 }
 
@@ -50,9 +73,9 @@ static uint64_t sext32(uint64_t x)
 
 uint64_t canonical(const op_info &op, uint64_t x)
 {
-    if (op.width == 64)
-        return x;
-    return op.xlen == 64 ? sext32(x) : x & 0xffffffff;
+    if (op.width < op.xlen)
+        return sext32(x);
+    return op.width == 64 ? x : x & (((uint64_t)1 << op.width) - 1);
 }
 
 uint64_t exact_at(int xlen, bool is_signed, bool remainder, uint64_t a, uint64_t b)
@@ -91,7 +114,7 @@ static void put_hex(char *p, int digits, uint64_t x)
 
 std::string vector_field(uint64_t x, int digits)
 {
-    char buf[VECTOR_DIGITS_MAX];
+    char buf[VECTOR_DIGITS];
     put_hex(buf, digits, x);
     return std::string(buf, (size_t)digits);
 }
@@ -109,7 +132,8 @@ size_t write_vector_line(const test_vector &v, int digits, char *buf)
     return (size_t)(p - buf);
 }
 
-int hex_value(char c)
+// 0..15 for a hex digit of either case, else -1.
+static int hex_value(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -182,7 +206,7 @@ bool read_vectors(const char *path, int digits, std::vector<test_vector> *v, std
 }
 
 // "" when the line's operands are op's, else what is wrong with them; a
-// 32-bit machine's file holds nothing else.
+// narrower machine's file holds nothing else.
 static std::string operand_fault(const op_info &op, const test_vector &t)
 {
     const int digits = op.xlen / 4;
@@ -209,8 +233,8 @@ static std::string fault(const op_info &op, const test_vector &t)
 
 const op_info *op_of_vectors(const std::vector<test_vector> &v, int xlen)
 {
-    const op_info *ops = xlen == 64 ? riscv_ops : rv32_ops;
-    const size_t n = xlen == 64 ? sizeof riscv_ops / sizeof *riscv_ops : sizeof rv32_ops / sizeof *rv32_ops;
+    size_t n;
+    const op_info *ops = ops_of_xlen(xlen, &n);
     for (const op_info *op = ops; op < ops + n; op++) {
         size_t i = 0;
         while (i < v.size() && fault(*op, v[i]).empty())

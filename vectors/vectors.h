@@ -9,31 +9,35 @@
 #include <string>
 #include <vector>
 
-// A division instruction of the RISC-V M extension. The w forms of a 64-bit
-// machine read the low 32 bits of each operand and sign-extend their 32-bit
-// result to 64 bits.
+// A division instruction of the RISC-V M extension, or the same division on
+// a word of 16 or 8 bits. The w forms of a 64-bit machine read the low 32
+// bits of each operand and sign-extend their 32-bit result to 64 bits.
 struct op_info {
     const char *name;
-    int width;       // the operands' and the result's bits: 64 or 32
+    int width;       // the operands' and the result's bits: 64, 32, 16 or 8
     bool is_signed;
     bool remainder;  // the result is the remainder, else the quotient
-    int xlen;        // the machine's register bits: 64 or 32
+    int xlen;        // the machine's register bits: 64, 32, 16 or 8
 };
 
 // The eight of a 64-bit machine, in the order div divu rem remu divw divuw
-// remw remuw; the four of a 32-bit one, div divu rem remu.
+// remw remuw.
 extern const op_info riscv_ops[8];
-extern const op_info rv32_ops[4];
+
+// The operations of a machine of xlen bits, *n of them: riscv_ops at 64; at
+// 32 RV32M's div divu rem remu, and the same four at 16 and 8. nullptr for
+// any other xlen.
+const op_info *ops_of_xlen(int xlen, size_t *n);
 
 // nullptr for a name that is none of the eight.
 const op_info *find_op(const std::string &name);
 
-// The operation of that name on a machine of xlen (32 or 64) bits: op itself
-// at 64, one of rv32_ops at 32; nullptr for a w form at 32.
+// The operation of that name on a machine of xlen (8, 16, 32 or 64) bits:
+// op itself at 64, one of ops_of_xlen's below; nullptr for a w form below 64.
 const op_info *op_at_xlen(const op_info &op, int xlen);
 
 // The operand as a register holds it: a w form's 32-bit value sign-extended,
-// a 32-bit machine's in the low 32 bits.
+// a narrower machine's in its low xlen bits.
 uint64_t canonical(const op_info &op, uint64_t x);
 
 // The result that the extension defines, for any operands: x / 0 is all
@@ -47,10 +51,10 @@ uint64_t exact_at(int xlen, bool is_signed, bool remainder, uint64_t a, uint64_t
 // One line of a vector file: DIVIDEND_DIVISOR_RESULT.
 struct test_vector { uint64_t dividend, divisor, result; };
 
-// Hex digits per field: XLEN / 4, 2..16; 16 for the 64-bit divider.
-enum { VECTOR_DIGITS = 16, VECTOR_DIGITS_MAX = 16 };
+// Hex digits per field: XLEN / 4, 2..16; 16, the most, for the 64-bit divider.
+enum { VECTOR_DIGITS = 16 };
 // A line's bytes with its line feed, at most.
-enum { VECTOR_LINE_MAX = 3 * VECTOR_DIGITS_MAX + 2 + 1 };
+enum { VECTOR_LINE_MAX = 3 * VECTOR_DIGITS + 2 + 1 };
 
 // The line of v, digits lower-case hex digits per field (the low 4 * digits
 // bits of each), and a line feed, into buf of VECTOR_LINE_MAX bytes: its length.
@@ -60,9 +64,6 @@ size_t write_vector_line(const test_vector &v, int digits, char *buf);
 // (either case) per field, two underscores and nothing else. false when the
 // line is not of that shape.
 bool read_vector_line(const char *line, size_t len, int digits, test_vector *v);
-
-// 0..15 for a hex digit of either case, else -1.
-int hex_value(char c);
 
 // x as a field of the line: digits lower-case hex digits, for messages.
 std::string vector_field(uint64_t x, int digits);
@@ -90,9 +91,8 @@ bool check_vectors(const char *path, const op_info &op, const std::vector<test_v
 bool check_operands(const char *path, const op_info &op, const std::vector<test_vector> &v,
                     std::string *why);
 
-// The first of the operations of a machine of xlen bits (riscv_ops at 64,
-// rv32_ops at 32) whose operands and results every line holds; nullptr when
-// none does.
+// The first of the operations of a machine of xlen bits (ops_of_xlen's)
+// whose operands and results every line holds; nullptr when none does.
 const op_info *op_of_vectors(const std::vector<test_vector> &v, int xlen = 64);
 
 // Which operation a vector file named on the command line holds, and its path.

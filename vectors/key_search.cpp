@@ -1,9 +1,10 @@
-// divvec's operand sets, the search of the table's cells and the mutation score.
-#include "cells.h"
-#include "reach.h"
+// divvec's keys set: the search of the table's keys; see key_search.h.
+#include "key_search.h"
+#include "sets.h"
 #include "srt_table.h"
 
 #include <algorithm>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -17,135 +18,59 @@ uint64_t divide(const op_info &op, const divider &d, uint64_t a, uint64_t b, ste
     return canonical(op, op.remainder ? r.remainder : r.quotient);
 }
 
-std::vector<uint64_t> corner_operands(const op_info &op)
+division_keys::division_keys(const divider &d) : marks((size_t)key_count(d.t.m), 0)
 {
-    // Powers of two whose neighbours the list holds too: the low ones, the
-    // byte and half-word edges, and the top two bits of the width.
-    static const int exps64[] = { 2, 3, 4, 8, 16, 31, 32, 48, 62, 63 };
-    static const int exps32[] = { 2, 3, 4, 8, 15, 16, 24, 30, 31 };
-    static const uint64_t patterns[] = {
-        0x5555555555555555, 0xaaaaaaaaaaaaaaaa, 0x3333333333333333, 0xcccccccccccccccc,
-    };
-    const uint64_t mask = op.width == 64 ? ~(uint64_t)0 : 0xffffffff;
-    std::vector<uint64_t> base = { 0, 1, 2, 3 };
-    const int *e = op.width == 64 ? exps64 : exps32;
-    const int ne = op.width == 64 ? (int)(sizeof exps64 / sizeof *exps64) : (int)(sizeof exps32 / sizeof *exps32);
-    for (int i = 0; i < ne; i++) {
-        uint64_t p = (uint64_t)1 << e[i];
-        base.push_back(p - 1);
-        base.push_back(p);
-        base.push_back(p + 1);
-    }
-    for (uint64_t p : patterns)
-        base.push_back(p);
-    // With the negations: -1 is all ones, -(2^k + 1) the walking zero.
-    std::vector<uint64_t> v;
-    for (uint64_t x : base) {
-        for (uint64_t y : { x, -x }) {
-            y = canonical(op, y & mask);
-            if (std::find(v.begin(), v.end(), y) == v.end())
-                v.push_back(y);
-        }
-    }
-    return v;
+    keys.reserve((size_t)most_iterations(d));
 }
-
-// A number in [0, n) from the engine's raw output, the same on every machine.
-static uint64_t below(std::mt19937_64 &g, uint64_t n)
-{
-    return (uint64_t)(((u128)g() * n) >> 64);
-}
-
-// A number of exactly len bits (0 for len 0), len <= 64.
-static uint64_t of_length(std::mt19937_64 &g, int len)
-{
-    if (len == 0)
-        return 0;
-    return g() >> (64 - len) | (uint64_t)1 << (len - 1);
-}
-
-uint64_t random_operand(std::mt19937_64 &g, const op_info &op)
-{
-    int bits = op.is_signed ? op.width - 1 : op.width;
-    uint64_t m = of_length(g, (int)below(g, (uint64_t)bits + 1));
-    if (op.is_signed && g() >> 63)
-        m = -m;
-    return canonical(op, m);
-}
-
-// The steps of a division: ceil((xlen - 1 + t_min) / b).
-static constexpr int steps_at_most(int xlen, int t_min, int b)
-{
-    return (xlen - 1 + t_min + b - 1) / b;
-}
-
-// The keys of one division, in order; radix 2 (t_min 1) at 64 bits runs the
-// most steps of any divider.
-enum { MAX_STEPS = steps_at_most(64, 1, 1) };
-static_assert(MAX_STEPS >= steps_at_most(64, 2, 2) && MAX_STEPS >= steps_at_most(64, 1, 2) &&
-                  MAX_STEPS >= steps_at_most(64, 2, 3),
-              "every radix's steps fit");
-
-// The distinct keys of one division, in the order first reached; seen
-// marks each with the division's number, so that a key is noted once.
-struct step_keys {
-    int n;
-    int key[MAX_STEPS];
-    unsigned mark;
-    std::vector<unsigned> *seen;  // key_count entries
-};
 
 static void note_key(const srt_step &s, void *ctx)
 {
-    step_keys *k = static_cast<step_keys *>(ctx);
-    unsigned &at = (*k->seen)[(size_t)s.key];
-    if (at != k->mark && k->n < MAX_STEPS) {
-        at = k->mark;
-        k->key[k->n++] = s.key;
+    division_keys *k = static_cast<division_keys *>(ctx);
+    unsigned &at = k->marks[(size_t)s.key];
+    if (at != k->last) {
+        at = k->last;
+        k->keys.push_back(s.key);
     }
 }
 
-// What keys_of needs beside the division: the marks and the last number.
-struct key_marks {
-    std::vector<unsigned> seen;
-    unsigned last = 0;
-    explicit key_marks(const divider &d) : seen((size_t)key_count(d.t.m), 0) {}
-};
-
-static step_keys keys_of(const op_info &op, const divider &d, operands p, key_marks &km)
+void keys_of(const op_info &op, const divider &d, operands p, division_keys *k)
 {
-    if (++km.last == 0) {
+    if (++k->last == 0) {
         // After 2^32 divisions the numbers come round: clear the old ones.
-        std::fill(km.seen.begin(), km.seen.end(), 0);
-        km.last = 1;
+        std::fill(k->marks.begin(), k->marks.end(), 0);
+        k->last = 1;
     }
-    step_keys k;
-    k.n = 0;
-    k.mark = km.last;
-    k.seen = &km.seen;
-    divide(op, d, p.a, p.b, note_key, &k);
-    return k;
+    k->keys.clear();
+    divide(op, d, p.a, p.b, note_key, k);
 }
 
-// Every digit but the table's own that makes a reachable key inadmissible,
-// and where it fails.
-static void table_mutants(const divider &d, std::vector<int> *reachable, std::vector<mutant> *mutants,
-                          std::vector<failure> *where)
+// The mutants, and where the exact check finds that each digit fails.
+static table_mutants mutants_where(const divider &d, std::vector<failure> *where)
 {
     const srt_model &m = d.t.m;
+    table_mutants t;
     for (int key = 0; key < key_count(m); key++) {
         if (!key_reachable(m, key))
             continue;
-        reachable->push_back(key);
+        t.reachable.push_back(key);
         for (int k = -m.a; k <= m.a; k++) {
             failure f;
-            if (k == d.digit[key] || !digit_worst(m, key, k, &f))
+            if (k == d.digit[(size_t)key] || !digit_worst(m, key, k, &f))
                 continue;
-            mutants->push_back({ key, k, false, { 0, 0 }, 0 });
+            mutant mu;
+            mu.key = key;
+            mu.digit = k;
+            t.mutants.push_back(mu);
             if (where)
                 where->push_back(f);
         }
     }
+    return t;
+}
+
+table_mutants mutants_of(const divider &d)
+{
+    return mutants_where(d, nullptr);
 }
 
 // How hard the search tries. A pair is tried in passing on the mutants of
@@ -164,6 +89,7 @@ enum {
     LOG_UNIFORM_SEED = 20261221,
     THROUGH_TRIES = 2000,       // aimed through the steps before, last, for a key still missed
     THROUGH_BUDGET = 300000,    // for all of them
+    EVERY_PAIR_BITS = 8,        // at most this wide, every pair instead: 2^16 of them
 };
 
 // The pairs that each of n gets of a budget, at most most.
@@ -176,8 +102,8 @@ static int share(int64_t budget, int n, int most)
 // at 64 bits, so fewer of radix 2's 64 steps and more of radix 8's 22.
 static int64_t reach_budget(const divider &d)
 {
-    const int64_t plagen_steps = steps_at_most(64, 2, 2);
-    return REACH_BUDGET * plagen_steps / steps_at_most(d.xlen, d.t_min, d.log_radix);
+    const int64_t plagen_steps = most_iterations(builtin_divider());
+    return REACH_BUDGET * plagen_steps / most_iterations(d);
 }
 
 // Where the aim's numbers sit, from the divider: the divisor B has its
@@ -208,15 +134,16 @@ static aim_frame frame_of(const divider &d)
 struct searcher {
     const op_info &op;
     const divider &d;
-    cell_search &s;
+    key_search &s;
     std::mt19937_64 g;
     aim_frame f;
-    std::vector<std::vector<int>> key_mutants;  // indices into s.mutants, per key
+    std::vector<std::vector<int>> key_mutants;  // indices into s.t.mutants, per key
     std::vector<int> open;                      // per key, its mutants still tried in passing
     std::vector<failure> where;                 // per mutant
     std::vector<bool> aimed;                    // per mutant: its aimed pairs tried
-    key_marks marks;
+    division_keys marks;
     divider mutated;                            // d but for the entry being tried
+    bool every = false;                         // every pair is divided: each tried on every mutant
 };
 
 static bool exposes(searcher &sr, const mutant &m, operands p)
@@ -231,16 +158,15 @@ static bool exposes(searcher &sr, const mutant &m, operands p)
 // their mutants in passing and, when it reaches focus's key, on that mutant.
 static void try_pair(searcher &sr, operands p, int focus = -1)
 {
-    step_keys k = keys_of(sr.op, sr.d, p, sr.marks);
-    for (int i = 0; i < k.n; i++) {
-        int key = k.key[i];
+    keys_of(sr.op, sr.d, p, &sr.marks);
+    for (int key : sr.marks.keys) {
         if (sr.s.reach[(size_t)key].size() < KEEP)
             sr.s.reach[(size_t)key].push_back(p);
-        if (!sr.open[(size_t)key] && (focus < 0 || sr.s.mutants[(size_t)focus].key != key))
+        if (!sr.every && !sr.open[(size_t)key] && (focus < 0 || sr.s.t.mutants[(size_t)focus].key != key))
             continue;
         for (int mi : sr.key_mutants[(size_t)key]) {
-            mutant &m = sr.s.mutants[(size_t)mi];
-            if (m.exposed || (mi != focus && m.tries >= PASSING_TESTS))
+            mutant &m = sr.s.t.mutants[(size_t)mi];
+            if (m.exposed || (!sr.every && mi != focus && m.tries >= PASSING_TESTS))
                 continue;
             m.tries++;
             bool was_open = m.tries <= PASSING_TESTS;
@@ -414,7 +340,7 @@ static bool aim_through(searcher &sr, int key, operands *p)
 // A pair aimed near where the mutant's digit fails, at a random distance.
 static bool aim_at_failure(searcher &sr, int mi, operands *p)
 {
-    const mutant &m = sr.s.mutants[mi];
+    const mutant &m = sr.s.t.mutants[mi];
     const failure &f = sr.where[mi];
     const int n = sr.f.low_bits;
     const uint64_t base = row_base(sr, m.key), span = ones(n);
@@ -441,16 +367,16 @@ static bool aim_at_failure(searcher &sr, int mi, operands *p)
 // Aimed pairs for each key that no pair has reached yet, within the budget.
 static void reach_missed(searcher &sr)
 {
-    const cell_search &s = sr.s;
+    const key_search &s = sr.s;
     int missed = 0;
-    for (int key : s.reachable)
+    for (int key : s.t.reachable)
         missed += s.reach[(size_t)key].empty() && row_formed(sr, key);
     const int tries = share(reach_budget(sr.d), missed, REACH_TRIES);
     operands p;
     // Half the pairs aim at the whole region, half near where one of the
     // key's digits fails: the corners of the region, where the rare keys
     // are reached if at all.
-    for (int key : s.reachable) {
+    for (int key : s.t.reachable) {
         const std::vector<int> &km = sr.key_mutants[(size_t)key];
         for (int i = 0; i < tries && s.reach[(size_t)key].empty() && row_formed(sr, key); i++)
             if (i & 1 || km.empty() ? aim_at_key(sr, key, &p) : aim_at_failure(sr, km[(size_t)i / 2 % km.size()], &p))
@@ -462,41 +388,56 @@ static void reach_missed(searcher &sr)
 // that has had none: a key that the aimed pairs missed is not tried again.
 static void expose_rest(searcher &sr)
 {
-    const cell_search &s = sr.s;
+    const key_search &s = sr.s;
     auto wanted = [&](size_t mi) {
-        const mutant &m = s.mutants[mi];
+        const mutant &m = s.t.mutants[mi];
         return !m.exposed && !sr.aimed[mi] && !s.reach[(size_t)m.key].empty();
     };
     int unexposed = 0;
-    for (size_t mi = 0; mi < s.mutants.size(); mi++)
+    for (size_t mi = 0; mi < s.t.mutants.size(); mi++)
         unexposed += wanted(mi);
     const int tries = share(EXPOSE_BUDGET, unexposed, EXPOSE_TRIES);
     operands p;
-    for (size_t mi = 0; mi < s.mutants.size(); mi++) {
+    for (size_t mi = 0; mi < s.t.mutants.size(); mi++) {
         if (!wanted(mi))
             continue;
         sr.aimed[mi] = true;
-        const mutant &m = s.mutants[mi];
+        const mutant &m = s.t.mutants[mi];
         for (int i = 0; i < tries && !m.exposed; i++)
             if (i & 1 ? aim_at_key(sr, m.key, &p) : aim_at_failure(sr, (int)mi, &p))
                 try_pair(sr, p, (int)mi);
     }
 }
 
-cell_search search_cells(const op_info &op, const divider &d)
+// Every pair of operands of the op's width (8 bits: 65,536 pairs), each
+// tried on every mutant of the keys it reaches until one exposes it.
+static void every_pair(searcher &sr)
 {
-    cell_search s;
+    const uint64_t n = (uint64_t)1 << sr.op.width;
+    for (uint64_t b = 0; b < n; b++)
+        for (uint64_t a = 0; a < n; a++)
+            try_pair(sr, { a, b });
+}
+
+key_search search_keys(const op_info &op, const divider &d)
+{
+    key_search s;
     const int keys = key_count(d.t.m);
     s.reach.resize((size_t)keys);
     // A fixed seed: the set is a function of the op and the table alone.
-    searcher sr{ op, d, s, std::mt19937_64(20261220), frame_of(d), {}, {}, {}, {}, key_marks(d), d };
-    table_mutants(d, &s.reachable, &s.mutants, &sr.where);
+    searcher sr{ op, d, s, std::mt19937_64(20261220), frame_of(d), {}, {}, {}, {}, division_keys(d), d };
+    s.t = mutants_where(d, &sr.where);
     sr.key_mutants.resize((size_t)keys);
     sr.open.resize((size_t)keys);
-    sr.aimed.resize(s.mutants.size());
-    for (size_t i = 0; i < s.mutants.size(); i++) {
-        sr.key_mutants[(size_t)s.mutants[i].key].push_back((int)i);
-        sr.open[(size_t)s.mutants[i].key]++;
+    sr.aimed.resize(s.t.mutants.size());
+    for (size_t i = 0; i < s.t.mutants.size(); i++) {
+        sr.key_mutants[(size_t)s.t.mutants[i].key].push_back((int)i);
+        sr.open[(size_t)s.t.mutants[i].key]++;
+    }
+    if (op.width <= EVERY_PAIR_BITS) {
+        s.every_pair = sr.every = true;
+        every_pair(sr);
+        return s;
     }
 
     for (int i = 0; i < RANDOM_PAIRS; i++)
@@ -508,17 +449,17 @@ cell_search search_cells(const op_info &op, const divider &d)
     // own, and aimed pairs for the mutants of the keys they add.
     std::mt19937_64 g(LOG_UNIFORM_SEED);
     for (int i = 0; i < LOG_UNIFORM_PAIRS; i++) {
-        uint64_t a = random_operand(g, op);
-        try_pair(sr, { a, random_operand(g, op) });
+        uint64_t a = log_uniform_operand(g, op);
+        try_pair(sr, { a, log_uniform_operand(g, op) });
     }
     expose_rest(sr);
     // Keys still missed, aimed at through the step before.
     int missed = 0;
-    for (int key : s.reachable)
+    for (int key : s.t.reachable)
         missed += s.reach[(size_t)key].empty() && row_formed(sr, key);
     const int tries = share(THROUGH_BUDGET, missed, THROUGH_TRIES);
     operands p;
-    for (int key : s.reachable)
+    for (int key : s.t.reachable)
         for (int i = 0; i < tries && s.reach[(size_t)key].empty() && row_formed(sr, key); i++)
             if (aim_through(sr, key, &p))
                 try_pair(sr, p);
@@ -526,7 +467,7 @@ cell_search search_cells(const op_info &op, const divider &d)
     return s;
 }
 
-std::vector<operands> cell_pairs(const cell_search &s)
+std::vector<operands> key_pairs(const key_search &s)
 {
     std::vector<operands> v;
     std::set<std::pair<uint64_t, uint64_t>> seen;
@@ -535,92 +476,16 @@ std::vector<operands> cell_pairs(const cell_search &s)
             v.push_back(p);
     };
     size_t mi = 0;
-    for (int key : s.reachable) {
+    for (int key : s.t.reachable) {
         bool exposed = false;
-        for (; mi < s.mutants.size() && s.mutants[mi].key == key; mi++) {
-            if (s.mutants[mi].exposed) {
-                add(s.mutants[mi].by);
+        for (; mi < s.t.mutants.size() && s.t.mutants[mi].key == key; mi++) {
+            if (s.t.mutants[mi].exposed) {
+                add(s.t.mutants[mi].by);
                 exposed = true;
             }
         }
-        if (!exposed && !s.reach[key].empty())
-            add(s.reach[key][0]);
+        if (!exposed && !s.reach[(size_t)key].empty())
+            add(s.reach[(size_t)key][0]);
     }
     return v;
-}
-
-int keys_covered(const cell_search &s)
-{
-    int n = 0;
-    for (int key : s.reachable)
-        n += !s.reach[key].empty();
-    return n;
-}
-
-int reachable_count(const cell_search &s)
-{
-    return (int)s.reachable.size();
-}
-
-mutation_score score_lines(const std::vector<scored_line> &lines, const std::vector<const op_info *> &ops,
-                           const divider &d)
-{
-    std::vector<std::vector<int>> index((size_t)key_count(d.t.m));
-    key_marks marks(d);
-    for (size_t i = 0; i < lines.size(); i++) {
-        const scored_line &l = lines[i];
-        step_keys k = keys_of(*l.op, d, { l.a, l.b }, marks);
-        for (int j = 0; j < k.n; j++)
-            index[(size_t)k.key[j]].push_back((int)i);
-    }
-    mutation_score sc;
-    std::vector<int> reachable;
-    std::vector<mutant> mutants;
-    table_mutants(d, &reachable, &mutants, nullptr);
-    sc.reachable = (int)reachable.size();
-    sc.keys_reached = 0;
-    for (int key : reachable)
-        sc.keys_reached += !index[(size_t)key].empty();
-
-    divider mutated = d;
-    bool all_killed = true;
-    for (const mutant &m : mutants) {
-        const std::vector<int> &at = index[(size_t)m.key];
-        mutated.digit[(size_t)m.key] = (signed char)m.digit;
-        bool killed = false;
-        for (size_t j = 0; j < at.size() && !killed; j++) {
-            const scored_line &l = lines[(size_t)at[j]];
-            killed = divide(*l.op, mutated, l.a, l.b) != l.want;
-        }
-        mutated.digit[(size_t)m.key] = d.digit[(size_t)m.key];
-        sc.mutants.push_back({ m.key, m.digit, killed ? KILLED : SURVIVES });
-        all_killed = all_killed && killed;
-    }
-    sc.harmless = sc.undecided = 0;
-    if (all_killed)
-        return sc;
-    // Which of the rest some division exposes: the search for each op read.
-    std::vector<const op_info *> searched;
-    std::vector<cell_search> found;
-    for (const op_info *op : ops) {
-        if (std::find(searched.begin(), searched.end(), op) != searched.end())
-            continue;
-        searched.push_back(op);
-        found.push_back(search_cells(*op, d));
-    }
-    // Of those that none exposes, the ones at keys no division looks up cannot matter.
-    key_reach kr = reach_keys(d);
-    for (size_t i = 0; i < sc.mutants.size(); i++) {
-        mutant_fate &f = sc.mutants[i];
-        if (f.is == KILLED)
-            continue;
-        bool exposable = false;
-        for (const cell_search &cs : found)
-            exposable = exposable || cs.mutants[i].exposed;
-        if (exposable)
-            continue;
-        f.is = kr.may[(size_t)f.key] ? UNDECIDED : HARMLESS;
-        (f.is == HARMLESS ? sc.harmless : sc.undecided)++;
-    }
-    return sc;
 }

@@ -1,0 +1,71 @@
+// divvec's keys set: the search for pairs that reach each key of the table
+// that a division can reach, and that expose each of its mutants.
+#ifndef VECTORS_KEY_SEARCH_H
+#define VECTORS_KEY_SEARCH_H
+
+#include "divider.h"
+#include "vectors.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A divider d here is any that make_divider gives, at the op's xlen: 64 for
+// riscv_ops, else that of ops_of_xlen.
+
+// The reference divider's result: the operations of the divider's width as
+// srt_divide gives them; the w forms, on a 64-bit divider, divide the 32-bit
+// operands, sign-extended when signed and zero-extended when not, and
+// sign-extend the low 32 bits of the result.
+uint64_t divide(const op_info &op, const divider &d, uint64_t a, uint64_t b, step_fn on_step = nullptr,
+                void *ctx = nullptr);
+
+struct operands { uint64_t a, b; };
+
+// A table entry changed to a digit that makes it inadmissible.
+struct mutant {
+    int key = 0, digit = 0;
+    bool exposed = false;  // a pair was found whose result the change makes wrong
+    operands by = { 0, 0 };  // that pair
+    int tries = 0;         // pairs tried on it so far
+};
+
+// The keys that a converging division can touch, in key order, and the
+// mutants of each: every digit but the table's own that makes the key
+// inadmissible, in key order.
+struct table_mutants {
+    std::vector<int> reachable;
+    std::vector<mutant> mutants;
+};
+table_mutants mutants_of(const divider &d);
+
+// What the search found for one op and table.
+struct key_search {
+    table_mutants t;
+    std::vector<std::vector<operands>> reach;  // per key, pairs found that reach it
+    bool every_pair = false;                   // every pair of operands divided: exposed is exact
+};
+
+// Searches pairs that reach every reachable key of d and expose each mutant
+// where one can; always the same result for the same op and table. At 8
+// bits it divides every pair of operands instead, so that a mutant is
+// exposed when and only when some division exposes it.
+key_search search_keys(const op_info &op, const divider &d);
+
+// One or more pairs per key reached: the pairs that expose its mutants, or
+// one that reaches it; in key order, each pair once.
+std::vector<operands> key_pairs(const key_search &s);
+
+// The distinct keys that one division looks up, in the order first looked
+// up, for the runs of many divisions: marks holds, per key, the number of
+// the last division that looked it up.
+struct division_keys {
+    std::vector<unsigned> marks;  // key_count entries
+    unsigned last = 0;
+    std::vector<int> keys;        // the last division's
+    explicit division_keys(const divider &d);
+};
+// Divides op's a by b on d into k.keys.
+void keys_of(const op_info &op, const divider &d, operands p, division_keys *k);
+
+#endif
