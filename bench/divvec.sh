@@ -23,9 +23,9 @@ score() {
     "$divvec" --score "$@" >score.out || [ $? = 1 ]
     t1=$(now)
     awk -v name="$name" -v ms=$(((t1 - t0) / 1000000)) '
-        NR == 2 { lines = $1; keys = $4; reachable = $6 }
-        NR == 3 { total = $1; exposable = $3; proven = $5; undecided = $10 }
-        NR == 4 { killed = $2; pct = $7; gsub(/[()]/, "", pct) }
+        NR == 1 { lines = $1; keys = $4; reachable = $6 }
+        NR == 2 { exposable = $3; proven = $5; undecided = $10 }
+        NR == 3 { killed = $2; pct = $7; gsub(/[()]/, "", pct) }
         END { printf "| %s | %d | %d of %d | %d of %d | %s | %d | %d | %d ms |\n",
                   name, lines, keys, reachable, killed, exposable, pct, proven, undecided, ms }' score.out
 }
@@ -67,7 +67,7 @@ echo
 echo "| design | lines | cells cover | --set all | score | killed | random keys missed by cells |"
 echo "|---|---|---|---|---|---|---|"
 "$divvec" --set random --count 1000000 -s 99 -o million.vec 2>/dev/null
-reached() { "$bin/srtdiv" "$@" | sed -n 's/.*; \([0-9]*\) of [0-9]* reachable keys reached, .*/\1/p'; }
+reached() { "$bin/srtdiv" "$@" | sed -n 's/.*; \([0-9]*\) of [0-9]* reachable keys reached; .*/\1/p'; }
 for opts in "${grid_designs[@]}"; do
     table=()
     if [ "$opts" != plagen ]; then

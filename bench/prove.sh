@@ -65,7 +65,8 @@ slot|srtdiv.v|, {G{1'b0}}} << SHIFT;|, {G{1'b0}}} << (SHIFT == 1 ? 2 : SHIFT);"
 while IFS='|' read -r fault file old new; do
     dir=$tmp/$fault
     mkdir "$dir"
-    cp "$rtl/srtdiv.v" "$rtl/srt_iter.v" "$rtl/srt_qsel.v" "$dir"
+    # every file of the design: srtprove --rtl reads those it proves
+    cp "$rtl"/*.v "$dir"
     # fixed strings: every character as itself
     OLD=$old NEW=$new perl -0pi -e 's/\Q$ENV{OLD}\E/$ENV{NEW}/ or die "no such line\n"' "$dir/$file"
     for k in 1 2; do
