@@ -162,8 +162,10 @@ static int check(int argc, char **argv)
     if (!*name)
         return usage_error("a table's file name, or - for standard input, not \"\"");
     // The table is read before the diagram is written: one file for both would lose it.
-    if (svg && strcmp(name, "-") != 0 && same_file(svg, name))
-        return usage_error("--svg " + name_shown(svg) + " would overwrite the table " + name_shown(name));
+    const bool from_stdin = strcmp(name, "-") == 0;
+    if (svg && same_file(svg, from_stdin ? "/dev/stdin" : name))
+        return usage_error("--svg " + name_shown(svg) + " would overwrite the table " +
+                           (from_stdin ? std::string("on standard input") : name_shown(name)));
     std::string text, why;
     if (!read_file(name, MAX_TABLE_BYTES, &text, &why))
         return fail(2, why);

@@ -382,6 +382,11 @@ TEST(Srtcheck, BadOptionsAndFiles)
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(file_text(scratch() + "/t.vh"), plagen_table());
     }
+    run_result r = run({ "/bin/sh", "-c", "exec \"$0\" --svg t.vh <t.vh", srtcheck }, here);
+    EXPECT_EQ(r.err, "srtcheck: --svg t.vh would overwrite the table on standard input\n"
+                     "Try 'srtcheck --help' for more information.\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(file_text(scratch() + "/t.vh"), plagen_table());
     static const struct { const char *file, *err; } files[] = {
         { "no-such-file", "no-such-file: No such file or directory" },
         { ".", ".: Is a directory" },
