@@ -18,8 +18,9 @@ struct source_text {
 extern const source_text built_rtl[];
 extern const int built_rtl_count;
 
-// The most keys a table may have for its proof: Yosys holds about 16 KB a
-// key while it proves (a gigabyte at 2^16 keys, 15 GB and more at 2^20).
+// A proof takes tables of at most 2^MAX_PROOF_KEY_BITS keys: Yosys holds
+// about PROOF_KB_PER_KEY KB a key while it proves (a gigabyte at 2^16 keys,
+// 15 GB and growing at 2^20).
 enum { MAX_PROOF_KEY_BITS = 16, PROOF_KB_PER_KEY = 16 };
 
 // A file that Yosys reads from its working directory: a plain name and its text.
