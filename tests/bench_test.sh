@@ -16,3 +16,9 @@ echo "$out"
 first=$(head -n 1 <<<"$out")
 expect "${first%%,*}" "measured on $(uname -m)"
 [ "$(wc -l <<<"$out")" -gt 1 ] || { echo "bench/$script $*: no figures"; exit 1; }
+# A figure read from the wrong line of a program's output comes out empty:
+# "0 of 0" keys or mutants in a table row, or a cell with nothing in it.
+if grep -En '^\|.*(\| 0 of 0 \||\|  *\|)' <<<"$out"; then
+    echo "bench/$script $*: a row above holds an empty figure"
+    exit 1
+fi
