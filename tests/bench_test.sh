@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A bench in its shortest form, as bench/README.md shows it: it must exit 0
-# and name the machine that its figures were measured on before them.
+# and name the machine that its figures were measured on before them, with
+# no table row holding an empty figure.
 #   bench_test.sh "TOOL..." SCRIPT BUILD_DIR ARGS...
 # TOOLS are the outside tools it needs, - for none: exit 77 (skipped)
 # without one, except under CI=true.
