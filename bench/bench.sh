@@ -12,6 +12,7 @@ now() { date +%s%N; }
 
 median() { sort -n | sed -n 3p; }
 
+if command -v valgrind >/dev/null 2>&1; then machine cc valgrind; else machine cc; fi
 for prog in quadtrace duotrace; do
     exe=$bin/$prog
     args=(0.3 0.9 200000 52)

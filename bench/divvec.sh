@@ -3,10 +3,14 @@
 # quotvec's plus remvec's files and of 1000 random pairs alone, and the time
 # that divvec --set all and the score of its own output take on one core,
 # for plagen's table and for every design of the test grid.
-#   bench/divvec.sh [BUILD_DIR]      (default: build)
+#   bench/divvec.sh [BUILD_DIR [DESIGN...]]      (default: build)
+# DESIGN names a design of the grid's table as it prints it, without its
+# spaces (plagen, r2a1d0f1w4, r2nd0f0w2, ...), to measure only those there.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 builddir "${1:-}" divvec quotvec remvec srtgen srtdiv
+shift || true
+choose "$@"
 divvec=$bin/divvec
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -23,13 +27,14 @@ score() {
     "$divvec" --score "$@" >score.out || [ $? = 1 ]
     t1=$(now)
     awk -v name="$name" -v ms=$(((t1 - t0) / 1000000)) '
-        NR == 2 { lines = $1; keys = $4; reachable = $6 }
-        NR == 3 { total = $1; exposable = $3; proven = $5; undecided = $10 }
-        NR == 4 { killed = $2; pct = $7; gsub(/[()]/, "", pct) }
+        NR == 1 { lines = $1; keys = $4; reachable = $6 }
+        NR == 2 { exposable = $3; proven = $5; undecided = $10 }
+        NR == 3 { killed = $2; pct = $7; gsub(/[()]/, "", pct) }
         END { printf "| %s | %d | %d of %d | %d of %d | %s | %d | %d | %d ms |\n",
                   name, lines, keys, reachable, killed, exposable, pct, proven, undecided, ms }' score.out
 }
 
+machine
 t0=$(now)
 "$divvec" --set all -o all.vec 2>summary
 t1=$(now)
@@ -60,15 +65,18 @@ done
 # Every design of the test grid (tests/grid.h) at XLEN 64: the time of
 # divvec --set all and of the score of its own output, and whether its cells
 # reach every key that a million log-uniform random pairs reach (srtdiv -c
-# counts the keys of the cells alone and with the random pairs).
+# counts the keys of the cells alone and with the random pairs); of the
+# mutants that no division of the search exposes, those proven harmless and
+# those undecided.
 echo
 echo "The test grid at XLEN 64, one core:"
 echo
-echo "| design | lines | cells cover | --set all | score | killed | random keys missed by cells |"
-echo "|---|---|---|---|---|---|---|"
+echo "| design | lines | cells cover | --set all | score | killed | random keys missed by cells | proven harmless | undecided |"
+echo "|---|---|---|---|---|---|---|---|---|"
 "$divvec" --set random --count 1000000 -s 99 -o million.vec 2>/dev/null
-reached() { "$bin/srtdiv" "$@" | sed -n 's/.*; \([0-9]*\) of [0-9]* reachable keys reached, .*/\1/p'; }
+reached() { "$bin/srtdiv" "$@" | sed -n 's/.*; \([0-9]*\) of [0-9]* reachable keys reached; .*/\1/p'; }
 for opts in "${grid_designs[@]}"; do
+    chosen "$(tr -cd 'a-z0-9' <<<"$opts")" || continue
     table=()
     if [ "$opts" != plagen ]; then
         # shellcheck disable=SC2086
@@ -83,7 +91,9 @@ for opts in "${grid_designs[@]}"; do
     tail -n +5901 grid.vec >cells.vec
     cat cells.vec million.vec >both.vec
     missed=$(($(reached "${table[@]}" -c div:both.vec) - $(reached "${table[@]}" -c div:cells.vec)))
-    printf '| `%s` | %s | %s | %d ms | %d ms | %s | %d |\n' "$opts" "$(sed 's/^divvec: \([0-9]*\) lines.*/\1/' summary)" \
+    printf '| `%s` | %s | %s | %d ms | %d ms | %s | %d | %s |\n' "$opts" "$(sed 's/^divvec: \([0-9]*\) lines.*/\1/' summary)" \
         "$(sed 's/.*cells cover \([0-9]* of [0-9]*\).*/\1/' summary)" $(((t1 - t0) / 1000000)) \
-        $(((t2 - t1) / 1000000)) "$(sed -n 3p score.out | sed 's/^killed \([0-9]* of [0-9]*\).*/\1/')" "$missed"
+        $(((t2 - t1) / 1000000)) "$(sed -n 3p score.out | sed 's/^killed \([0-9]* of [0-9]*\).*/\1/')" "$missed" \
+        "$(awk 'NR == 2 { print $5 " | " $10 }' score.out)"
 done
+all_chosen

@@ -8,12 +8,17 @@
 # (srtdiv -u --bench N, the fastest of 5 runs). Prints the table as it
 # measures, then draws cells against mean clocks into docs/explore.svg and
 # docs/explore.png.
-#   bench/explore.sh [BUILD_DIR] [N]      (defaults: build, 1000000)
+#   bench/explore.sh [BUILD_DIR] [N] [DESIGN...]      (defaults: build, 1000000)
+# DESIGN names a design of the grid as the picture labels it (plagen,
+# r2a1d0f1w4, ...), to measure only those; the picture of fewer than all
+# goes into BUILD_DIR (explore.svg, explore.png), not docs/.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 builddir "${1:-}" srtgen plagen srtdiv yosys-cells
 n=${2:-1000000}
 case $n in '' | *[!0-9]* | 0*) echo "N: a count of pairs, not '$n'" >&2; exit 2 ;; esac
+shift 2 || shift $#
+choose "$@"
 for tool in yosys rsvg-convert; do
     command -v "$tool" >/dev/null || { echo "$tool not installed" >&2; exit 2; }
 done
@@ -77,7 +82,10 @@ yosys_row() {
 }
 
 # draw ROWS NOTE: the SVG of ROWS (NAME|K|CELLS|MEAN_CLOCKS lines) on
-# standard output, NOTE under its title.
+# standard output, NOTE under its title. Colour is the radix, the shape K;
+# markers that would overlap are set side by side, each with a short line
+# to its true place, and each label goes where it covers no marker, line,
+# label or the legend.
 draw() {
     awk -v note="$2" '
     function nice_step(span,   raw, mag, s) {
@@ -99,7 +107,34 @@ draw() {
         return 1
     }
     function add_box(bx, by, bw, bh) { nb++; BX[nb] = bx; BY[nb] = by; BW[nb] = bw; BH[nb] = bh }
-    BEGIN { FS = "|"; W = 900; H = 680; L = 78; T = 58; PW = W - L - 24; PH = H - T - 62; CH = 6.8; LH = 12 }
+    # A line as small boxes along it, so that no label is laid over it.
+    function add_line(ax, ay, bx, by,   steps, s, x, y) {
+        steps = int(sqrt((bx - ax) ^ 2 + (by - ay) ^ 2) / 3) + 1
+        for (s = 0; s <= steps; s++) {
+            x = ax + (bx - ax) * s / steps; y = ay + (by - ay) * s / steps
+            add_box(x - 1, y - 1, 2, 2)
+        }
+    }
+    # Whether the line from (ax, ay) to (bx, by) keeps off every marker but
+    # marker self and every label placed so far.
+    function leader_free(ax, ay, bx, by, self,   steps, s, x, y, i) {
+        steps = int(sqrt((bx - ax) ^ 2 + (by - ay) ^ 2) / 2) + 1
+        for (s = 0; s <= steps; s++) {
+            x = ax + (bx - ax) * s / steps; y = ay + (by - ay) * s / steps
+            for (i = 1; i <= n; i++)
+                if (i != self && (x - px[i]) ^ 2 + (y - py[i]) ^ 2 < 49) return 0
+            for (i = 1; i < o; i++)
+                if (x > LX[i] && x < LX[i] + LW[i] && y > LY[i] && y < LY[i] + LH) return 0
+        }
+        return 1
+    }
+    function marker(x, y, kk, fill) {
+        if (kk == 1)
+            printf "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"5\" fill=\"%s\"/>\n", x, y, fill
+        else
+            printf "<rect x=\"%.1f\" y=\"%.1f\" width=\"9\" height=\"9\" fill=\"%s\"/>\n", x - 4.5, y - 4.5, fill
+    }
+    BEGIN { FS = "|"; W = 960; H = 720; L = 78; T = 58; PW = W - L - 24; PH = H - T - 62; CH = 6.6; LH = 12; M = 12 }
     {
         n++; name[n] = $1; k[n] = $2; cells[n] = $3; clocks[n] = $4
         radix[n] = $1 == "plagen" ? 4 : $1 ~ /^-r 2/ ? 2 : $1 ~ /^-r 8/ ? 8 : 4
@@ -108,6 +143,8 @@ draw() {
         if (n == 1 || $4 < kmin) kmin = $4; if (n == 1 || $4 > kmax) kmax = $4
     }
     END {
+        if (kmax == kmin) { kmin -= 1; kmax += 1 }
+        if (cmax == cmin) { cmin -= 100; cmax += 100 }
         xs = nice_step(kmax - kmin); x0 = floor_(kmin / xs) * xs; x1 = ceil_(kmax / xs) * xs
         if (x0 == kmin) x0 -= xs; if (x1 == kmax) x1 += xs
         ys = nice_step(cmax - cmin); y0 = floor_(cmin / ys) * ys; y1 = ceil_(cmax / ys) * ys
@@ -134,43 +171,62 @@ draw() {
         printf "<text x=\"%.1f\" y=\"%d\" text-anchor=\"middle\">mean clocks per division, start to done</text>\n", L + PW / 2, H - 16
         printf "<text transform=\"translate(18 %.1f) rotate(-90)\" text-anchor=\"middle\">" \
             "divider cells (Yosys)</text>\n", T + PH / 2
-        # The legend, top right, where the cheap and slow designs leave room.
-        lw = 250; lh = 86; lx = L + PW - lw - 10; ly = T + 10
+        # The legend, top right, where the cheap and slow designs leave room:
+        # the radix as a colour (the line that joins a design s two points),
+        # K as a shape in grey.
+        lw = 262; lh = 112; lx = L + PW - lw - 10; ly = T + 10
         add_box(lx, ly, lw, lh)
         printf "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"white\" stroke=\"#999\"/>\n", lx, ly, lw, lh
         for (r = 2; r <= 8; r *= 2) {
             i = r == 2 ? 0 : r == 4 ? 1 : 2
-            printf "<rect x=\"%d\" y=\"%d\" width=\"10\" height=\"10\" fill=\"%s\"/>\n", lx + 10, ly + 10 + 18 * i, colour[r]
-            printf "<text x=\"%d\" y=\"%d\">radix %d</text>\n", lx + 26, ly + 20 + 18 * i, r
+            printf "<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"%s\" stroke-width=\"4\"/>\n",
+                lx + 10, ly + 16 + 18 * i, lx + 30, ly + 16 + 18 * i, colour[r]
+            printf "<text x=\"%d\" y=\"%d\" fill=\"%s\">radix %d</text>\n", lx + 38, ly + 20 + 18 * i, ink[r], r
         }
-        printf "<circle cx=\"%d\" cy=\"%d\" r=\"5\" fill=\"#555\"/>\n", lx + 120, ly + 15
-        printf "<text x=\"%d\" y=\"%d\">K = 1</text>\n", lx + 132, ly + 20
-        printf "<rect x=\"%d\" y=\"%d\" width=\"9\" height=\"9\" fill=\"#555\"/>\n", lx + 115.5, ly + 28.5
-        printf "<text x=\"%d\" y=\"%d\">K = 2</text>\n", lx + 132, ly + 38
-        printf "<text x=\"%d\" y=\"%d\" font-size=\"11\">labels: the srtgen options, run together</text>\n", lx + 10, ly + 76
+        marker(lx + 132, ly + 16, 1, "#555")
+        printf "<text x=\"%d\" y=\"%d\">K = 1</text>\n", lx + 144, ly + 20
+        marker(lx + 132, ly + 34, 2, "#555")
+        printf "<text x=\"%d\" y=\"%d\">K = 2</text>\n", lx + 144, ly + 38
+        printf "<text x=\"%d\" y=\"%d\" font-size=\"11\">labels: the srtgen options, run together;</text>\n", lx + 10, ly + 74
+        printf "<text x=\"%d\" y=\"%d\" font-size=\"11\">markers that would overlap are nudged up</text>\n", lx + 10, ly + 88
+        printf "<text x=\"%d\" y=\"%d\" font-size=\"11\">or down; a black dot marks the true place</text>\n", lx + 10, ly + 102
+        # Where each point is, and where its marker goes: markers closer than
+        # M apart are pushed up and down (the clocks stay exact), the one of
+        # more cells upwards, until none overlaps.
+        for (i = 1; i <= n; i++) { tx[i] = sx(clocks[i]); ty[i] = sy(cells[i]); px[i] = tx[i]; py[i] = ty[i] }
+        for (round = 0; round < 200; round++) {
+            pushed = 0
+            for (i = 1; i <= n; i++)
+                for (j = i + 1; j <= n; j++) {
+                    dx = px[i] - px[j]; dy = py[i] - py[j]
+                    if (dx * dx + dy * dy >= M * M - 0.01) continue
+                    need = sqrt(M * M - dx * dx) - (dy < 0 ? -dy : dy)
+                    up = cells[i] > cells[j] || (cells[i] == cells[j] && i < j) ? i : j
+                    down = up == i ? j : i
+                    py[up] -= need / 2 + 0.05; py[down] += need / 2 + 0.05
+                    pushed = 1
+                }
+            if (!pushed) break
+        }
+        for (i = 1; i <= n; i++) moved[i] = (px[i] - tx[i]) ^ 2 + (py[i] - ty[i]) ^ 2 > 1
         # The pairs of one design, K = 1 to K = 2, then the points.
         for (i = 1; i <= n; i++)
             for (j = i + 1; j <= n; j++)
-                if (name[j] == name[i])
+                if (name[j] == name[i]) {
                     printf "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-opacity=\"0.35\"/>\n",
-                        sx(clocks[i]), sy(cells[i]), sx(clocks[j]), sy(cells[j]), colour[radix[i]]
-        for (i = 1; i <= n; i++) {
-            px[i] = sx(clocks[i]); py[i] = sy(cells[i])
+                        px[i], py[i], px[j], py[j], colour[radix[i]]
+                    add_line(px[i], py[i], px[j], py[j])
+                }
+        for (i = 1; i <= n; i++)
             add_box(px[i] - 6, py[i] - 6, 12, 12)
-            if (k[i] == 1)
-                printf "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"5\" fill=\"%s\"/>\n", px[i], py[i], colour[radix[i]]
-            else
-                printf "<rect x=\"%.1f\" y=\"%.1f\" width=\"9\" height=\"9\" fill=\"%s\"/>\n", px[i] - 4.5, py[i] - 4.5,
-                    colour[radix[i]]
-        }
-        # Each label at the first free place on rings around its point; a line
-        # leads to it when it had to move away.
-        # The most crowded first, so that they take the nearest places.
+        # Each label at the first free place on rings around its marker; a
+        # line leads to it when it had to move away. The most crowded first,
+        # so that they take the nearest places.
         pi = atan2(0, -1)
         for (i = 1; i <= n; i++) {
             crowd[i] = 0
             for (j = 1; j <= n; j++)
-                crowd[i] += (px[i] - px[j]) ^ 2 + (py[i] - py[j]) ^ 2 < 1600
+                crowd[i] += (px[i] - px[j]) ^ 2 + (py[i] - py[j]) ^ 2 < 3600
             order[i] = i
             for (j = i; j > 1 && crowd[order[j - 1]] < crowd[i]; j--)
                 order[j] = order[j - 1]
@@ -179,26 +235,39 @@ draw() {
         for (o = 1; o <= n; o++) {
             i = order[o]
             bw = length(label[i]) * CH; placed = 0
-            for (ring = 0; ring < 12 && !placed; ring++) {
-                dist = 8 + ring * 13
-                for (a = 0; a < 16 && !placed; a++) {
-                    ang = (a % 2 ? -1 : 1) * int((a + 1) / 2) * pi / 8
+            for (ring = 0; ring < 16 && !placed; ring++) {
+                dist = 8 + ring * 10
+                for (a = 0; a < 24 && !placed; a++) {
+                    ang = (a % 2 ? -1 : 1) * int((a + 1) / 2) * pi / 12
                     cx = px[i] + cos(ang) * (dist + bw / 2); cy = py[i] - sin(ang) * (dist + LH / 2)
                     bx = cx - bw / 2; by = cy - LH / 2
-                    if (box_free(bx - 1, by - 1, bw + 2, LH + 2)) placed = 1
+                    if (!box_free(bx - 2, by - 1, bw + 4, LH + 2)) continue
+                    ex = px[i] < bx ? bx : px[i] > bx + bw ? bx + bw : px[i]
+                    ey = py[i] < by ? by : py[i] > by + LH ? by + LH : py[i]
+                    placed = ring <= 1 || leader_free(px[i], py[i], ex, ey, i)
                 }
             }
             if (!placed) { bx = px[i] + 8; by = py[i] - LH / 2 }
-            add_box(bx - 1, by - 1, bw + 2, LH + 2)
-            if (ring > 1 || (ring == 1 && crowd[i] > 1)) {
+            if (ring > 1) {
                 ex = px[i] < bx ? bx : px[i] > bx + bw ? bx + bw : px[i]
                 ey = py[i] < by ? by : py[i] > by + LH ? by + LH : py[i]
-                printf "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#888\" stroke-width=\"0.7\"/>\n",
-                    px[i], py[i], ex, ey
+                leaders = leaders sprintf("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#888\" " \
+                    "stroke-width=\"0.7\"/>\n", px[i], py[i], ex, ey)
+                add_line(px[i], py[i], ex, ey)
             }
-            printf "<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" fill=\"%s\">%s</text>\n", bx, by + LH - 2,
-                ink[radix[i]], label[i]
+            add_box(bx - 2, by - 1, bw + 4, LH + 2)
+            LX[o] = bx - 2; LY[o] = by - 1; LW[o] = bw + 4
+            texts = texts sprintf("<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" fill=\"%s\">%s</text>\n", bx, by + LH - 2,
+                ink[radix[i]], label[i])
         }
+        # Lines under the markers, the labels over everything.
+        printf "%s", leaders
+        for (i = 1; i <= n; i++) {
+            if (moved[i])
+                printf "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"1.6\" fill=\"black\"/>\n", tx[i], ty[i]
+            marker(px[i], py[i], k[i], colour[radix[i]])
+        }
+        printf "%s", texts
         print "</svg>"
     }
     ' "$1"
@@ -210,6 +279,7 @@ mean() { awk -v t="$1" -v n="$n" 'BEGIN { printf "%.2f", t / n }'; }
 
 data=$tmp/rows
 : >"$data"
+machine yosys cc
 row_format='%-26s %2s %6s %8s %6s %6s %5s %6s %5s %6s %7s\n'
 # shellcheck disable=SC2059
 {
@@ -217,6 +287,7 @@ row_format='%-26s %2s %6s %8s %6s %6s %5s %6s %5s %6s %7s\n'
     printf "$row_format" design K cells cells FFs gates most mean most mean "Mdiv/s"
 }
 for model in "${grid_designs[@]}"; do
+    chosen "$(tr -cd 'a-z0-9' <<<"$model")" || continue
     dir=$tmp/$(tr -cd 'a-z0-9' <<<"$model")
     mkdir "$dir"
     table=$dir/qsel_case.vh
@@ -264,8 +335,14 @@ for model in "${grid_designs[@]}"; do
     done
 done
 
-mkdir -p "$src/docs"
-note="XLEN 64, $n unsigned log-uniform pairs; $(yosys -V | awk '{ print $1, $2 }') synth, hierarchy kept"
-draw "$data" "$note" >"$src/docs/explore.svg"
-rsvg-convert -o "$src/docs/explore.png" "$src/docs/explore.svg"
-echo "drawn: docs/explore.svg, docs/explore.png"
+all_chosen
+
+# The whole grid's picture is the one docs/ shows.
+out=$src/docs
+[ $# -eq 0 ] || out=$build
+mkdir -p "$out"
+note="XLEN 64, $n unsigned log-uniform pairs; $(yosys -V | awk '{ print $1, $2 }') synth, hierarchy kept;"
+note+=" $(uname -m), $(nproc) cores"
+draw "$data" "$note" >"$out/explore.svg"
+rsvg-convert -o "$out/explore.png" "$out/explore.svg"
+echo "drawn: $out/explore.svg, $out/explore.png"

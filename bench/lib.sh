@@ -51,3 +51,46 @@ grid_tables() {
         esac
     done
 }
+
+# machine [TOOL...]: the line that says where the figures after it were
+# measured: the architecture, the cores and the processor's name, and the
+# version of each TOOL named (cc: the build's C++ compiler).
+machine() {
+    local cpu line t v cxx
+    cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -n 1)
+    line="measured on $(uname -m), $(nproc) cores${cpu:+ ($cpu)}"
+    for t in "$@"; do
+        case $t in
+        cc)
+            cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+            v=$("${cxx:-c++}" --version | head -n 1)
+            ;;
+        yosys) v=$(yosys -V) ;;
+        iverilog) v=$(iverilog -V 2>/dev/null | head -n 1) ;;
+        *) v=$("$t" --version 2>/dev/null | head -n 1) ;;
+        esac
+        line+="; ${v:-$t}"
+    done
+    echo "$line"
+}
+
+# choose NAME...: the rows a bench runs, by the names it prints (none: every
+# row); chosen NAME: whether to run row NAME; all_chosen: fails, with the
+# names there are, when a name chosen matched no row.
+choose() {
+    chosen_names=" $* "
+    seen_names=" "
+}
+chosen() {
+    seen_names+="$1 "
+    [ "$chosen_names" = "  " ] || [[ "$chosen_names" == *" $1 "* ]]
+}
+all_chosen() {
+    local name
+    for name in $chosen_names; do
+        if [[ "$seen_names" != *" $name "* ]]; then
+            echo "$name: no such row; the rows are:$seen_names" >&2
+            exit 2
+        fi
+    done
+}

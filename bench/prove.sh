@@ -4,13 +4,16 @@
 # its sources (--rtl), which must each fail with a counterexample: a wrong
 # estimate bit, a swapped multiple, a dropped carry-in, a wrong QM update,
 # and 2 d formed as 4 d in srtdiv's slots.
-#   bench/prove.sh [BUILD_DIR [DESIGN...]]    (default: build, every design)
+#   bench/prove.sh [BUILD_DIR [NAME...]]    (default: build, every row)
 # BUILD_DIR is a build with the tests: it holds srtgen's tables of the grid.
-# DESIGN names one row of the grid (plagen, r8a7d3f3w8, ...), to prove fewer.
+# NAME names a design of the grid (plagen, r8a7d3f3w8, ...) or a fault
+# (estimate, multiple, carry-in, QM, slot) as the rows print them, to run
+# only those.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 builddir "${1:-}" srtprove
 shift || true
+command -v yosys >/dev/null || { echo "yosys not installed" >&2; exit 2; }
 src=$(cd "$(dirname "$0")/.." && pwd)
 rtl=$src/rtl
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/prove-bench.XXXXXX")
@@ -24,7 +27,7 @@ r2nd0f0w2|$src/tests/hdl/qsel_r2_nonredundant.vh|-r 2 -n -d 0 -f 0 -w 2"
 for table in "$build"/tests/grid/*.vh; do
     designs+=$'\n'"$(basename "$table" .vh)|$table|"
 done
-wanted=" $* "
+choose "$@"
 
 # run NAME TABLE MODEL WANT K ARGS...: srtprove's last line, its time and
 # the first line of what it printed, one row; fails unless the last line is WANT.
@@ -48,9 +51,10 @@ run() {
     fi
 }
 
+machine yosys
 printf '%-12s %2s %-11s %9s  %s\n' design K verdict time counterexample
 while IFS='|' read -r name table model; do
-    [ "$wanted" = "  " ] || [[ "$wanted" == *" $name "* ]] || continue
+    chosen "$name" || continue
     for k in 1 2; do
         run "$name" "$table" "$model" proven "$k"
     done
@@ -63,12 +67,15 @@ carry-in|srt_iter.v|assign C_n = {maj[W-2:0], positive};|assign C_n = {maj[W-2:0
 QM|srt_iter.v|assign QM_n = {positive ?|assign QM_n = {digit >= 0 ?
 slot|srtdiv.v|, {G{1'b0}}} << SHIFT;|, {G{1'b0}}} << (SHIFT == 1 ? 2 : SHIFT);"
 while IFS='|' read -r fault file old new; do
+    chosen "$fault" || continue
     dir=$tmp/$fault
     mkdir "$dir"
-    cp "$rtl/srtdiv.v" "$rtl/srt_iter.v" "$rtl/srt_qsel.v" "$dir"
+    # every file of the design: srtprove --rtl reads those it proves
+    cp "$rtl"/*.v "$dir"
     # fixed strings: every character as itself
     OLD=$old NEW=$new perl -0pi -e 's/\Q$ENV{OLD}\E/$ENV{NEW}/ or die "no such line\n"' "$dir/$file"
     for k in 1 2; do
         run "$fault" "" "" "not proven" "$k" --rtl "$dir"
     done
 done <<<"$faults"
+all_chosen

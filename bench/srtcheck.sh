@@ -27,6 +27,7 @@ time_it() {
     awk -v n="$name" -v t="$(median <"$tmp/t")" 'BEGIN { printf "%-44s %8.1f ms\n", n, t / 1e6 }'
 }
 
+machine cc
 check=$bin/srtcheck
 radix8=(-r 8 -a 4 -d 5 -w 11 -f 7)
 "$bin/plagen" >"$tmp/plagen.v"

@@ -44,6 +44,7 @@ report() { # NAME LABEL [LONGEST]: LONGEST, the iterations of the longest divisi
             m, n, i / n, t / 1e6, n / s / 1e6, i / s / 1e6, i / s / l / 1e6, l }'
 }
 
+machine cc
 for mode in signed unsigned; do
     flags=()
     [ "$mode" = unsigned ] && flags=(-u)

@@ -260,6 +260,18 @@ bool out_printf(const char *fmt, ...)
     return true;
 }
 
+bool out_flush()
+{
+    if (out_failed || out_errno)
+        return false;
+    errno = 0;
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        out_errno = errno ? errno : EIO;
+        return false;
+    }
+    return true;
+}
+
 int out_status()
 {
     if (out_failed)

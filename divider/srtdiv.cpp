@@ -146,6 +146,8 @@ static int check_file(const settings &s, const divider &full)
     if (c.op && c.op->is_signed && !s.is_signed)
         return usage_error(std::string("-u with ") + c.op->name + ", a signed operation: " + (c.op + 1)->name +
                            " is the unsigned one");
+    if (c.path.empty())
+        return usage_error("-c " + shown(s.check) + ": no file name" + (*s.check ? " after the operation" : ""));
     const std::string name = name_shown(c.path);
     const int digits = full.xlen / 4;
     std::vector<test_vector> vecs;
@@ -197,8 +199,11 @@ static int check_file(const settings &s, const divider &full)
     std::string results = std::string(c.op->remainder ? "remainder" : "quotient") + (vecs.size() == 1 ? "" : "s");
     // Of the reachable keys those that no division looks up, by proof, so that a file is not asked to reach them.
     int unreachable = unreachable_count(d, reach_keys(d));
-    out_printf("%s: %zu %s, %zu mismatched; %d of %d reachable keys reached, %d of them proven unreachable\n",
-               name.c_str(), vecs.size(), results.c_str(), mismatches, reached, reachable_keys(d.t.m), unreachable);
+    const int reachable = reachable_keys(d.t.m);
+    out_printf("%s: %zu %s, %zu mismatched; %d of %d reachable keys reached; of the %d not reached, %d %s proven "
+               "unreachable\n",
+               name.c_str(), vecs.size(), results.c_str(), mismatches, reached, reachable, reachable - reached,
+               unreachable, unreachable == 1 ? "is" : "are");
     int status = out_status();
     return status ? status : mismatches ? 1 : 0;
 }
@@ -232,6 +237,7 @@ static int parse_args(int argc, char **argv, settings *s)
         { nullptr,   0,                 nullptr, 0 },
     };
     const char *xlen = nullptr;
+    options_seen seen;
     opterr = 0;
     while (optind < argc) {
         // An operand may come anywhere; one that begins with '-' and a digit
@@ -253,6 +259,8 @@ static int parse_args(int argc, char **argv, settings *s)
                 s->operands.push_back(argv[optind++]);
             break;
         }
+        if (optarg && once(&seen, c, argv))
+            return 2;
         std::string why;
         int taken = model_option(c, optarg, &s->model, &why);
         if (taken < 0)
@@ -262,7 +270,11 @@ static int parse_args(int argc, char **argv, settings *s)
         switch (c) {
         case 'u': s->is_signed = false; break;
         case 'v': s->verbose = true; break;
-        case 't': s->table_file = optarg; break;
+        case 't':
+            if (!*optarg)
+                return usage_error("-t takes a table's file name, not \"\"");
+            s->table_file = optarg;
+            break;
         case 'c': s->check = optarg; break;
         case 'm': s->mode = optarg; break;
         case 'h': return print_help((std::string(help_head) + model_usage + help_tail).c_str());
@@ -270,7 +282,11 @@ static int parse_args(int argc, char **argv, settings *s)
         case OPT_BENCH: s->bench_n = optarg; break;
         case OPT_XLEN: xlen = optarg; break;
         case OPT_OP: s->op = optarg; break;
-        case OPT_SVG: s->svg = optarg; break;
+        case OPT_SVG:
+            if (!*optarg)
+                return usage_error("--svg takes a file name, not \"\"");
+            s->svg = optarg;
+            break;
         default: return option_error(c, argv);
         }
     }
@@ -297,8 +313,12 @@ static int conflicts(const settings &s)
         if (s.mode || s.op)
             return usage_error(std::string(s.mode ? "-m" : "--op") + " goes with -c");
         if (s.operands.size() != 2)
-            return usage_error(s.operands.size() < 2 ? "missing operand" : "too many operands");
+            return usage_error(s.operands.size() < 2 ? "missing operand"
+                                                     : "too many operands: " + shown(s.operands[2]));
     }
+    // The table is read before the diagram is written: one file for both would lose it.
+    if (s.svg && s.table_file && same_file(s.svg, s.table_file))
+        return usage_error("--svg " + name_shown(s.svg) + " would overwrite the table " + name_shown(s.table_file));
     return -1;
 }
 
@@ -335,9 +355,10 @@ static int srtdiv(int argc, char **argv)
     div_result r = srt_divide(a, b, s.is_signed, d, s.verbose || s.svg ? watch_step : nullptr, &w);
     put_result("quotient ", r.quotient, s.is_signed, s.xlen);
     put_result("remainder", r.remainder, s.is_signed, s.xlen);
-    int written = s.svg ? write_file(s.svg, svg_diagram(d.t, path)) : 0;
-    status = out_status();
-    return status ? status : written;
+    // The diagram only once the results are written.
+    if ((status = out_status()))
+        return status;
+    return s.svg ? write_file(s.svg, svg_diagram(d.t, path)) : 0;
 }
 
 int main(int argc, char **argv)

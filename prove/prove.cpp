@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -89,6 +90,15 @@ static bool make_work_dir(work_dir *dir, std::string *why)
 {
     const char *tmp = getenv("TMPDIR");
     std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/srtprove-XXXXXX";
+    // Absolute, for remove_work_dir runs while Yosys's folder is the working one.
+    if (name[0] != '/') {
+        char here[PATH_MAX];
+        if (!getcwd(here, sizeof here)) {
+            *why = std::string("the working directory, for TMPDIR ") + name_shown(tmp) + ": " + strerror(errno);
+            return false;
+        }
+        name = std::string(here) + "/" + name;
+    }
     if (name.size() >= sizeof dir->path) {
         *why = name_shown(name) + ": too long a name";
         return false;
@@ -117,9 +127,14 @@ static program_run run_in(const char *dir, char *const argv[], int seconds, vola
                           std::string *why)
 {
     program_run r{ run_end::failed, 0, {} };
+    // A way back that needs no right to read the folder, only to enter it.
+#ifdef O_PATH
+    int back = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
     int back = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
     if (back < 0 || chdir(dir) != 0) {
-        *why = std::string(back < 0 ? "." : dir) + ": " + strerror(errno);
+        *why = (back < 0 ? std::string("the working directory") : name_shown(dir)) + ": " + strerror(errno);
         if (back >= 0)
             close(back);
         return r;
@@ -155,7 +170,15 @@ yosys_run run_yosys(const std::vector<work_file> &files, const std::string &scri
     if (!y.why.empty() || r.end != run_end::exited || r.code != 0)
         return y;
     std::string path = std::string(dir->path) + "/yosys.log";
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        // The folder is gone before the message is read: name the log, not its path.
+        y.why = errno == ENOENT ? "yosys exited 0 but wrote no log" : std::string("yosys's log: ") + strerror(errno);
+        y.end = run_end::failed;
+        return y;
+    }
     if (!read_file(path.c_str(), MAX_LOG_BYTES, &y.log, &y.why)) {
+        y.why = "yosys's log" + y.why.substr(name_shown(path).size());
         y.end = run_end::failed;
         return y;
     }

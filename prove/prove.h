@@ -18,6 +18,11 @@ struct source_text {
 extern const source_text built_rtl[];
 extern const int built_rtl_count;
 
+// A proof takes tables of at most 2^MAX_PROOF_KEY_BITS keys: Yosys holds
+// about PROOF_KB_PER_KEY KB a key while it proves (a gigabyte at 2^16 keys,
+// 15 GB and growing at 2^20).
+enum { MAX_PROOF_KEY_BITS = 16, PROOF_KB_PER_KEY = 16 };
+
 // A file that Yosys reads from its working directory: a plain name and its text.
 struct work_file {
     std::string name, text;

@@ -85,9 +85,12 @@ static int parse_args(int argc, char **argv, settings *s)
         { "version", no_argument, nullptr, OPT_VERSION },
         { nullptr, 0, nullptr, 0 },
     };
+    options_seen seen;
     opterr = 0;
     int c;
     while ((c = getopt_long(argc, argv, ":r:a:d:w:f:nt:k:h", longs, nullptr)) != -1) {
+        if (optarg && once(&seen, c, argv))
+            return 2;
         std::string why;
         int taken = model_option(c, optarg, &s->model, &why);
         if (taken < 0)
@@ -97,6 +100,8 @@ static int parse_args(int argc, char **argv, settings *s)
         uint64_t x;
         switch (c) {
         case 't':
+            if (!*optarg)
+                return usage_error("-t takes a table's file name, not \"\"");
             s->table = optarg;
             break;
         case 'k':
@@ -108,6 +113,8 @@ static int parse_args(int argc, char **argv, settings *s)
                 return usage_error("--xlen takes 8, 16, 32 or 64, not " + shown(optarg));
             break;
         case OPT_RTL:
+            if (!*optarg)
+                return usage_error("--rtl takes a folder, not \"\"");
             s->rtl = optarg;
             break;
         case OPT_RUN:
@@ -181,6 +188,15 @@ static int prove(int argc, char **argv)
     bool usage;
     if (!load_divider(s.table, s.model, s.xlen, table_needs{}, &d, &why, &usage))
         return usage ? usage_error(why) : fail(2, why);
+    // Refused before Yosys starts: beyond, its memory grows past what a machine holds.
+    const srt_model &m = d.t.m;
+    if (m.dbits + m.wbits > MAX_PROOF_KEY_BITS) {
+        const long long keys = key_count(m), mb = keys * PROOF_KB_PER_KEY / 1024;
+        const std::string size = mb < 1024 ? std::to_string(mb) + " MB" : std::to_string(mb / 1024) + " GB";
+        return fail(2, "a table of " + std::to_string(keys) + " keys (2^" + std::to_string(m.dbits + m.wbits) +
+                           "): its proof would hold about " + size + " in Yosys; srtprove proves tables of up to 2^" +
+                           std::to_string(MAX_PROOF_KEY_BITS) + " keys");
+    }
     std::vector<work_file> rtl;
     if (!sources(s.rtl, &rtl, &why))
         return fail(2, why);

@@ -5,6 +5,7 @@
 #include "options.h"
 #include "srt_table.h"
 
+#include <cstring>
 #include <getopt.h>
 #include <string>
 #include <vector>
@@ -125,9 +126,12 @@ static int check(int argc, char **argv)
     model_options o;
     bool margins = false;
     const char *svg = nullptr;
+    options_seen seen;
     opterr = 0;
     int c;
     while ((c = getopt_long(argc, argv, ":r:a:d:w:f:nh", longs, nullptr)) != -1) {
+        if (optarg && once(&seen, c, argv))
+            return 2;
         std::string why;
         int taken = model_option(c, optarg, &o, &why);
         if (taken < 0)
@@ -139,6 +143,8 @@ static int check(int argc, char **argv)
             margins = true;
             break;
         case OPT_SVG:
+            if (!*optarg)
+                return usage_error("--svg takes a file name, not \"\"");
             svg = optarg;
             break;
         case 'h':
@@ -153,6 +159,13 @@ static int check(int argc, char **argv)
         return usage_error("one table at a time: " + shown(argv[optind + 1]));
 
     const char *name = optind < argc ? argv[optind] : "-";
+    if (!*name)
+        return usage_error("a table's file name, or - for standard input, not \"\"");
+    // The table is read before the diagram is written: one file for both would lose it.
+    const bool from_stdin = strcmp(name, "-") == 0;
+    if (svg && same_file(svg, from_stdin ? "/dev/stdin" : name))
+        return usage_error("--svg " + name_shown(svg) + " would overwrite the table " +
+                           (from_stdin ? std::string("on standard input") : name_shown(name)));
     std::string text, why;
     if (!read_file(name, MAX_TABLE_BYTES, &text, &why))
         return fail(2, why);
@@ -166,13 +179,15 @@ static int check(int argc, char **argv)
     if (!read_table(text, m, &t, &e))
         return input_error(name, e.line, e.what);
 
+    // Each part only while the output so far has been written.
     bool ok = report(t);
-    if (margins)
+    if (margins && out_flush())
         print_margins(t);
-    int status = out_status();
-    if (svg)
-        status |= write_file(svg, svg_diagram(t));
-    return status ? 1 : ok ? 0 : 1;
+    if (out_status())
+        return 1;
+    if (svg && write_file(svg, svg_diagram(t)))
+        return 1;
+    return ok ? 0 : 1;
 }
 
 int main(int argc, char **argv)

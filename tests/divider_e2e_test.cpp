@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -179,9 +180,28 @@ TEST_F(Srtdiv, UsageErrors)
 {
     write("vecs", "0000000000000001_0000000000000001_0000000000000001\n");
     write("v32", "00000001_00000001_00000001\n");
+    std::ifstream in(radix8);
+    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    write("r8.vh", table);
     expect_usage_errors({
         { { "1" }, "missing operand" },
-        { { "1", "2", "3" }, "too many operands" },
+        { { "1", "2", "3" }, "too many operands: \"3\"" },
+        { { "-v", "1", "2", "3", "4" }, "too many operands: \"3\"" },
+        // an option that takes a value, given twice, in any spelling; a flag given twice is harmless
+        { { "-t", radix8, "-t", radix8, "1", "2" }, "option \"-t\" given twice" },
+        { { "-r", "4", "-r", "8", "1", "2" }, "option \"-r\" given twice" },
+        { { "--xlen", "8", "--xlen=16", "1", "2" }, "option \"--xlen\" given twice" },
+        { { "--svg=a.svg", "--svg", "b.svg", "1", "2" }, "option \"--svg\" given twice" },
+        { { "--op", "div", "--op", "div", "-c", "vecs" }, "option \"--op\" given twice" },
+        { { "-c", "vecs", "-cvecs" }, "option \"-c\" given twice" },
+        // empty names, quoted
+        { { "-t", "", "1", "2" }, "-t takes a table's file name, not \"\"" },
+        { { "--svg", "", "1", "2" }, "--svg takes a file name, not \"\"" },
+        { { "-c", "" }, "-c \"\": no file name" },
+        { { "-c", "div:" }, "-c \"div:\": no file name after the operation" },
+        // the diagram over the table it reads
+        { { "-t", "r8.vh", "--svg", "r8.vh", "100", "7" }, "--svg r8.vh would overwrite the table r8.vh" },
+        { { "-t", "r8.vh", "--svg", "./r8.vh", "100", "7" }, "--svg ./r8.vh would overwrite the table r8.vh" },
         { { "1x", "2" }, "not a signed 64-bit operand: \"1x\"" },
         { { "1", "" }, "not a signed 64-bit operand: \"\"" },
         { { "+1", "2" }, "not a signed 64-bit operand: \"+1\"" },
@@ -256,10 +276,10 @@ TEST_F(Srtdiv, TheShippedVectorFiles)
 {
     make_vectors();
     static const run_case cases[] = {
-        { { "-c", "inttestvectors" }, "inttestvectors: 100 quotients, 0 mismatched; 85 of 546 reachable keys reached, 56 of them proven unreachable\n", "", 0 },
-        { { "-c", "modtestvectors" }, "modtestvectors: 100 remainders, 0 mismatched; 85 of 546 reachable keys reached, 56 of them proven unreachable\n", "", 0 },
-        { { "-u", "-c", "inttestvectors" }, "inttestvectors: 100 quotients, 0 mismatched; 85 of 546 reachable keys reached, 56 of them proven unreachable\n", "", 0 },
-        { { "-t", radix8, "-c", "div:inttestvectors" }, "inttestvectors: 100 quotients, 0 mismatched; 53 of 808 reachable keys reached, 5 of them proven unreachable\n", "", 0 },
+        { { "-c", "inttestvectors" }, "inttestvectors: 100 quotients, 0 mismatched; 85 of 546 reachable keys reached; of the 461 not reached, 56 are proven unreachable\n", "", 0 },
+        { { "-c", "modtestvectors" }, "modtestvectors: 100 remainders, 0 mismatched; 85 of 546 reachable keys reached; of the 461 not reached, 56 are proven unreachable\n", "", 0 },
+        { { "-u", "-c", "inttestvectors" }, "inttestvectors: 100 quotients, 0 mismatched; 85 of 546 reachable keys reached; of the 461 not reached, 56 are proven unreachable\n", "", 0 },
+        { { "-t", radix8, "-c", "div:inttestvectors" }, "inttestvectors: 100 quotients, 0 mismatched; 53 of 808 reachable keys reached; of the 755 not reached, 5 are proven unreachable\n", "", 0 },
     };
     expect_runs(cases, sizeof cases / sizeof cases[0]);
     run_options opt;
@@ -271,7 +291,7 @@ TEST_F(Srtdiv, TheShippedVectorFiles)
         EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
                   "inttestvectors:1: 0000000000000001_0000000000000001_0000000000000001: model gives 0000000000000000\n");
         EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1),
-                  "inttestvectors: 100 remainders, 99 mismatched; 85 of 546 reachable keys reached, 56 of them proven unreachable\n");
+                  "inttestvectors: 100 remainders, 99 mismatched; 85 of 546 reachable keys reached; of the 461 not reached, 56 are proven unreachable\n");
     }
 }
 
@@ -289,21 +309,21 @@ TEST_F(Srtdiv, MismatchesAndTheBrokenTable)
     static const run_case cases[] = {
         { { "-c", "quot" },
           "quot:2: 0000000000000064_0000000000000007_000000000000000f: model gives 000000000000000e\n"
-          "quot: 4 quotients, 1 mismatched; 7 of 546 reachable keys reached, 56 of them proven unreachable\n", "", 1 },
+          "quot: 4 quotients, 1 mismatched; 7 of 546 reachable keys reached; of the 539 not reached, 56 are proven unreachable\n", "", 1 },
         { { "-t", broken, "-c", "quot" },
           "quot:1: 0000000000000064_0000000000000007_000000000000000e: model gives 0000000000000005\n"
           "quot:2: 0000000000000064_0000000000000007_000000000000000f: model gives 0000000000000005\n"
-          "quot: 4 quotients, 2 mismatched; 6 of 546 reachable keys reached, 0 of them proven unreachable\n", "", 1 },
-        { { "--xlen", "8", "-c", "div:q8" }, "q8: 3 quotients, 0 mismatched; 7 of 546 reachable keys reached, 81 of them proven unreachable\n", "", 0 },
+          "quot: 4 quotients, 2 mismatched; 6 of 546 reachable keys reached; of the 540 not reached, 0 are proven unreachable\n", "", 1 },
+        { { "--xlen", "8", "-c", "div:q8" }, "q8: 3 quotients, 0 mismatched; 7 of 546 reachable keys reached; of the 539 not reached, 81 are proven unreachable\n", "", 0 },
         { { "--xlen", "8", "-u", "-c", "divu:q8" },
           "q8:2: 80_ff_80: model gives 00\n"
           "q8:3: 9c_07_f2: model gives 16\n"
-          "q8: 3 quotients, 2 mismatched; 7 of 546 reachable keys reached, 81 of them proven unreachable\n", "", 1 },
-        { { "-c", "divw:w" }, "w: 3 quotients, 0 mismatched; 9 of 546 reachable keys reached, 56 of them proven unreachable\n", "", 0 },
+          "q8: 3 quotients, 2 mismatched; 7 of 546 reachable keys reached; of the 539 not reached, 81 are proven unreachable\n", "", 1 },
+        { { "-c", "divw:w" }, "w: 3 quotients, 0 mismatched; 9 of 546 reachable keys reached; of the 537 not reached, 56 are proven unreachable\n", "", 0 },
         { { "-c", "divuw:w" },
           "w:2: ffffffff80000000_ffffffffffffffff_ffffffff80000000: model gives 0000000000000000\n"
           "w:3: fffffffffffffff9_0000000000000002_fffffffffffffffd: model gives 000000007ffffffc\n"
-          "w: 3 quotients, 2 mismatched; 9 of 546 reachable keys reached, 56 of them proven unreachable\n", "", 1 },
+          "w: 3 quotients, 2 mismatched; 9 of 546 reachable keys reached; of the 537 not reached, 56 are proven unreachable\n", "", 1 },
     };
     expect_runs(cases, sizeof cases / sizeof cases[0]);
 }
@@ -320,7 +340,7 @@ TEST_F(Srtdiv, BadVectorFiles)
     write("e\x1b[2J", "0000000000000064_0000000000000007_000000000000000e\n");
     static const run_case cases[] = {
         // a name's control bytes reach neither the terminal nor the message
-        { { "-c", "div:e\x1b[2J" }, "e\\x1b[2J: 1 quotient, 0 mismatched; 3 of 546 reachable keys reached, 56 of them proven unreachable\n", "", 0 },
+        { { "-c", "div:e\x1b[2J" }, "e\\x1b[2J: 1 quotient, 0 mismatched; 3 of 546 reachable keys reached; of the 543 not reached, 56 are proven unreachable\n", "", 0 },
         { { "-c", "div:n\x1b[2J" }, "", "srtdiv: n\\x1b[2J: No such file or directory\n", 2 },
         // The file first: a missing one is missing whatever its operation.
         { { "-c", "nosuch" }, "", "srtdiv: nosuch: No such file or directory\n", 2 },
@@ -403,6 +423,22 @@ TEST_F(Srtdiv, DiagramWithThePath)
     EXPECT_EQ(r.out, "quotient  0x000000000000000e 14\nremainder 0x0000000000000002 2\n");
     EXPECT_EQ(r.err, "srtdiv: write error: /nonexistent/p.svg: No such file or directory\n");
     EXPECT_EQ(r.status, 1);
+    // The results not written: no diagram either, and the table refused as its file stays whole.
+    for (out_to o : { out_to::dev_full, out_to::closed }) {
+        std::filesystem::remove(dir + "/p.svg");
+        opt.out = o;
+        r = run({ srtdiv, "-v", "--svg", "p.svg", "100", "7" }, opt);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("srtdiv: write error: ", 0), 0u) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir + "/p.svg"));
+    }
+    write("t.vh", "// a table\n");
+    opt.out = out_to::pipe;
+    r = run({ srtdiv, "-t", "t.vh", "--svg", "t.vh", "100", "7" }, opt);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    std::ifstream kept(dir + "/t.vh");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), "// a table\n");
 }
 
 TEST_F(Srtdiv, FailedWriteOfACheck)

@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 static const std::string srtprove = SRTPROVE_PATH;
@@ -365,6 +366,7 @@ static const struct {
                     "echo 'SAT proof finished - model found: FAIL!' >yosys.log\n"
                     "if [ -f \"$CX\" ]; then cp \"$CX\" cx.vcd; fi\n" },
     { "silent", "echo 'Solving problem' >yosys.log\n" },
+    { "logless", "exit 0\n" },
     { "failing", "echo 'ERROR: no proof here' >&2\nexit 3\n" },
     { "sleeping", "echo $$ >\"$RECORD/pid\"\nexec sleep 30\n" },
 };
@@ -489,6 +491,7 @@ TEST(ProveProgram, NoVerdict)
         { "none", {}, "srtprove: cannot run yosys: No such file or directory\n" },
         { "failing", {}, "ERROR: no proof here\nsrtprove: yosys failed (exit 3)\n" },
         { "silent", {}, "srtprove: no verdict in Yosys's log\n" },
+        { "logless", {}, "srtprove: yosys exited 0 but wrote no log\n" },
         { "disproving", {}, "srtprove: no verdict in Yosys's log\n" },  // no cx.vcd
         { "sleeping", { "--timeout", "1" }, "srtprove: yosys: no answer in 1 s\n" },
     };
@@ -501,40 +504,75 @@ TEST(ProveProgram, NoVerdict)
     }
 }
 
-// SIGTERM while Yosys runs: Yosys killed, the folder removed, 128 + 15.
+// SIGTERM while Yosys runs: Yosys killed, the folder removed, 128 + 15;
+// with TMPDIR absolute, and relative to a working folder that srtprove
+// leaves for Yosys's.
 TEST(ProveProgram, Signal)
 {
-    prove_env e;
-    std::vector<std::string> argv = e.argv("sleeping", {});
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char *> a;
-        for (const std::string &s : argv)
-            a.push_back(const_cast<char *>(s.c_str()));
-        a.push_back(nullptr);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execv(a[0], a.data());
-        _exit(127);
+    for (bool relative : { false, true }) {
+        SCOPED_TRACE(relative ? "TMPDIR relative" : "TMPDIR absolute");
+        prove_env e;
+        std::vector<std::string> argv = e.argv("sleeping", {});
+        if (relative)
+            for (std::string &a : argv)
+                if (a == "TMPDIR=" + e.tmp)
+                    a = "TMPDIR=tmp";
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(e.dir.c_str()) != 0)
+                _exit(127);
+            std::vector<char *> a;
+            for (const std::string &s : argv)
+                a.push_back(const_cast<char *>(s.c_str()));
+            a.push_back(nullptr);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execv(a[0], a.data());
+            _exit(127);
+        }
+        std::string pid_file = e.record + "/pid";
+        for (int i = 0; i < 1000 && file_text(pid_file).empty(); i++)
+            usleep(10000);
+        std::string fake = file_text(pid_file);
+        ASSERT_FALSE(fake.empty());
+        kill(pid, SIGTERM);
+        int ws;
+        waitpid(pid, &ws, 0);
+        ASSERT_TRUE(WIFEXITED(ws));
+        EXPECT_EQ(WEXITSTATUS(ws), 128 + SIGTERM);
+        EXPECT_TRUE(e.tmp_empty());
+        // the fake's group was killed with it: gone, or a zombie not yet reaped
+        std::string stat = "/proc/" + std::to_string(std::stol(fake)) + "/stat";
+        for (int i = 0; i < 100 && std::filesystem::exists(stat) && file_text(stat).find(") Z ") == std::string::npos; i++)
+            usleep(10000);
+        std::string state = std::filesystem::exists(stat) ? file_text(stat) : "";
+        EXPECT_TRUE(state.empty() || state.find(") Z ") != std::string::npos) << state;
     }
-    std::string pid_file = e.record + "/pid";
-    for (int i = 0; i < 1000 && file_text(pid_file).empty(); i++)
-        usleep(10000);
-    std::string fake = file_text(pid_file);
-    ASSERT_FALSE(fake.empty());
-    kill(pid, SIGTERM);
-    int ws;
-    waitpid(pid, &ws, 0);
-    ASSERT_TRUE(WIFEXITED(ws));
-    EXPECT_EQ(WEXITSTATUS(ws), 128 + SIGTERM);
+}
+
+// Run from a folder it may enter but not read: srtprove still finds its way
+// back from Yosys's. Root reads every folder, so root runs it without the
+// capabilities that let it.
+TEST(ProveProgram, FolderItMayNotRead)
+{
+    prove_env e;
+    std::string locked = e.dir + "/locked";
+    std::filesystem::create_directories(locked);
+    ASSERT_EQ(chmod(locked.c_str(), 0311), 0);
+    std::vector<std::string> argv = e.argv("proving", {});
+    if (geteuid() == 0) {
+        if (!std::filesystem::exists("/usr/bin/setpriv"))
+            GTEST_SKIP() << "root, and no setpriv to drop the right to read every folder";
+        argv.insert(argv.begin(), { "/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search" });
+    }
+    run_options o;
+    o.dir = locked.c_str();
+    run_result r = run(argv, o);
+    chmod(locked.c_str(), 0755);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(e.tmp_empty());
-    // the fake's group was killed with it: gone, or a zombie not yet reaped
-    std::string stat = "/proc/" + std::to_string(std::stol(fake)) + "/stat";
-    for (int i = 0; i < 100 && std::filesystem::exists(stat) && file_text(stat).find(") Z ") == std::string::npos; i++)
-        usleep(10000);
-    std::string state = std::filesystem::exists(stat) ? file_text(stat) : "";
-    EXPECT_TRUE(state.empty() || state.find(") Z ") != std::string::npos) << state;
 }
 
 // Bad calls and files: exit 2 before any Yosys runs; help, version, a full disk.
@@ -542,6 +580,10 @@ TEST(ProveProgram, BadCalls)
 {
     prove_env e;
     put_file("radix8.vh", file_text(std::string(GRID_DIR) + "/r8a7d3f3w8.vh"));
+    srt_table wide;
+    wide.m = model(2, 1, 9, 4, 8, true);
+    wide.digit.assign((size_t)key_count(wide.m), 0);
+    put_file("keys17.vh", case_form(wide));
     static const struct {
         std::vector<std::string> args;
         const char *err;
@@ -556,14 +598,32 @@ TEST(ProveProgram, BadCalls)
         { { "-r", "4", "-t", "RADIX8" }, nullptr },
         { { "-t", "missing.vh" }, "srtprove: missing.vh: No such file or directory\n" },
         { { "--rtl", "nowhere" }, "srtprove: nowhere/srtdiv.v: No such file or directory\n" },
+        { { "--rtl", "" }, "srtprove: --rtl takes a folder, not \"\"\nTry 'srtprove --help' for more information.\n" },
+        { { "-t", "" },
+          "srtprove: -t takes a table's file name, not \"\"\nTry 'srtprove --help' for more information.\n" },
+        // an option that takes a value, given twice in any spelling
+        { { "-t", "RADIX8", "-t", "RADIX8" },
+          "srtprove: option \"-t\" given twice\nTry 'srtprove --help' for more information.\n" },
+        { { "--xlen", "8", "--xlen=16" },
+          "srtprove: option \"--xlen\" given twice\nTry 'srtprove --help' for more information.\n" },
+        { { "-k1", "-k", "1" }, "srtprove: option \"-k\" given twice\nTry 'srtprove --help' for more information.\n" },
+        { { "--rtl", "a", "--rtl", "a" },
+          "srtprove: option \"--rtl\" given twice\nTry 'srtprove --help' for more information.\n" },
+        // a proof that cannot fit, refused from its key count
+        { { "-r", "2", "-a", "1", "-d", "9", "-w", "8", "-f", "4", "-t", "KEYS17" },
+          "srtprove: a table of 131072 keys (2^17): its proof would hold about 2 GB in Yosys; srtprove proves "
+          "tables of up to 2^16 keys\n" },
+        { { "--run", "-r", "2", "-a", "1", "-d", "9", "-w", "8", "-f", "4", "-t", "KEYS17" },
+          "srtprove: a table of 131072 keys (2^17): its proof would hold about 2 GB in Yosys; srtprove proves "
+          "tables of up to 2^16 keys\n" },
         { { "extra" }, "srtprove: no operands: \"extra\"\nTry 'srtprove --help' for more information.\n" },
         { { "-x" }, "srtprove: unknown option \"-x\"\nTry 'srtprove --help' for more information.\n" },
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = c.args;
         for (std::string &a : args)
-            if (a == "RADIX8")
-                a = scratch() + "/radix8.vh";
+            if (a == "RADIX8" || a == "KEYS17")
+                a = scratch() + (a == "RADIX8" ? "/radix8.vh" : "/keys17.vh");
         run_options o;
         o.dir = scratch().c_str();
         run_result r = run(e.argv("proving", args), o);

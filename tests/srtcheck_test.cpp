@@ -345,6 +345,12 @@ TEST(Srtcheck, BadOptionsAndFiles)
         { { "-nr" }, "option \"-r\" needs a value" },
         { { "--svg" }, "option \"--svg\" needs a value" },
         { { "a", "b\x1b[2J" }, "one table at a time: \"b\\x1b[2J\"" },
+        // an option that takes a value, given twice in any spelling
+        { { "-r", "4", "-r", "8" }, "option \"-r\" given twice" },
+        { { "-r4", "-nr", "4" }, "option \"-r\" given twice" },
+        { { "--svg", "a.svg", "--svg=b.svg" }, "option \"--svg\" given twice" },
+        { { "--code", "signed", "--code", "signed" }, "option \"--code\" given twice" },
+        { { "--svg", "" }, "--svg takes a file name, not \"\"" },
     };
     for (const auto &c : cases) {
         std::vector<std::string> argv = c.args;
@@ -358,6 +364,29 @@ TEST(Srtcheck, BadOptionsAndFiles)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.status, 2) << c.args[0];
     }
+    // An empty name, and a diagram that would overwrite its table: refused, the table kept.
+    put_file("t.vh", plagen_table());
+    run_options here;
+    here.dir = scratch().c_str();
+    static const struct { std::vector<std::string> args; const char *err; } refused[] = {
+        { { "" }, "a table's file name, or - for standard input, not \"\"" },
+        { { "--svg", "t.vh", "t.vh" }, "--svg t.vh would overwrite the table t.vh" },
+        { { "--svg", "./t.vh", "--margins", "t.vh" }, "--svg ./t.vh would overwrite the table t.vh" },
+    };
+    for (const auto &c : refused) {
+        std::vector<std::string> argv = c.args;
+        argv.insert(argv.begin(), srtcheck);
+        run_result r = run(argv, here);
+        EXPECT_EQ(r.err, "srtcheck: " + std::string(c.err) + "\nTry 'srtcheck --help' for more information.\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(file_text(scratch() + "/t.vh"), plagen_table());
+    }
+    run_result r = run({ "/bin/sh", "-c", "exec \"$0\" --svg t.vh <t.vh", srtcheck }, here);
+    EXPECT_EQ(r.err, "srtcheck: --svg t.vh would overwrite the table on standard input\n"
+                     "Try 'srtcheck --help' for more information.\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(file_text(scratch() + "/t.vh"), plagen_table());
     static const struct { const char *file, *err; } files[] = {
         { "no-such-file", "no-such-file: No such file or directory" },
         { ".", ".: Is a directory" },
@@ -495,6 +524,18 @@ TEST(Srtcheck, FailedWritesAreReported)
         run_result r = run(argv, o);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.status, 1);
+    }
+    // The report not written: nothing after it, not the margins, not the diagram.
+    for (out_to out : { out_to::dev_full, out_to::closed }) {
+        std::string svg = scratch() + "/unwritten.svg";
+        std::filesystem::remove(svg);
+        run_options o;
+        o.out = out;
+        run_result r = run({ srtcheck, "--margins", "--svg", svg, table }, o);
+        EXPECT_EQ(r.err, out == out_to::dev_full ? "srtcheck: write error: No space left on device\n"
+                                                 : "srtcheck: write error: Bad file descriptor\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_FALSE(std::filesystem::exists(svg));
     }
 }
 
