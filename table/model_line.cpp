@@ -3,7 +3,7 @@
 
 #include "cli.h"
 #include "scan.h"
-#include "options.h"
+#include "model_fields.h"
 
 #include <string>
 #include <vector>
@@ -16,9 +16,14 @@ std::string model_line(const srt_model &m)
 
 std::string model_args(const srt_model &m)
 {
-    return "-r " + std::to_string(m.radix) + " -a " + std::to_string(m.a) + " -d " + std::to_string(m.dbits) +
-           " -w " + std::to_string(m.wbits) + " -f " + std::to_string(m.fbits) + (m.carry_save ? "" : " -n") +
-           (m.signed_code ? " --code signed" : "");
+    std::string s;
+    for (const model_field &f : model_fields) {
+        if (f.form == field_form::number)
+            s += std::string(s.empty() ? "" : " ") + f.flag + " " + std::to_string(m.*f.number);
+        else if (f.form == field_form::flag ? !m.carry_save : m.signed_code)
+            s += std::string(" ") + f.flag + (f.form == field_form::code ? " signed" : "");
+    }
+    return s;
 }
 
 bool same_model(const srt_model &x, const srt_model &y)
@@ -47,32 +52,26 @@ static std::vector<std::string> words_of(const std::string &s)
 // The options after "model:", in the writer's order.
 static bool parse_line(const std::string &rest, int line, srt_model *m, read_error *e)
 {
-    static const struct { const char *name; int srt_model::*field; } fields[] = {
-        { "-r", &srt_model::radix },
-        { "-a", &srt_model::a },
-        { "-d", &srt_model::dbits },
-        { "-w", &srt_model::wbits },
-        { "-f", &srt_model::fbits },
-    };
     static const char form[] = "a model line names -r R -a A -d D -w W -f F, then -n and --code signed if need be";
     std::vector<std::string> w = words_of(rest);
     *m = srt_model{};
     size_t i = 0;
-    for (const auto &f : fields) {
-        if (i + 1 >= w.size() || w[i] != f.name)
-            return read_fail(e, line, std::string(form) + "; expected " + f.name + ", found " +
-                                     (i < w.size() ? shown(w[i]) : "the end of the line"));
-        if (!small_int(w[i + 1].c_str(), &(m->*f.field)))
-            return read_fail(e, line, std::string(f.name) + " " + shown(w[i + 1]) + ": not a whole number of up to six digits");
-        i += 2;
-    }
-    if (i < w.size() && w[i] == "-n") {
-        m->carry_save = false;
-        i++;
-    }
-    if (i + 1 < w.size() && w[i] == "--code" && w[i + 1] == "signed") {
-        m->signed_code = true;
-        i += 2;
+    for (const model_field &f : model_fields) {
+        if (f.form == field_form::number) {
+            if (i + 1 >= w.size() || w[i] != f.flag)
+                return read_fail(e, line, std::string(form) + "; expected " + f.flag + ", found " +
+                                         (i < w.size() ? shown(w[i]) : "the end of the line"));
+            if (!small_int(w[i + 1].c_str(), &(m->*f.number)))
+                return read_fail(e, line, std::string(f.flag) + " " + shown(w[i + 1]) +
+                                         ": not a whole number of up to six digits");
+            i += 2;
+        } else if (f.form == field_form::flag && i < w.size() && w[i] == f.flag) {
+            m->carry_save = false;
+            i++;
+        } else if (f.form == field_form::code && i + 1 < w.size() && w[i] == f.flag && w[i + 1] == "signed") {
+            m->signed_code = true;
+            i += 2;
+        }
     }
     if (i < w.size())
         return read_fail(e, line, std::string(form) + "; found " + shown(w[i]));

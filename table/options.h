@@ -3,13 +3,11 @@
 #define TABLE_OPTIONS_H
 #include <string>
 
+#include "model_fields.h"
 #include "srt_table.h"
 
-// The help lines of -r, -a, -d, -w, -f, -n and --code.
-extern const char model_usage[];
-
-// getopt_long's value for --code; a program's own long options come after it.
-enum { OPT_CODE = 256, OPT_FIRST_OWN };
+// The help lines of -r, -a, -d, -w, -f, -n and --code, from model_fields.
+extern const char *const model_usage;
 
 // The model as the options give it.
 struct model_options {
@@ -22,9 +20,6 @@ struct model_options {
 // model option, 0 when it is none, -1 when its value is not a whole number
 // of up to six digits (then *why says so).
 int model_option(int c, const char *arg, model_options *o, std::string *why);
-
-// A whole number of up to six digits, with an optional minus, into *x.
-bool small_int(const char *s, int *x);
 
 // The default that follows another option: -a from the radix.
 void model_defaults(model_options *o);
