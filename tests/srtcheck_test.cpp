@@ -306,6 +306,23 @@ TEST(Srtcheck, BadInputNamesTheLine)
         { "empty", {}, "", "table.v: empty input" },
         { "only comments", {}, "# nothing\n// here\n/* at all */\n", "table.v: empty input" },
         { "an open comment", {}, "# rows\n/* never\nclosed\n", "table.v:2: unterminated /* comment" },
+        // A model line is read where the writers put it, or refused: never
+        // passed over, leaving the default model to take the blame.
+        { "a model line after a block comment, read", {}, "/* radix 8 */\n// model: -r 8 -a 7 -d 3 -w 8 -f 3\n" + p,
+          "table.v:4: key \"10'b000_0000000\" has 10 bits; the table's keys have 11" },
+        { "a model line capitalised", {}, "// Model: -r 8 -a 7 -d 3 -w 8 -f 3\n" + p,
+          "table.v:1: a model line is written \"model:\" in lower case, not \"Model:\"" },
+        { "a model line in a block comment", {}, "/* model: -r 8 -a 7 -d 3 -w 8 -f 3 */\n" + p,
+          "table.v:1: a model line in a /* comment: write it \"// model: ...\" on a line of its own before the table" },
+        { "a model line among the rows", {}, one_row + "# model: -r 8 -a 7 -d 3 -w 8 -f 3\n" + rows.substr(12),
+          "table.v:2: a model line after the table has begun: it goes before the table, among the comments that "
+          "open the file" },
+        { "a model line after a row's numbers", {}, one_row + "12 4 -4 -13 # model: -r 4 -a 2 -d 3 -w 7 -f 4 -n\n",
+          "table.v:2: a model line after the table has begun: it goes before the table, among the comments that "
+          "open the file" },
+        { "a model line among the arms", {}, replaced(9, "// model: -r 4 -a 2 -d 3 -w 7 -f 4"),
+          "table.v:9: a model line after the table has begun: it goes before the table, among the comments that "
+          "open the file" },
     };
     for (const auto &c : cases) {
         run_result r = check(c.args, c.text);
