@@ -5,12 +5,14 @@ list(APPEND programs srtdiv)
 # broken_qsel.vh is plagen's table, as this build generates it, with the
 # reachable key 110_0001100 turned from +1 to 0 (inadmissible there, srtcheck
 # rejects it); srtdiv -t with it divides 100 by 7 as 5 remainder 1 (correct:
-# 14 remainder 2), and so must the design with the same file.
+# 14 remainder 2), and so must the design with the same file. lib.sh's
+# break_table breaks it, as it breaks the shell tests' tables.
 set(broken_qsel ${CMAKE_CURRENT_BINARY_DIR}/broken_qsel.vh)
 add_custom_command(OUTPUT ${broken_qsel}
-    COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_BINARY_DIR}/divider/qsel_case.vh -DOUT=${broken_qsel}
-        -P ${CMAKE_CURRENT_SOURCE_DIR}/broken_qsel.cmake
-    DEPENDS qsel_case ${PROJECT_BINARY_DIR}/divider/qsel_case.vh ${CMAKE_CURRENT_SOURCE_DIR}/broken_qsel.cmake)
+    COMMAND bash -c ". \"$1\" && break_table \"$2\" 110_0001100 0000 \"$3\"" - ${CMAKE_CURRENT_SOURCE_DIR}/lib.sh
+        ${PROJECT_BINARY_DIR}/divider/qsel_case.vh ${broken_qsel}
+    DEPENDS qsel_case ${PROJECT_BINARY_DIR}/divider/qsel_case.vh ${CMAKE_CURRENT_SOURCE_DIR}/lib.sh
+    VERBATIM)
 add_custom_target(broken_qsel ALL DEPENDS ${broken_qsel})
 
 # The grid's tables (grid_dir, grid_tables) come from grid.cmake.

@@ -71,3 +71,22 @@ design_params() {
     out=$("$srtdiv" ${2:-} -t "$1" --params) || exit 1
     mapfile -t params < <(grep -v '^XLEN=\|^K=' <<<"$out")
 }
+
+# break_table TABLE KEY CODE OUT: the case form TABLE with KEY's arm (as the
+# writers write the key: 110_0001100) turned to the digit code CODE, into
+# OUT (TABLE itself too). The one way the shell tests and the build break a
+# table on purpose. Fails unless TABLE has one arm for KEY, holding another
+# code: a test of a broken table must not pass on an unbroken one.
+break_table() {
+    local arm="'b$2: q = [0-9]*'b"
+    if [ "$(grep -c "$arm" "$1")" != 1 ]; then
+        echo "$1: not one arm for key $2"
+        exit 1
+    fi
+    if grep -q "$arm$3;" "$1"; then
+        echo "$1: key $2 holds $3 already"
+        exit 1
+    fi
+    sed "/'b$2:/s/'b[01]*;/'b$3;/" "$1" >"$4.new"
+    mv "$4.new" "$4"
+}

@@ -43,12 +43,7 @@ printf '%s\n' "$script" >proof.ys
 case $what in
 table)
     key=$1 code=$2 srtdiv=${3:-}
-    # The arm must be there and hold another code; else the test would
-    # pass on an unbroken table.
-    arm="'b${key}: q = [0-9]*'b"
-    [ "$(grep -c "$arm" qsel_case.vh)" = 1 ] || { echo "no arm for key $key"; exit 1; }
-    grep "$arm$code;" qsel_case.vh && { echo "key $key holds $code already"; exit 1; }
-    sed -i "/'b${key}:/s/'b[01]*;/'b$code;/" qsel_case.vh
+    break_table qsel_case.vh "$key" "$code" qsel_case.vh
     ;;
 design)
     file=$1 from=$2 to=$3

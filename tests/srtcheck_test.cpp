@@ -1,4 +1,5 @@
 // srtcheck end to end: its reports, exit statuses and messages, byte for byte, and its diagram.
+#include "broken.h"
 #include "case_form.h"
 #include "constants_form.h"
 #include "diagram.h"
@@ -40,18 +41,22 @@ static const std::string &plagen_table()
     return text;
 }
 
-// plagen's table with the arms of some keys given other codes.
+// plagen's table with the arms of some keys given other codes, in its own
+// form (case_form writes plagen's bytes).
 static std::string with_codes(const std::vector<std::pair<const char *, const char *>> &edits)
 {
-    std::string t = plagen_table();
-    for (const auto &e : edits) {
-        std::string arm = std::string("10'b") + e.first + ": q = 4'b";
-        size_t at = t.find(arm);
-        EXPECT_NE(at, std::string::npos) << e.first;
-        if (at != std::string::npos)
-            t.replace(at + arm.size(), 4, e.second);
+    srt_model m;
+    srt_table t;
+    read_error e{};
+    EXPECT_TRUE(read_table(plagen_table(), m, &t, &e)) << e.what;
+    for (const auto &edit : edits) {
+        int k = -m.a;
+        while (k < m.a && digit_code(m, k) != edit.second)
+            k++;
+        EXPECT_EQ(digit_code(m, k), edit.second) << edit.first;
+        t = broken_table(t, edit.first, k);
     }
-    return t;
+    return case_form(t);
 }
 
 // The keys of the failure lines of a report, in order.
@@ -188,7 +193,7 @@ TEST(Srtcheck, TablesBuiltFromTheMargins)
         int key = make_key(m, 1, th[2 * m.a + m.a - 1]);
         ASSERT_TRUE(key_reachable(m, key));
         ASSERT_EQ(t.digit[key], 1);
-        t.digit[key] = -1;
+        t = broken_table(t, key, -1);
         rc = check(c.args, case_text(t));
         EXPECT_EQ(failing_keys(rc.out), std::vector<std::string>{ key_name(m, key) }) << c.radix;
         EXPECT_EQ(rc.status, 1);
