@@ -227,7 +227,7 @@ static int bench(uint64_t n, bool is_signed, const divider &d)
 static int parse_args(int argc, char **argv, settings *s)
 {
     enum { OPT_VERSION = OPT_FIRST_OWN, OPT_BENCH, OPT_XLEN, OPT_OP, OPT_SVG, OPT_PARAMS };
-    static const option longopts[] = {
+    const std::vector<option> longopts = model_longopts({
         { "help",    no_argument,       nullptr, 'h' },
         { "version", no_argument,       nullptr, OPT_VERSION },
         { "bench",   required_argument, nullptr, OPT_BENCH },
@@ -235,9 +235,8 @@ static int parse_args(int argc, char **argv, settings *s)
         { "op",      required_argument, nullptr, OPT_OP },
         { "svg",     required_argument, nullptr, OPT_SVG },
         { "params",  no_argument,       nullptr, OPT_PARAMS },
-        { "code",    required_argument, nullptr, OPT_CODE },
-        { nullptr,   0,                 nullptr, 0 },
-    };
+    });
+    const std::string shorts = "+:" + model_shortopts() + "uvt:c:m:k:h";
     const char *xlen = nullptr;
     opterr = 0;
     while (optind < argc) {
@@ -249,7 +248,7 @@ static int parse_args(int argc, char **argv, settings *s)
             optind++;
             continue;
         }
-        int c = getopt_long(argc, argv, "+:r:a:d:w:f:nuvt:c:m:k:h", longopts, nullptr);
+        int c = getopt_long(argc, argv, shorts.c_str(), longopts.data(), nullptr);
         if (c == -1) {
             // At an operand, or past "--", after which all are operands.
             if (optind < argc && (argv[optind][0] != '-' || !argv[optind][1])) {
@@ -260,10 +259,9 @@ static int parse_args(int argc, char **argv, settings *s)
                 s->operands.push_back(argv[optind++]);
             break;
         }
-        std::string why;
-        int taken = model_option(c, optarg, &s->model, &why);
-        if (taken < 0)
-            return usage_error(why);
+        int taken = take_model_option(c, optarg, &s->model);
+        if (taken == 2)
+            return 2;
         if (taken)
             continue;
         switch (c) {

@@ -79,8 +79,7 @@ struct settings {
 static int parse_args(int argc, char **argv, settings *s)
 {
     enum { OPT_XLEN = OPT_FIRST_OWN, OPT_RTL, OPT_TIMEOUT, OPT_RUN, OPT_SCRIPT, OPT_VERSION };
-    static const struct option longs[] = {
-        { "code", required_argument, nullptr, OPT_CODE },
+    const std::vector<option> longs = model_longopts({
         { "xlen", required_argument, nullptr, OPT_XLEN },
         { "rtl", required_argument, nullptr, OPT_RTL },
         { "run", no_argument, nullptr, OPT_RUN },
@@ -88,15 +87,14 @@ static int parse_args(int argc, char **argv, settings *s)
         { "timeout", required_argument, nullptr, OPT_TIMEOUT },
         { "help", no_argument, nullptr, 'h' },
         { "version", no_argument, nullptr, OPT_VERSION },
-        { nullptr, 0, nullptr, 0 },
-    };
+    });
+    const std::string shorts = ":" + model_shortopts() + "t:k:h";
     opterr = 0;
     int c;
-    while ((c = getopt_long(argc, argv, ":r:a:d:w:f:nt:k:h", longs, nullptr)) != -1) {
-        std::string why;
-        int taken = model_option(c, optarg, &s->model, &why);
-        if (taken < 0)
-            return usage_error(why);
+    while ((c = getopt_long(argc, argv, shorts.c_str(), longs.data(), nullptr)) != -1) {
+        int taken = take_model_option(c, optarg, &s->model);
+        if (taken == 2)
+            return 2;
         if (taken)
             continue;
         uint64_t x;

@@ -48,6 +48,32 @@ int model_option(int c, const char *arg, model_options *o, std::string *why)
     return 1;
 }
 
+std::string model_shortopts()
+{
+    std::string s;
+    for (const model_field &f : model_fields)
+        if (f.option < OPT_CODE)
+            s += std::string(1, (char)f.option) + (f.form == field_form::number ? ":" : "");
+    return s;
+}
+
+std::vector<option> model_longopts(std::initializer_list<option> own)
+{
+    std::vector<option> v(own);
+    for (const model_field &f : model_fields)
+        if (f.option >= OPT_CODE)
+            v.push_back({ f.flag + 2, f.form == field_form::flag ? no_argument : required_argument, nullptr, f.option });
+    v.push_back({ nullptr, 0, nullptr, 0 });
+    return v;
+}
+
+int take_model_option(int c, const char *arg, model_options *o)
+{
+    std::string why;
+    int taken = model_option(c, arg, o, &why);
+    return taken < 0 ? usage_error(why) : taken;
+}
+
 void model_defaults(model_options *o)
 {
     if (o->given.find('a') == std::string::npos)

@@ -114,24 +114,22 @@ static void print_margins(const srt_table &t)
 static int check(int argc, char **argv)
 {
     enum { OPT_MARGINS = OPT_FIRST_OWN, OPT_SVG, OPT_VERSION };
-    static const struct option longs[] = {
-        { "code", required_argument, nullptr, OPT_CODE },
+    const std::vector<option> longs = model_longopts({
         { "margins", no_argument, nullptr, OPT_MARGINS },
         { "svg", required_argument, nullptr, OPT_SVG },
         { "help", no_argument, nullptr, 'h' },
         { "version", no_argument, nullptr, OPT_VERSION },
-        { nullptr, 0, nullptr, 0 },
-    };
+    });
+    const std::string shorts = ":" + model_shortopts() + "h";
     model_options o;
     bool margins = false;
     const char *svg = nullptr;
     opterr = 0;
     int c;
-    while ((c = getopt_long(argc, argv, ":r:a:d:w:f:nh", longs, nullptr)) != -1) {
-        std::string why;
-        int taken = model_option(c, optarg, &o, &why);
-        if (taken < 0)
-            return usage_error(why);
+    while ((c = getopt_long(argc, argv, shorts.c_str(), longs.data(), nullptr)) != -1) {
+        int taken = take_model_option(c, optarg, &o);
+        if (taken == 2)
+            return 2;
         if (taken)
             continue;
         switch (c) {
