@@ -41,8 +41,8 @@ static const char help_tail[] =
     "  --bench N     divide N pseudo-random pairs, count their iterations\n"
     "  --svg FILE    draw the table's P-D diagram into FILE with the division's\n"
     "                path: a numbered point (d, y) per iteration\n"
-    "  --params      print the design's Verilog parameters for the table, NAME=VALUE\n"
-    "                a line, as iverilog -P, verilator -G and Yosys's chparam take them\n"
+    "  --params      print the design's Verilog parameters, NAME=VALUE a line\n"
+    "                (iverilog -P, verilator -G and Yosys's -chparam take them)\n"
     "  -k K          with --params: iterations a clock, 1 or 2 (default 1)\n"
     "  -h, --help    show this help\n"
     "  --version     show the version\n";

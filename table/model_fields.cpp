@@ -5,14 +5,14 @@
 
 // clang-format off
 const model_field model_fields[] = {
- // option    flag      form                 value     number              lo hi         noun              param         help
-    { 'r',      "-r",     field_form::number,  "RADIX",  &srt_model::radix,  2, 8,         "radix",          "RADIX",      "2, 4 or 8", nullptr },
-    { 'a',      "-a",     field_form::number,  "A",      &srt_model::a,      1, 7,         "largest digit",  "A",          "digits -A..+A, A/(RADIX-1) in (1/2, 1]", "RADIX/2" },
-    { 'd',      "-d",     field_form::number,  "BITS",   &srt_model::dbits,  0, MAX_DBITS, "divisor bits",   "DBITS",      "divisor bits after the leading one", nullptr },
-    { 'w',      "-w",     field_form::number,  "BITS",   &srt_model::wbits,  1, MAX_WBITS, "estimate width", "WBITS",      "width of the residual estimate", nullptr },
-    { 'f',      "-f",     field_form::number,  "BITS",   &srt_model::fbits,  0, MAX_FBITS, "fraction bits",  "FBITS",      "fraction bits of the estimate", nullptr },
-    { 'n',      "-n",     field_form::flag,    nullptr,  nullptr,            0, 1,         "residual form",  "CARRY_SAVE", "the estimate is truncated from a non-redundant residual\n(default: from a carry-save one)", nullptr },
-    { OPT_CODE, "--code", field_form::code,    "CODE",   nullptr,            0, 1,         "digit code",     "ONE_HOT",    "the case form's digit codes: onehot (radix 4, A 2 only, and\nthe default there) or signed (two's complement)", nullptr },
+    // option flag      form                 value    number              lo hi          noun              param         default    help
+    { 'r',      "-r",     field_form::number,  "RADIX", &srt_model::radix,  2, 8,          "radix",          "RADIX",      nullptr,   "2, 4 or 8" },
+    { 'a',      "-a",     field_form::number,  "A",     &srt_model::a,      1, 7,          "largest digit",  "A",          "RADIX/2", "digits -A..+A, A/(RADIX-1) in (1/2, 1]" },
+    { 'd',      "-d",     field_form::number,  "BITS",  &srt_model::dbits,  0, MAX_DBITS,  "divisor bits",   "DBITS",      nullptr,   "divisor bits after the leading one" },
+    { 'w',      "-w",     field_form::number,  "BITS",  &srt_model::wbits,  1, MAX_WBITS,  "estimate width", "WBITS",      nullptr,   "width of the residual estimate" },
+    { 'f',      "-f",     field_form::number,  "BITS",  &srt_model::fbits,  0, MAX_FBITS,  "fraction bits",  "FBITS",      nullptr,   "fraction bits of the estimate" },
+    { 'n',      "-n",     field_form::flag,    nullptr, nullptr,            0, 1,          "residual form",  "CARRY_SAVE", nullptr,   "the estimate is truncated from a non-redundant residual\n(default: from a carry-save one)" },
+    { OPT_CODE, "--code", field_form::code,    "CODE",  nullptr,            0, 1,          "digit code",     "ONE_HOT",    nullptr,   "the case form's digit codes: onehot (radix 4, A 2 only, and\nthe default there) or signed (two's complement)" },
 };
 // clang-format on
 static_assert(sizeof model_fields / sizeof model_fields[0] == MODEL_FIELDS, "a row for every field");

@@ -31,8 +31,8 @@ struct model_field {
     int lo, hi;                // a number's range
     const char *noun;          // the field in messages: "divisor bits"
     const char *param;         // the design's parameter
-    const char *help;          // the help's text; "(default ...)" follows a number's
     const char *default_text;  // a number's default when not srt_model{}'s, else nullptr
+    const char *help;          // the help's text; "(default ...)" follows a number's
 };
 
 // -r -a -d -w -f -n --code, in the model line's order.
