@@ -1,5 +1,6 @@
 # Sourced by the shell tests: the build's files and the tools they need, a
-# scratch directory, and the two checks they make.
+# scratch directory, the two checks they make, the toolkit's programs, the
+# design's parameters for a table, and the one way to break a table.
 
 # The build's programs and files that the suite names in SRT_BUILT (colon
 # separated): ctest cannot build them, so a missing one fails here, by name.
@@ -69,6 +70,7 @@ design_params() {
     srtdiv=$(program srtdiv) || exit 1
     # shellcheck disable=SC2086
     out=$("$srtdiv" ${2:-} -t "$1" --params) || exit 1
+    # shellcheck disable=SC2034 # for the caller
     mapfile -t params < <(grep -v '^XLEN=\|^K=' <<<"$out")
 }
 
