@@ -36,34 +36,20 @@ cxx=$(cache CMAKE_CXX_COMPILER)
     "$src/bench/clocks.cpp" "$build/divider/libsrt_divider.a" "$build/table/libsrt_table.a" \
     "$build/cli/libsrt_cli.a" $(cache CMAKE_EXE_LINKER_FLAGS)
 
-# chparams MODEL: srtdiv.v's parameters for srtgen's options MODEL (plagen's
-# model when empty), as Yosys's -chparam takes them.
+# chparams TABLE K: srtdiv.v's parameters for the table at XLEN 64, K
+# iterations a clock, as srtdiv --params prints them and Yosys's -chparam
+# takes them.
 chparams() {
-    local -A p=([-r]=4 [-d]=3 [-w]=7 [-f]=4)
-    local cs=1 words
-    read -ra words <<<"$1"
-    set -- "${words[@]}"
-    while [ $# -gt 0 ]; do
-        case $1 in
-        -n) cs=0 ;;
-        *) p[$1]=$2; shift ;;
-        esac
-        shift
-    done
-    local a=${p[-a]:-$((p[-r] / 2))}
-    # plagen's codes are one-hot, and srtgen's for radix 4 with digits -2..2.
-    local hot=0
-    [ "${p[-r]}" != 4 ] || [ "$a" != 2 ] || hot=1
-    echo "-chparam RADIX ${p[-r]} -chparam A $a -chparam DBITS ${p[-d]} -chparam WBITS ${p[-w]}" \
-        "-chparam FBITS ${p[-f]} -chparam CARRY_SAVE $cs -chparam ONE_HOT $hot"
+    "$bin/srtdiv" -t "$1" -k "$2" --params | sed 's/^/-chparam /; s/=/ /' | paste -sd ' '
 }
 
 # synth DIR K: the design on DIR/qsel_case.vh, K iterations a clock, into
 # DIR/K.stat (stat of the hierarchy) and DIR/K.ltp (srt_iter's longest path).
 synth() {
-    local dir=$1 k=$2
+    local dir=$1 k=$2 params
+    params=$(chparams "$dir/qsel_case.vh" "$k") || return 1
     yosys -q -l "$dir/$k.log" -p "read_verilog -I$dir $rtl/srtdiv.v $rtl/srt_iter.v $rtl/srt_qsel.v
-        hierarchy -top srtdiv $(chparams "$model") -chparam XLEN 64 -chparam K $k
+        hierarchy -top srtdiv $params
         synth -top srtdiv; tee -q -o $dir/$k.stat stat
         setattr -mod -set keep_hierarchy 1 *srt_iter*; flatten; tee -q -o $dir/$k.ltp ltp -noff *srt_iter*" \
         >/dev/null 2>&1 || { echo "yosys failed, K = $k:"; tail -20 "$dir/$k.log"; return 1; } >&2

@@ -10,6 +10,8 @@ builddir() {
     fi
     build=$(cd "$build" && pwd)
     bin=$build/bin
+    # tests/run_proof.sh and tests/lib.sh find the programs there too.
+    export SRT_BIN=$bin
     local p
     for p in "$@"; do
         if [ ! -x "$bin/$p" ]; then
@@ -19,37 +21,32 @@ builddir() {
     done
 }
 
-# The designs of the test grid (tests/grid.h), in its order: "plagen" for
-# plagen's table, else srtgen's options for the table.
-grid_designs=(
-    "-r 2 -a 1 -d 0 -f 1 -w 4"
-    "-r 2 -n -d 0 -f 0 -w 2"
-    plagen
-    "-r 4 -d 3 -f 4 -w 7"
-    "-r 4 -n -d 3 -f 3 -w 6"
-    "-r 4 -a 3 -d 2 -f 2 -w 6"
-    "-r 8 -a 4 -d 5 -f 7 -w 11"
-    "-r 8 -a 6 -d 4 -f 4 -w 8"
-    "-r 8 -a 7 -d 3 -f 3 -w 8"
-    "-r 2 -a 1 -d 9 -f 1 -w 4"
-)
+# The designs of the test grid, as tests/grid.txt lists them: NAME TABLE
+# MODEL a line (TABLE srtgen, plagen or a file under tests/), comments out.
+grid_lines() {
+    local src
+    src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    grep -v '^#' "$src/tests/grid.txt" | sed 's/  */ /g'
+}
+
+# grid_designs: in the grid's order, "plagen" for plagen's table, else
+# srtgen's options for it (the grid's own tables too: srtgen makes one
+# for any model).
+mapfile -t grid_designs < <(grid_lines | awk '{ if ($2 == "plagen") print "plagen"; else { $1 = $2 = ""; sub(/^  /, ""); print } }')
 
 # grid_tables: one line per grid design, "NAME|TABLE|MODEL", the tables that
 # the test build wrote (build/tests/grid), plagen's as the build writes it,
-# and the non-redundant radix-2 fixture that srtgen does not make.
+# and the fixtures under tests/.
 grid_tables() {
-    local opts name src
+    local name source model src
     src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-    for opts in "${grid_designs[@]}"; do
-        case $opts in
-        plagen) echo "plagen|$build/divider/qsel_case.vh|-r 4 -a 2 -d 3 -f 4 -w 7" ;;
-        "-r 2 -n -d 0 -f 0 -w 2") echo "r2_nonredundant|$src/tests/hdl/qsel_r2_nonredundant.vh|$opts" ;;
-        *)
-            name=$(tr -cd 'a-z0-9' <<<"$opts")
-            echo "$name|$build/tests/grid/$name.vh|$opts"
-            ;;
+    while read -r name source model; do
+        case $source in
+        srtgen) echo "$name|$build/tests/grid/$name.vh|$model" ;;
+        plagen) echo "$name|$build/divider/qsel_case.vh|$model" ;;
+        *) echo "$name|$src/tests/$source|$model" ;;
         esac
-    done
+    done < <(grid_lines)
 }
 
 # machine [TOOL...]: the line that says where the figures after it were

@@ -260,7 +260,7 @@ bool out_printf(const char *fmt, ...)
     return true;
 }
 
-bool out_flush()
+bool out_flushed()
 {
     if (out_failed || out_errno)
         return false;

@@ -70,7 +70,7 @@ bool out_put(const std::string &s);
 bool out_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // Flushes stdout: whether everything so far reached the file, so that a
 // main stops before work whose output could not be written.
-bool out_flush();
+bool out_flushed();
 // Flushes and closes stdout: 0, or 1 after "prog: write error: reason"
 // ("prog: write error: PATH: reason" once out_to_file named it).
 int out_status();

@@ -3,6 +3,8 @@
 // correction, as srtdiv(1) states them.
 #include "divider.h"
 
+#include "model_fields.h"
+
 static uint64_t xlen_mask(int xlen)
 {
     return xlen == 64 ? ~(uint64_t)0 : ((uint64_t)1 << xlen) - 1;
@@ -23,7 +25,7 @@ std::string make_divider(const srt_table &t, int xlen, divider *d)
         if (k < -m.a || k > m.a)
             return "a digit " + std::to_string(k) + " outside -" + std::to_string(m.a) + ".." + std::to_string(m.a);
     // model_error admits exactly the digit sets of the radices 2, 4 and 8.
-    int b = m.radix == 2 ? 1 : m.radix == 4 ? 2 : 3;
+    int b = log_radix(m);
     divider x;
     x.t = t;
     x.xlen = xlen;

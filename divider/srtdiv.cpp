@@ -20,6 +20,7 @@ static const char help_head[] =
     "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] -c [OP:]FILE [--op OP]\n"
     "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] --bench N\n"
     "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] --svg FILE DIVIDEND DIVISOR\n"
+    "       srtdiv [MODEL] [-t FILE] [--xlen N] [-k K] --params\n"
     "Divides XLEN-bit integers as the SRT divider of a selection table does, bit\n"
     "for bit: radix 2, 4 or 8, carry-save or non-redundant residual.\n"
     "Operands are decimal or 0x and at most XLEN/4 hexadecimal digits (the pattern).\n"
@@ -40,6 +41,9 @@ static const char help_tail[] =
     "  --bench N     divide N pseudo-random pairs, count their iterations\n"
     "  --svg FILE    draw the table's P-D diagram into FILE with the division's\n"
     "                path: a numbered point (d, y) per iteration\n"
+    "  --params      print the design's Verilog parameters, NAME=VALUE a line\n"
+    "                (iverilog -P, verilator -G and Yosys's -chparam take them)\n"
+    "  -k K          with --params: iterations a clock, 1 or 2 (default 1)\n"
     "  -h, --help    show this help\n"
     "  --version     show the version\n";
 
@@ -49,6 +53,8 @@ struct settings {
     int xlen = 64;
     const char *table_file = nullptr, *check = nullptr, *mode = nullptr, *op = nullptr, *bench_n = nullptr;
     const char *svg = nullptr;
+    bool params = false;
+    int k = 1, k_given = 0;
     std::vector<const char *> operands;
 };
 
@@ -225,17 +231,17 @@ static int bench(uint64_t n, bool is_signed, const divider &d)
 // The options into *s: -1 to go on, else the exit status.
 static int parse_args(int argc, char **argv, settings *s)
 {
-    enum { OPT_VERSION = OPT_FIRST_OWN, OPT_BENCH, OPT_XLEN, OPT_OP, OPT_SVG };
-    static const option longopts[] = {
+    enum { OPT_VERSION = OPT_FIRST_OWN, OPT_BENCH, OPT_XLEN, OPT_OP, OPT_SVG, OPT_PARAMS };
+    const std::vector<option> longopts = model_longopts({
         { "help",    no_argument,       nullptr, 'h' },
         { "version", no_argument,       nullptr, OPT_VERSION },
         { "bench",   required_argument, nullptr, OPT_BENCH },
         { "xlen",    required_argument, nullptr, OPT_XLEN },
         { "op",      required_argument, nullptr, OPT_OP },
         { "svg",     required_argument, nullptr, OPT_SVG },
-        { "code",    required_argument, nullptr, OPT_CODE },
-        { nullptr,   0,                 nullptr, 0 },
-    };
+        { "params",  no_argument,       nullptr, OPT_PARAMS },
+    });
+    const std::string shorts = "+:" + model_shortopts() + "uvt:c:m:k:h";
     const char *xlen = nullptr;
     options_seen seen;
     opterr = 0;
@@ -248,7 +254,7 @@ static int parse_args(int argc, char **argv, settings *s)
             optind++;
             continue;
         }
-        int c = getopt_long(argc, argv, "+:r:a:d:w:f:nuvt:c:m:h", longopts, nullptr);
+        int c = getopt_long(argc, argv, shorts.c_str(), longopts.data(), nullptr);
         if (c == -1) {
             // At an operand, or past "--", after which all are operands.
             if (optind < argc && (argv[optind][0] != '-' || !argv[optind][1])) {
@@ -261,10 +267,9 @@ static int parse_args(int argc, char **argv, settings *s)
         }
         if (optarg && once(&seen, c, argv))
             return 2;
-        std::string why;
-        int taken = model_option(c, optarg, &s->model, &why);
-        if (taken < 0)
-            return usage_error(why);
+        int taken = take_model_option(c, optarg, &s->model);
+        if (taken == 2)
+            return 2;
         if (taken)
             continue;
         switch (c) {
@@ -287,6 +292,12 @@ static int parse_args(int argc, char **argv, settings *s)
                 return usage_error("--svg takes a file name, not \"\"");
             s->svg = optarg;
             break;
+        case OPT_PARAMS: s->params = true; break;
+        case 'k':
+            if (!parse_choice(optarg, { 1, 2 }, &s->k))
+                return usage_error("-k takes 1 or 2, not " + shown(optarg));
+            s->k_given = 1;
+            break;
         default: return option_error(c, argv);
         }
     }
@@ -299,6 +310,17 @@ static int parse_args(int argc, char **argv, settings *s)
 // The combinations that make no sense: -1 when none, else 2 after the message.
 static int conflicts(const settings &s)
 {
+    if (s.params) {
+        const char *other = s.check ? "-c" : s.bench_n ? "--bench" : s.svg ? "--svg" : s.verbose ? "-v"
+                          : !s.is_signed ? "-u" : s.mode ? "-m" : s.op ? "--op" : nullptr;
+        if (other)
+            return usage_error(std::string("--params prints the design's parameters: no ") + other);
+        if (!s.operands.empty())
+            return usage_error("no operands with --params: " + shown(s.operands[0]));
+        return -1;
+    }
+    if (s.k_given)
+        return usage_error("-k goes with --params");
     if (s.check || s.bench_n) {
         if (s.check && s.bench_n)
             return usage_error("-c and --bench exclude each other");
@@ -333,7 +355,7 @@ static int srtdiv(int argc, char **argv)
     uint64_t n = 0, a = 0, b = 0;
     if (s.bench_n && !parse_count(s.bench_n, UINT64_MAX, &n))
         return usage_error("--bench takes a count, not " + shown(s.bench_n));
-    if (!s.check && !s.bench_n) {
+    if (!s.check && !s.bench_n && !s.params) {
         std::string what = std::string(s.is_signed ? "not a signed " : "not an unsigned ") + std::to_string(s.xlen) +
                            "-bit operand: ";
         if (!parse_operand(s.operands[0], s.is_signed, s.xlen, &a))
@@ -346,6 +368,11 @@ static int srtdiv(int argc, char **argv)
     bool usage;
     if (!load_divider(s.table_file, s.model, s.xlen, table_needs{ true, false }, &d, &why, &usage))
         return usage ? usage_error(why) : fail(2, why);
+    if (s.params) {
+        for (const auto &p : design_params(d.t.m, d.xlen, s.k))
+            out_printf("%s=%d\n", p.first.c_str(), p.second);
+        return out_status();
+    }
     if (s.check)
         return check_file(s, d);
     if (s.bench_n)

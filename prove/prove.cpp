@@ -3,6 +3,7 @@
 
 #include "case_form.h"
 #include "cli.h"
+#include "model_fields.h"
 #include "ratio.h"
 
 #include <algorithm>
@@ -238,15 +239,9 @@ enum { SHORT_EXTRA = 3 };
 
 std::string design_chparams(const divider &d, int k)
 {
-    const srt_model &m = d.t.m;
-    const std::pair<const char *, int> params[] = {
-        { "RADIX", m.radix }, { "A", m.a },         { "DBITS", m.dbits },
-        { "WBITS", m.wbits }, { "FBITS", m.fbits }, { "CARRY_SAVE", m.carry_save },
-        { "ONE_HOT", one_hot(m) }, { "XLEN", d.xlen }, { "K", k },
-    };
     std::string s;
-    for (const auto &p : params)
-        s += std::string(" -chparam ") + p.first + " " + std::to_string(p.second);
+    for (const auto &p : design_params(d.t.m, d.xlen, k))
+        s += " -chparam " + p.first + " " + std::to_string(p.second);
     return s;
 }
 

@@ -15,6 +15,7 @@
 static const char usage_head[] =
     "usage: srtprove [MODEL] [-t FILE] [--xlen N] [-k K] [--rtl DIR] [--timeout S]\n"
     "       srtprove --run [MODEL] [-t FILE] [--xlen 8|16] [-k K] [--rtl DIR] [--timeout S]\n"
+    "       srtprove --run --script [MODEL] [-t FILE] [--xlen 8|16] [-k K]\n"
     "Proves with Yosys's SAT solver, on the Verilog divider (srtdiv.v, srt_iter.v,\n"
     "srt_qsel.v as built into this program) for a selection table, that every\n"
     "division it runs converges: each iteration keeps |w| <= rho d from any\n"
@@ -32,6 +33,9 @@ static const char usage_tail[] =
     "  --run         prove whole runs instead, at XLEN 8 (the default here) or 16:\n"
     "                from a reset and a start with any operands, RISC-V's quotient\n"
     "                and remainder when done rises, at the promised cycle\n"
+    "  --script      with --run: print the Yosys script instead of running it; it\n"
+    "                reads the design's four files and the table, as qsel_case.vh,\n"
+    "                from the working directory\n"
     "  --rtl DIR     prove srtdiv.v, srt_iter.v, srt_qsel.v and srtdiv_run.v from\n"
     "                DIR instead\n"
     "  --timeout S   give each run of Yosys at most S seconds (default 3600)\n"
@@ -68,33 +72,32 @@ struct settings {
     model_options model;
     const char *table = nullptr, *rtl = nullptr;
     int xlen = 0, k = 1, timeout = 3600;  // xlen 0: 64, or 8 with --run
-    bool run = false;
+    bool run = false, script = false;
 };
 
 // The options into *s: -1 to go on, else the exit status.
 static int parse_args(int argc, char **argv, settings *s)
 {
-    enum { OPT_XLEN = OPT_FIRST_OWN, OPT_RTL, OPT_TIMEOUT, OPT_RUN, OPT_VERSION };
-    static const struct option longs[] = {
-        { "code", required_argument, nullptr, OPT_CODE },
+    enum { OPT_XLEN = OPT_FIRST_OWN, OPT_RTL, OPT_TIMEOUT, OPT_RUN, OPT_SCRIPT, OPT_VERSION };
+    const std::vector<option> longs = model_longopts({
         { "xlen", required_argument, nullptr, OPT_XLEN },
         { "rtl", required_argument, nullptr, OPT_RTL },
         { "run", no_argument, nullptr, OPT_RUN },
+        { "script", no_argument, nullptr, OPT_SCRIPT },
         { "timeout", required_argument, nullptr, OPT_TIMEOUT },
         { "help", no_argument, nullptr, 'h' },
         { "version", no_argument, nullptr, OPT_VERSION },
-        { nullptr, 0, nullptr, 0 },
-    };
+    });
+    const std::string shorts = ":" + model_shortopts() + "t:k:h";
     options_seen seen;
     opterr = 0;
     int c;
-    while ((c = getopt_long(argc, argv, ":r:a:d:w:f:nt:k:h", longs, nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, shorts.c_str(), longs.data(), nullptr)) != -1) {
         if (optarg && once(&seen, c, argv))
             return 2;
-        std::string why;
-        int taken = model_option(c, optarg, &s->model, &why);
-        if (taken < 0)
-            return usage_error(why);
+        int taken = take_model_option(c, optarg, &s->model);
+        if (taken == 2)
+            return 2;
         if (taken)
             continue;
         uint64_t x;
@@ -120,6 +123,9 @@ static int parse_args(int argc, char **argv, settings *s)
         case OPT_RUN:
             s->run = true;
             break;
+        case OPT_SCRIPT:
+            s->script = true;
+            break;
         case OPT_TIMEOUT:
             if (!parse_count(optarg, 86400, &x) || x < 1)
                 return usage_error("--timeout " + shown(optarg) + ": a whole number of seconds from 1 to 86400");
@@ -135,6 +141,10 @@ static int parse_args(int argc, char **argv, settings *s)
     }
     if (optind < argc)
         return usage_error("no operands: " + shown(argv[optind]));
+    if (s->script && !s->run)
+        return usage_error("--script prints the whole run's Yosys script: it goes with --run");
+    if (s->script && s->rtl)
+        return usage_error("--script runs no Yosys: the script reads the design from the working directory, not --rtl");
     if (s->run && s->xlen > 16)
         return usage_error("--run proves whole runs at XLEN 8 or 16: beyond, the SAT solver does not finish");
     if (!s->xlen)
@@ -196,6 +206,10 @@ static int prove(int argc, char **argv)
         return fail(2, "a table of " + std::to_string(keys) + " keys (2^" + std::to_string(m.dbits + m.wbits) +
                            "): its proof would hold about " + size + " in Yosys; srtprove proves tables of up to 2^" +
                            std::to_string(MAX_PROOF_KEY_BITS) + " keys");
+    }
+    if (s.script) {
+        out_put(run_script(d, s.k));
+        return out_status();
     }
     std::vector<work_file> rtl;
     if (!sources(s.rtl, &rtl, &why))

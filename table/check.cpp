@@ -1,6 +1,8 @@
 // The estimate model, the keys and the exact admissibility check of a selection table.
 #include "srt_table.h"
 
+#include "model_fields.h"
+
 #include <string>
 
 typedef wide i128;
@@ -70,12 +72,13 @@ std::string range_error(const srt_model &m)
     if (m.a < 1 || 2 * m.a <= m.radix - 1 || m.a > m.radix - 1)
         return "largest digit " + std::to_string(m.a) + ": rho = " + std::to_string(m.a) + "/" +
                std::to_string(m.radix - 1) + " is not in (1/2, 1]";
-    if (m.dbits < 0 || m.dbits > MAX_DBITS)
-        return "divisor bits " + std::to_string(m.dbits) + ": must be 0 to " + std::to_string(MAX_DBITS);
-    if (m.wbits < 1 || m.wbits > MAX_WBITS)
-        return "estimate width " + std::to_string(m.wbits) + ": must be 1 to " + std::to_string(MAX_WBITS);
-    if (m.fbits < 0 || m.fbits > MAX_FBITS)
-        return "fraction bits " + std::to_string(m.fbits) + ": must be 0 to " + std::to_string(MAX_FBITS);
+    // The widths' ranges; the radix and the digit set passed the rules above.
+    for (const model_field &f : model_fields) {
+        if (f.form != field_form::number || (m.*f.number >= f.lo && m.*f.number <= f.hi))
+            continue;
+        return std::string(f.noun) + " " + std::to_string(m.*f.number) + ": must be " + std::to_string(f.lo) +
+               " to " + std::to_string(f.hi);
+    }
     if (m.dbits + m.wbits > MAX_KEY_BITS)
         return std::to_string(m.dbits) + " divisor bits and " + article(m.wbits) + " " + std::to_string(m.wbits) +
                "-bit estimate make more than 2^" + std::to_string(MAX_KEY_BITS) + " keys";

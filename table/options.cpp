@@ -5,49 +5,73 @@
 
 #include <cstring>
 
-const char model_usage[] =
-    "  -r RADIX      2, 4 or 8 (default 4)\n"
-    "  -a A          digits -A..+A, A/(RADIX-1) in (1/2, 1] (default RADIX/2)\n"
-    "  -d BITS       divisor bits after the leading one (default 3)\n"
-    "  -w BITS       width of the residual estimate (default 7)\n"
-    "  -f BITS       fraction bits of the estimate (default 4)\n"
-    "  -n            the estimate is truncated from a non-redundant residual\n"
-    "                (default: from a carry-save one)\n"
-    "  --code CODE   the case form's digit codes: onehot (radix 4, A 2 only, and\n"
-    "                the default there) or signed (two's complement)\n";
-
-// At most six digits: no model needs more.
-bool small_int(const char *s, int *x)
+// The help lines, from the field table: "  -r RADIX      2, 4 or 8 (default 4)".
+static std::string usage_text()
 {
-    long long v;
-    if (!parse_int(s, 999999, &v))
-        return false;
-    *x = (int)v;
-    return true;
+    std::string s;
+    for (const model_field &f : model_fields) {
+        std::string name = std::string(f.flag) + (f.value ? std::string(" ") + f.value : "");
+        std::string help = f.help;
+        if (f.form == field_form::number)
+            help += " (default " + (f.default_text ? f.default_text : std::to_string(srt_model{}.*f.number)) + ")";
+        for (size_t at = 0; (at = help.find('\n', at)) != std::string::npos; at += 17)
+            help.insert(at + 1, 16, ' ');
+        s += "  " + name + std::string(name.size() < 14 ? 14 - name.size() : 1, ' ') + help + "\n";
+    }
+    return s;
 }
+
+static const std::string usage_lines = usage_text();
+const char *const model_usage = usage_lines.c_str();
 
 int model_option(int c, const char *arg, model_options *o, std::string *why)
 {
-    srt_model &m = o->m;
-    int *field = c == 'r' ? &m.radix : c == 'a' ? &m.a : c == 'd' ? &m.dbits : c == 'w' ? &m.wbits
-               : c == 'f' ? &m.fbits : nullptr;
-    if (field) {
-        if (!small_int(arg, field)) {
-            *why = std::string("-") + (char)c + " " + shown(arg) + ": not a whole number of up to six digits";
+    const model_field *f = field_of_option(c);
+    if (!f)
+        return 0;
+    switch (f->form) {
+    case field_form::number:
+        if (!small_int(arg, &(o->m.*f->number))) {
+            *why = std::string(f->flag) + " " + shown(arg) + ": not a whole number of up to six digits";
             return -1;
         }
         o->given += (char)c;
-        return 1;
-    }
-    if (c == 'n')
-        m.carry_save = false;
-    else if (c == OPT_CODE)
+        break;
+    case field_form::flag:
+        o->m.carry_save = false;
+        o->given += (char)c;
+        break;
+    case field_form::code:
         o->code = arg;
-    else
-        return 0;
-    if (c == 'n')
-        o->given += 'n';
+        break;
+    }
     return 1;
+}
+
+std::string model_shortopts()
+{
+    std::string s;
+    for (const model_field &f : model_fields)
+        if (f.option < OPT_CODE)
+            s += std::string(1, (char)f.option) + (f.form == field_form::number ? ":" : "");
+    return s;
+}
+
+std::vector<option> model_longopts(std::initializer_list<option> own)
+{
+    std::vector<option> v(own);
+    for (const model_field &f : model_fields)
+        if (f.option >= OPT_CODE)
+            v.push_back({ f.flag + 2, f.form == field_form::flag ? no_argument : required_argument, nullptr, f.option });
+    v.push_back({ nullptr, 0, nullptr, 0 });
+    return v;
+}
+
+int take_model_option(int c, const char *arg, model_options *o)
+{
+    std::string why;
+    int taken = model_option(c, arg, o, &why);
+    return taken < 0 ? usage_error(why) : taken;
 }
 
 void model_defaults(model_options *o)
@@ -73,17 +97,12 @@ std::string code_error(model_options *o)
 // Where an option given disagrees with the model line at FILE:LINE: "" when none does.
 static std::string disagreement(const model_options &o, const srt_model &l, const std::string &at)
 {
-    static const struct { char letter; int srt_model::*field; } fields[] = {
-        { 'r', &srt_model::radix },
-        { 'a', &srt_model::a },
-        { 'd', &srt_model::dbits },
-        { 'w', &srt_model::wbits },
-        { 'f', &srt_model::fbits },
-    };
-    for (const auto &f : fields) {
-        if (o.given.find(f.letter) != std::string::npos && o.m.*f.field != l.*f.field)
-            return std::string("-") + f.letter + " " + std::to_string(o.m.*f.field) + " given, but " + at +
-                   " names -" + f.letter + " " + std::to_string(l.*f.field);
+    for (const model_field &f : model_fields) {
+        if (f.form != field_form::number || o.given.find((char)f.option) == std::string::npos ||
+            o.m.*f.number == l.*f.number)
+            continue;
+        return std::string(f.flag) + " " + std::to_string(o.m.*f.number) + " given, but " + at + " names " + f.flag +
+               " " + std::to_string(l.*f.number);
     }
     if (o.given.find('n') != std::string::npos && l.carry_save)
         return "-n given, but " + at + " names a carry-save residual (no -n)";

@@ -1,15 +1,16 @@
 // The model options that srtcheck, srtgen, srtdiv and divvec share.
 #ifndef TABLE_OPTIONS_H
 #define TABLE_OPTIONS_H
+#include <getopt.h>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "model_fields.h"
 #include "srt_table.h"
 
-// The help lines of -r, -a, -d, -w, -f, -n and --code.
-extern const char model_usage[];
-
-// getopt_long's value for --code; a program's own long options come after it.
-enum { OPT_CODE = 256, OPT_FIRST_OWN };
+// The help lines of -r, -a, -d, -w, -f, -n and --code, from model_fields.
+extern const char *const model_usage;
 
 // The model as the options give it.
 struct model_options {
@@ -23,8 +24,19 @@ struct model_options {
 // of up to six digits (then *why says so).
 int model_option(int c, const char *arg, model_options *o, std::string *why);
 
-// A whole number of up to six digits, with an optional minus, into *x.
-bool small_int(const char *s, int *x);
+// The shared parse of the model options, from model_fields: a program's
+// optstring holds model_shortopts() ("r:a:d:w:f:n") among its own letters,
+// its longopts are model_longopts({ its own... }), and each option getopt
+// returns goes to take_model_option first:
+//   int taken = take_model_option(c, optarg, &model);
+//   if (taken == 2) return 2;  // the usage error is printed
+//   if (taken) continue;
+std::string model_shortopts();
+// own, then the model's long options (--code), then the end.
+std::vector<option> model_longopts(std::initializer_list<option> own);
+// model_option, the refusal printed as a usage error: 1 when c was a model
+// option and is taken, 0 when it is none, 2 after the usage error.
+int take_model_option(int c, const char *arg, model_options *o);
 
 // The default that follows another option: -a from the radix.
 void model_defaults(model_options *o);

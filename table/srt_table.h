@@ -102,10 +102,12 @@ struct read_error {
 std::string model_line(const srt_model &m);
 // The same options for any model, srt_model{} too.
 std::string model_args(const srt_model &m);
-// Finds the model line among the comment and blank lines that open text:
-// its line number with *m set, 0 when there is none, or -1 with *e filled
-// when it is bad (not of the form above, a second one, or a model that
-// model_error refuses).
+// Finds the model line among the blanks and comments ("//", "#" and
+// "/* */") that open text: its line number with *m set, 0 when there is
+// none, or -1 with *e filled when it is bad: not of the form above, a
+// second one, a model that model_error refuses, or a comment anywhere in
+// text that begins "model:" in any letter case but is not one, being after
+// the table has begun, in a "/*" comment or not in lower case.
 int find_model_line(const std::string &text, srt_model *m, read_error *e);
 // Whether x and y select the same table: the same fields, and the same
 // digit codes (signed_code counts only where the one-hot code applies).

@@ -115,27 +115,25 @@ static void print_margins(const srt_table &t)
 static int check(int argc, char **argv)
 {
     enum { OPT_MARGINS = OPT_FIRST_OWN, OPT_SVG, OPT_VERSION };
-    static const struct option longs[] = {
-        { "code", required_argument, nullptr, OPT_CODE },
+    const std::vector<option> longs = model_longopts({
         { "margins", no_argument, nullptr, OPT_MARGINS },
         { "svg", required_argument, nullptr, OPT_SVG },
         { "help", no_argument, nullptr, 'h' },
         { "version", no_argument, nullptr, OPT_VERSION },
-        { nullptr, 0, nullptr, 0 },
-    };
+    });
+    const std::string shorts = ":" + model_shortopts() + "h";
     model_options o;
     bool margins = false;
     const char *svg = nullptr;
     options_seen seen;
     opterr = 0;
     int c;
-    while ((c = getopt_long(argc, argv, ":r:a:d:w:f:nh", longs, nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, shorts.c_str(), longs.data(), nullptr)) != -1) {
         if (optarg && once(&seen, c, argv))
             return 2;
-        std::string why;
-        int taken = model_option(c, optarg, &o, &why);
-        if (taken < 0)
-            return usage_error(why);
+        int taken = take_model_option(c, optarg, &o);
+        if (taken == 2)
+            return 2;
         if (taken)
             continue;
         switch (c) {
@@ -181,7 +179,7 @@ static int check(int argc, char **argv)
 
     // Each part only while the output so far has been written.
     bool ok = report(t);
-    if (margins && out_flush())
+    if (margins && out_flushed())
         print_margins(t);
     if (out_status())
         return 1;

@@ -1,4 +1,5 @@
 // srtdiv as a user runs it: its exact output, exit status and error messages.
+#include "grid.h"
 #include "run.h"
 #include "scratch.h"
 
@@ -247,6 +248,57 @@ TEST_F(Srtdiv, UsageErrors)
         { { "--xlen", "32", "-c", "divw:v32" }, "divw is a 64-bit machine's: no --xlen 32" },
         { { "-c", "f", "--bench", "1" }, "-c and --bench exclude each other" },
         { { "--bench", "-1" }, "--bench takes a count, not \"-1\"" },
+    });
+}
+
+// --params: the design's parameters for every table of the grid, each at
+// two word lengths and both K, from the model that the grid names.
+TEST_F(Srtdiv, ParamsOfTheGridDesigns)
+{
+    for (const design &g : grid) {
+        for (int xlen : { 8, 64 }) {
+            for (int k : { 1, 2 }) {
+                std::vector<std::string> argv = { srtdiv, "--params", "--xlen", std::to_string(xlen), "-k",
+                                                  std::to_string(k) };
+                // the model options too: a fixture has no model line
+                if (!g.plagen) {
+                    std::istringstream options(g.name);
+                    for (std::string w; options >> w;)
+                        argv.push_back(w);
+                    argv.insert(argv.end(), { "-t", g.table });
+                }
+                const srt_model &m = g.m;
+                const bool hot = m.radix == 4 && m.a == 2 && !m.signed_code;
+                const std::string want = "RADIX=" + std::to_string(m.radix) + "\nA=" + std::to_string(m.a) +
+                                         "\nDBITS=" + std::to_string(m.dbits) + "\nWBITS=" + std::to_string(m.wbits) +
+                                         "\nFBITS=" + std::to_string(m.fbits) + "\nCARRY_SAVE=" +
+                                         (m.carry_save ? "1" : "0") + "\nONE_HOT=" + (hot ? "1" : "0") +
+                                         "\nXLEN=" + std::to_string(xlen) + "\nK=" + std::to_string(k) + "\n";
+                run_result r = run(argv);
+                EXPECT_EQ(r.out, want) << g.name << " " << xlen << " " << k;
+                EXPECT_EQ(r.err, "") << g.name;
+                EXPECT_EQ(r.status, 0) << g.name;
+            }
+        }
+    }
+    // The same table with the model options that name it; the table decides.
+    const char *r8 = "RADIX=8\nA=7\nDBITS=3\nWBITS=8\nFBITS=3\nCARRY_SAVE=1\nONE_HOT=0\nXLEN=64\nK=1\n";
+    const run_case agreeing[] = {
+        { { "-r", "8", "-a", "7", "-t", radix8, "--params" }, r8, "", 0 },
+        { { "-t", radix8, "--code", "signed", "--params" }, r8, "", 0 },
+    };
+    expect_runs(agreeing, sizeof agreeing / sizeof agreeing[0]);
+    expect_usage_errors({
+        { { "--params", "1", "2" }, "no operands with --params: \"1\"" },
+        { { "--params", "-c", "vecs" }, "--params prints the design's parameters: no -c" },
+        { { "--params", "--bench", "1" }, "--params prints the design's parameters: no --bench" },
+        { { "--params", "-v" }, "--params prints the design's parameters: no -v" },
+        { { "--params", "-u" }, "--params prints the design's parameters: no -u" },
+        { { "--params", "--svg", "p.svg" }, "--params prints the design's parameters: no --svg" },
+        { { "--params", "-k", "3" }, "-k takes 1 or 2, not \"3\"" },
+        { { "-k", "2", "1", "2" }, "-k goes with --params" },
+        { { "-t", radix8, "-r", "4", "--params" }, "-r 4 given, but " + radix8 + ":1 names -r 8" },
+        { { "-r", "8", "--params" }, "give -t FILE: srtgen prints a table for this model" },
     });
 }
 

@@ -2,6 +2,7 @@
 // its residual bound on every iteration, its steps, its widths, and tables that fail.
 #include "divider.h"
 #include "vectors.h"
+#include "broken.h"
 #include "grid.h"
 #include "operands.h"
 #include "srt_table.h"
@@ -423,16 +424,11 @@ TEST(Tables, BrokenRadixTwoAndEightTables)
     for (const auto &c : cases) {
         divider dv = divider_of(c.design, c.xlen);
         const srt_model &m = dv.t.m;
-        int key = 0;
-        while (key < key_count(m) && key_name(m, key) != c.key)
-            key++;
-        ASSERT_LT(key, key_count(m)) << c.key;
+        const int key = key_named(dv.t, c.key);
+        ASSERT_GE(key, 0) << c.key;
         ASSERT_TRUE(key_reachable(m, key)) << c.key;
         ASSERT_FALSE(digit_admissible(m, key, c.digit, nullptr)) << c.key << " " << c.digit;
-        srt_table t = dv.t;
-        ASSERT_NE(t.digit[key], c.digit);
-        t.digit[key] = c.digit;
-        ASSERT_EQ(make_divider(t, c.xlen, &dv), "");
+        ASSERT_EQ(make_divider(broken_table(dv.t, key, c.digit), c.xlen, &dv), "");
         bound_check bc;
         bc.dv = &dv;
         bc.keys.assign(key_count(m), 0);

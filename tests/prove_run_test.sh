@@ -16,8 +16,7 @@ model=(-r 2 -a 1 -d 0 -f 1 -w 4)
 status=0
 case $mode in
 broken)
-    sed "s/^\t\t4'b0001: q = 2'b01;\$/\t\t4'b0001: q = 2'b00;/" "$radix2" >broken.vh
-    cmp -s "$radix2" broken.vh && { echo "$radix2: no arm 4'b0001: q = 2'b01;"; exit 1; }
+    break_table "$radix2" 0001 00 broken.vh
     "$srtprove" --run "${model[@]}" -t broken.vh >out 2>err || status=$?
     cp -r "$4" rtl
     sed -i "s/assign C_n = {maj\[W-2:0\], positive};/assign C_n = {maj[W-2:0], 1'b0};/" rtl/srt_iter.v

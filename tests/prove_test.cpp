@@ -453,6 +453,28 @@ TEST(ProveProgram, WhatYosysIsGivenAndWhatItSays)
         EXPECT_EQ(file_text(e.record + "/" + f), file_text(rtl_dir + "/" + f) + "// the copy\n") << f;
 }
 
+// --run --script prints the script that --run gives Yosys, and runs none;
+// the table sets the design's parameters.
+TEST(ProveProgram, ScriptOfTheWholeRun)
+{
+    prove_env e;
+    const std::vector<std::string> args = { "--run", "-t", std::string(GRID_DIR) + "/r8a7d3f3w8.vh", "--xlen", "16",
+                                            "-k", "2" };
+    ASSERT_EQ(run(e.argv("proving", args)).status, 0);
+    const std::string given = file_text(e.record + "/scripts");
+    std::vector<std::string> script = args;
+    script.push_back("--script");
+    run_result r = run(e.argv("proving", script));
+    EXPECT_EQ(r.out, given);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(std::filesystem::exists(e.record + "/args"));
+    EXPECT_NE(r.out.find("hierarchy -top srtdiv_run -chparam RADIX 8 -chparam A 7 -chparam DBITS 3 -chparam WBITS 8 "
+                         "-chparam FBITS 3 -chparam CARRY_SAVE 1 -chparam ONE_HOT 0 -chparam XLEN 16 -chparam K 2\n"),
+              std::string::npos)
+        << r.out;
+}
+
 // A counterexample from Yosys as srtprove prints it; a second, short run
 // looks for one of fewer digits.
 TEST(ProveProgram, Counterexample)
@@ -618,6 +640,11 @@ TEST(ProveProgram, BadCalls)
           "tables of up to 2^16 keys\n" },
         { { "extra" }, "srtprove: no operands: \"extra\"\nTry 'srtprove --help' for more information.\n" },
         { { "-x" }, "srtprove: unknown option \"-x\"\nTry 'srtprove --help' for more information.\n" },
+        { { "--script" }, "srtprove: --script prints the whole run's Yosys script: it goes with --run\n"
+                          "Try 'srtprove --help' for more information.\n" },
+        { { "--run", "--script", "--rtl", "copy" },
+          "srtprove: --script runs no Yosys: the script reads the design from the working directory, not --rtl\n"
+          "Try 'srtprove --help' for more information.\n" },
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = c.args;

@@ -23,8 +23,7 @@ proven"
     ;;
 broken)
     "$srtprove" -t "$3" >out 2>err || status=$?
-    sed "s/^\t\t4'b0001: q = 2'b01;\$/\t\t4'b0001: q = 2'b00;/" "$4" >radix2.vh
-    cmp -s "$4" radix2.vh && { echo "$4: no arm 4'b0001: q = 2'b01;"; exit 1; }
+    break_table "$4" 0001 00 radix2.vh
     "$srtprove" -t radix2.vh --xlen 8 >>out 2>>err || status=$((status + $?))
     want="110_0001100: digit 0 at d = 59/64, y = 25/32: the next residual 25/32 is above rho d = 59/96 by 1/6
 the model's iteration from the same words leaves the bound too: the table is at fault, and srtcheck rejects digit 0 at 110_0001100

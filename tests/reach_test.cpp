@@ -5,6 +5,7 @@
 // on N threads instead, REACH_REPORT=1 for one line of counts per design and
 // word length on stdout, with the proof's time.
 #include "reach.h"
+#include "broken.h"
 #include "grid.h"
 #include "operands.h"
 
@@ -112,16 +113,6 @@ static bool slow_here(const design &g, int xlen)
     (void)xlen;
     return false;
 #endif
-}
-
-// The key that key_name writes as name.
-static int key_of(const char *name)
-{
-    int k = 0;
-    for (const char *c = name; *c; c++)
-        if (*c != '_')
-            k = k * 2 + (*c - '0');
-    return k;
 }
 
 class Soundness : public testing::TestWithParam<size_t> {};
@@ -240,10 +231,7 @@ TEST(Reach, TablesThatLetTheResidualGrowGiveUp)
         { "-r 8 -a 7 -d 3 -f 3 -w 8", "000_00011011", 6 },
     };
     for (const auto &c : cases) {
-        srt_table t = table_of(c.design);
-        int key = key_of(c.key);
-        ASSERT_EQ(key_name(t.m, key), c.key);
-        t.digit[(size_t)key] = c.digit;
+        srt_table t = broken_table(table_of(c.design), c.key, c.digit);
         for (int xlen : xlens) {
             divider d = divider_for(t, xlen);
             key_reach r = reach_keys(d);

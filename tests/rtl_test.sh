@@ -39,10 +39,8 @@ synth) tools=(yosys) ;;
 esac
 need "${tools[@]}"
 
-# The design's parameters from the model options: names and values.
-design_params "$model"
-params=(RADIX="$radix" A="$a" DBITS="$dbits" WBITS="$wbits" FBITS="$fbits" CARRY_SAVE="$carry_save"
-    ONE_HOT="$one_hot")
+# The design's parameters for the table: names and values.
+design_params "$case_file" "$model"
 # shellcheck disable=SC2206
 model_opts=($model)
 

@@ -2,8 +2,8 @@
 # lint, synthesis, traces against srtdiv under Icarus, and the Verilated
 # design against the model; vector files on three of them and broken tables
 # on three. Label hdl: a test that runs only the HDL tools, on the Verilog
-# and on files the build wrote, and so none of the toolkit's own code. The tables are srtgen's from divider_tests.cmake (grid_dir),
-# plagen's as the build writes it, and one fixture that srtgen cannot make.
+# and on files the build wrote (and srtdiv --params for the design's
+# parameters). The designs are the grid's (grid.txt, read by grid.cmake).
 add_executable(rtl_vectors rtl_vectors.cpp)
 target_link_libraries(rtl_vectors PRIVATE srt_divider srt_vectors)
 add_dependencies(rtl_vectors grid_tables qsel_case)
@@ -31,13 +31,8 @@ function(rtl_design name table model)
     endif()
 endfunction()
 
-rtl_design(plagen ${rtl_plagen} "-r 4 -a 2 -d 3 -f 4 -w 7")
-rtl_design(r2_nonredundant ${CMAKE_CURRENT_SOURCE_DIR}/hdl/qsel_r2_nonredundant.vh "-r 2 -n -d 0 -f 0 -w 2")
-foreach(model "-r 2 -a 1 -d 0 -f 1 -w 4" "-r 4 -d 3 -f 4 -w 7" "-r 4 -n -d 3 -f 3 -w 6"
-        "-r 4 -a 3 -d 2 -f 2 -w 6" "-r 8 -a 4 -d 5 -f 7 -w 11" "-r 8 -a 6 -d 4 -f 4 -w 8"
-        "-r 8 -a 7 -d 3 -f 3 -w 8" "-r 2 -a 1 -d 9 -f 1 -w 4")
-    string(REGEX REPLACE "[^a-z0-9]" "" name "${model}")
-    rtl_design(${name} ${grid_dir}/${name}.vh "${model}")
+foreach(name IN LISTS grid_names)
+    rtl_design(${name} ${grid_table_${name}} "${grid_model_${name}}")
 endforeach()
 
 # Icarus on the vector files: plagen's design with K 1, radix 4 with digits

@@ -2,9 +2,11 @@
 # The whole divider (rtl/srtdiv.v) proven by Yosys's SAT solver at a
 # small word length: the assertions of srtdiv_run.v, RISC-V's quotient and
 # remainder at the promised cycle, over every operand pair, signed and
-# unsigned, from a reset with every other register free. TABLE is the case
-# form (srtgen's or plagen's), MODEL its model options in one word ("" for
-# the default), XLEN 8 to 64, K 1 or 2.
+# unsigned, from a reset with every other register free. The Yosys script
+# is srtprove's (srtprove --run --script); the counterexample is checked
+# here, on its own. TABLE is the case form (srtgen's or plagen's), MODEL
+# its model options in one word ("" for the default), XLEN 8 or 16, K 1
+# or 2.
 #   run_proof.sh prove TABLE MODEL XLEN K      proven
 #   run_proof.sh table TABLE MODEL XLEN K KEY CODE [SRTDIV]
 #                                              KEY's arm turned to CODE: not
@@ -15,81 +17,46 @@
 #                                              the line of FILE (srtdiv.v or
 #                                              srt_iter.v) that holds FROM, with
 #                                              FROM turned to TO: likewise
-#   run_proof.sh script TABLE_DIR MODEL XLEN K the Yosys script alone
-# Prints the Yosys script's proof line, the counterexample's operands and
-# results if there is one, and the time. RUN_PROOF_LIMIT (seconds, default
-# none) stops Yosys and fails. Exits 77 (skipped) when Yosys is missing,
-# except under CI=true, where that fails.
+# srtprove is SRT_BIN's (see lib.sh). Prints the Yosys script's proof line,
+# the counterexample's operands and results if there is one, and the time.
+# RUN_PROOF_LIMIT (seconds, default none) stops Yosys and fails. Exits 77
+# (skipped) when Yosys is missing, except under CI=true, where that fails.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 rtl=$(cd "$here/../rtl" && pwd)
 what=$1 table=$2 model=$3 xlen=$4 k=$5
 shift 5
-
-# The design's parameters from the model options.
 . "$here/lib.sh"
-design_params "$model"
-
-# script DIR SRTDIV_V SRT_ITER_V: the proof, the table qsel_case.vh in DIR.
-# Steps: 1 resets, 2 starts, 3 prepares, done at 3 + L, L at most
-# ceil(ceil((XLEN - 1 + t_min) / r_bits) / K) + 2; one step more sees the
-# results hold.
-script() {
-    local rb t_min n most
-    rb=$((radix == 2 ? 1 : radix == 4 ? 2 : 3))
-    t_min=$((a == radix - 1 ? 1 : 2))
-    n=$(((xlen - 1 + t_min + rb - 1) / rb))
-    most=$(((n + k - 1) / k + 2))
-    cat <<EOF
-read_verilog -I $1 $2 $3 $rtl/srt_qsel.v
-read_verilog -formal $rtl/srtdiv_run.v
-hierarchy -top srtdiv_run -chparam RADIX $radix -chparam A $a -chparam DBITS $dbits -chparam WBITS $wbits -chparam FBITS $fbits -chparam CARRY_SAVE $carry_save -chparam ONE_HOT $one_hot -chparam XLEN $xlen -chparam K $k
-proc -norom
-flatten
-opt -full
-wreduce
-opt_clean
-opt -full
-sat -seq $((most + 4)) -set rst 0 -set-at 1 rst 1 -set-at 2 start 1 -set-assumes -prove-asserts -prove-skip 1 -show a -show b -show sign -show quotient -show remainder -show done
-EOF
-}
-
-if [ "$what" = script ]; then
-    script "$table" "$rtl/srtdiv.v" "$rtl/srt_iter.v"
-    exit 0
-fi
+srtprove=$(program srtprove)
 
 need yosys
 case_file=$(cd "$(dirname "$table")" && pwd)/$(basename "$table")
+# The script, made before the table is broken: it depends on the model only.
+# shellcheck disable=SC2086
+script=$("$srtprove" --run --script $model -t "$case_file" --xlen "$xlen" -k "$k")
 scratch
-# Not in the working directory, which an include searches first.
-mkdir table rtl
-cp "$case_file" table/qsel_case.vh
-cp "$rtl/srtdiv.v" "$rtl/srt_iter.v" rtl/
+# Yosys runs here: the script reads the design and the table from here.
+cp "$case_file" qsel_case.vh
+cp "$rtl/srtdiv.v" "$rtl/srt_iter.v" "$rtl/srt_qsel.v" "$rtl/srtdiv_run.v" .
+printf '%s\n' "$script" >proof.ys
 
 case $what in
 table)
     key=$1 code=$2 srtdiv=${3:-}
-    # The arm must be there and hold another code; else the test would
-    # pass on an unbroken table.
-    arm="'b${key}: q = [0-9]*'b"
-    [ "$(grep -c "$arm" table/qsel_case.vh)" = 1 ] || { echo "no arm for key $key"; exit 1; }
-    grep "$arm$code;" table/qsel_case.vh && { echo "key $key holds $code already"; exit 1; }
-    sed -i "/'b${key}:/s/'b[01]*;/'b$code;/" table/qsel_case.vh
+    break_table qsel_case.vh "$key" "$code" qsel_case.vh
     ;;
 design)
     file=$1 from=$2 to=$3
-    [ "$(grep -cF -- "$from" "rtl/$file")" = 1 ] || { echo "$file: not one line holds $from"; exit 1; }
+    [ "$(grep -cF -- "$from" "$file")" = 1 ] || { echo "$file: not one line holds $from"; exit 1; }
     # The fault through awk's index: FROM and TO are plain text.
     awk -v from="$from" -v to="$to" '{
         at = index($0, from)
         if (at) $0 = substr($0, 1, at - 1) to substr($0, at + length(from))
-        print }' "rtl/$file" >fault.v
-    mv fault.v "rtl/$file"
+        print }' "$file" >fault.v
+    mv fault.v "$file"
     ;;
 esac
 
-script table rtl/srtdiv.v rtl/srt_iter.v >proof.ys
 grep '^sat ' proof.ys
 limit=()
 [ -n "${RUN_PROOF_LIMIT:-}" ] && limit=(timeout --foreground "$RUN_PROOF_LIMIT")
@@ -162,7 +129,7 @@ srtdiv_on() {
     echo "$(sed -n 's/^quotient  0x\([0-9a-f]*\) .*/\1/p' <<<"$out") $(sed -n 's/^remainder 0x\([0-9a-f]*\) .*/\1/p' <<<"$out")"
 }
 if [ -n "$srtdiv" ]; then
-    expect "srtdiv, broken table: $(srtdiv_on table/qsel_case.vh)" "srtdiv, broken table: $q_got $r_got"
+    expect "srtdiv, broken table: $(srtdiv_on qsel_case.vh)" "srtdiv, broken table: $q_got $r_got"
     # And RISC-V's results above are the model's on the table unbroken.
     expect "srtdiv: $(srtdiv_on "$case_file")" "srtdiv: $q_want $r_want"
 fi

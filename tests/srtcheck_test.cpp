@@ -1,4 +1,5 @@
 // srtcheck end to end: its reports, exit statuses and messages, byte for byte, and its diagram.
+#include "broken.h"
 #include "case_form.h"
 #include "constants_form.h"
 #include "diagram.h"
@@ -40,18 +41,22 @@ static const std::string &plagen_table()
     return text;
 }
 
-// plagen's table with the arms of some keys given other codes.
+// plagen's table with the arms of some keys given other codes, in its own
+// form (case_form writes plagen's bytes).
 static std::string with_codes(const std::vector<std::pair<const char *, const char *>> &edits)
 {
-    std::string t = plagen_table();
-    for (const auto &e : edits) {
-        std::string arm = std::string("10'b") + e.first + ": q = 4'b";
-        size_t at = t.find(arm);
-        EXPECT_NE(at, std::string::npos) << e.first;
-        if (at != std::string::npos)
-            t.replace(at + arm.size(), 4, e.second);
+    srt_model m;
+    srt_table t;
+    read_error e{};
+    EXPECT_TRUE(read_table(plagen_table(), m, &t, &e)) << e.what;
+    for (const auto &edit : edits) {
+        int k = -m.a;
+        while (k < m.a && digit_code(m, k) != edit.second)
+            k++;
+        EXPECT_EQ(digit_code(m, k), edit.second) << edit.first;
+        t = broken_table(t, edit.first, k);
     }
-    return t;
+    return case_form(t);
 }
 
 // The keys of the failure lines of a report, in order.
@@ -188,7 +193,7 @@ TEST(Srtcheck, TablesBuiltFromTheMargins)
         int key = make_key(m, 1, th[2 * m.a + m.a - 1]);
         ASSERT_TRUE(key_reachable(m, key));
         ASSERT_EQ(t.digit[key], 1);
-        t.digit[key] = -1;
+        t = broken_table(t, key, -1);
         rc = check(c.args, case_text(t));
         EXPECT_EQ(failing_keys(rc.out), std::vector<std::string>{ key_name(m, key) }) << c.radix;
         EXPECT_EQ(rc.status, 1);
@@ -306,6 +311,23 @@ TEST(Srtcheck, BadInputNamesTheLine)
         { "empty", {}, "", "table.v: empty input" },
         { "only comments", {}, "# nothing\n// here\n/* at all */\n", "table.v: empty input" },
         { "an open comment", {}, "# rows\n/* never\nclosed\n", "table.v:2: unterminated /* comment" },
+        // A model line is read where the writers put it, or refused: never
+        // passed over, leaving the default model to take the blame.
+        { "a model line after a block comment, read", {}, "/* radix 8 */\n// model: -r 8 -a 7 -d 3 -w 8 -f 3\n" + p,
+          "table.v:4: key \"10'b000_0000000\" has 10 bits; the table's keys have 11" },
+        { "a model line capitalised", {}, "// Model: -r 8 -a 7 -d 3 -w 8 -f 3\n" + p,
+          "table.v:1: a model line is written \"model:\" in lower case, not \"Model:\"" },
+        { "a model line in a block comment", {}, "/* model: -r 8 -a 7 -d 3 -w 8 -f 3 */\n" + p,
+          "table.v:1: a model line in a /* comment: write it \"// model: ...\" on a line of its own before the table" },
+        { "a model line among the rows", {}, one_row + "# model: -r 8 -a 7 -d 3 -w 8 -f 3\n" + rows.substr(12),
+          "table.v:2: a model line after the table has begun: it goes before the table, among the comments that "
+          "open the file" },
+        { "a model line after a row's numbers", {}, one_row + "12 4 -4 -13 # model: -r 4 -a 2 -d 3 -w 7 -f 4 -n\n",
+          "table.v:2: a model line after the table has begun: it goes before the table, among the comments that "
+          "open the file" },
+        { "a model line among the arms", {}, replaced(9, "// model: -r 4 -a 2 -d 3 -w 7 -f 4"),
+          "table.v:9: a model line after the table has begun: it goes before the table, among the comments that "
+          "open the file" },
     };
     for (const auto &c : cases) {
         run_result r = check(c.args, c.text);

@@ -27,8 +27,8 @@ sim)
         expect "$(vvp -n sim)" "1024 keys, 546 reachable, 0 errors"
     done
     # the bench itself: a table with one reachable key on a wrong digit fails
-    "$1" | sed "s/^\(\t\t10'b000_0001100: q = 4'b\)1000;/\10000;/" >qsel_case.vh
-    cmp -s qsel_case.vh <("$1") && { echo "the edit did not apply"; exit 1; }
+    "$1" >qsel_case.vh
+    break_table qsel_case.vh 000_0001100 0000 qsel_case.vh
     quiet iverilog -Wall -g2005 -I. -o sim "$here/qsel.v" "$here/srtgen_tb.v"
     expect "$(vvp -n sim | tail -1)" "1024 keys, 546 reachable, 1 errors"
     ;;

@@ -431,8 +431,17 @@ TEST(ModelLine, DisagreementAndBadLines)
           "the model line's the reachable estimate 42 (y = 42/16) does not fit in 6 bits: it would wrap around" },
         { {}, "// model: -r 4 -a 2 -d 3 -w 7 -f 4 -n\n\n# model: -r 4 -a 2 -d 3 -w 7 -f 4\n", 3,
           "a second model line (the first is line 1)" },
-        // after the table starts, a comment is only a comment
-        { {}, "\tcase({D[5:3],Wmsbs})\n// model: -r 8\n", 0, "" },
+        // read after a block comment; refused anywhere else, or written otherwise
+        { { "-r", "4" }, "/* a\n table */ // model: -r 8 -a 7 -d 3 -w 8 -f 3\n", 0, "-r 4 given, but t.vh:2 names -r 8" },
+        { {}, "\tcase({D[5:3],Wmsbs})\n// model: -r 8\n", 2,
+          "a model line after the table has begun: it goes before the table, among the comments that open the file" },
+        { {}, "12 4 -4 -13\n#model: -r 8 -a 7 -d 3 -w 8 -f 3\n", 2,
+          "a model line after the table has begun: it goes before the table, among the comments that open the file" },
+        { {}, "# a table\n#  MODEL: -r 8\n", 2, "a model line is written \"model:\" in lower case, not \"MODEL:\"" },
+        { {}, "\n/*model: -r 8 -a 7 -d 3 -w 8 -f 3*/\n", 2,
+          "a model line in a /* comment: write it \"// model: ...\" on a line of its own before the table" },
+        // a comment that only mentions the model is a comment
+        { {}, "// the model: plagen's\n# models: none\n\tcase({D[5:3],Wmsbs})\n", 0, "" },
     };
     for (const auto &c : cases) {
         model_options o;
