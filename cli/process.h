@@ -1,4 +1,4 @@
-// One run of an outside program: no shell, a process group of its own, a time limit.
+// One run of an outside program: no shell, a process group of its own, a time limit, a memory bound.
 #ifndef CLI_PROCESS_H
 #define CLI_PROCESS_H
 #include <csignal>
@@ -23,7 +23,11 @@ struct program_run {
 // child it left in the background ends too. *group holds the group's id
 // while it may run, 0 otherwise, for a handler of SIGINT, SIGTERM or SIGHUP
 // to kill: they are blocked from the start until *group is set, and the
-// program starts with them at their defaults.
-program_run run_program(char *const argv[], int seconds, volatile sig_atomic_t *group);
+// program starts with them at their defaults. max_memory, when not 0, bounds
+// the program's address space (RLIMIT_AS, and below any bound already in
+// force) to that many bytes: past it the program's allocations fail, and
+// it ends as it handles that, often by a signal (SIGABRT, SIGSEGV).
+program_run run_program(char *const argv[], int seconds, volatile sig_atomic_t *group,
+                        unsigned long long max_memory = 0);
 
 #endif
