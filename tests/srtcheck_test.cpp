@@ -447,7 +447,7 @@ TEST(Srtcheck, HostileInputStopsAtOnce)
         { "{ head -c 10485760 /dev/zero | tr '\\0' '~'; echo; } | " + srtcheck,
           "srtcheck: -:1: expected a key, found \"~\"\n" },
         { "{ printf '0 '; head -c 10485760 /dev/zero | tr '\\0' '~'; echo; } | " + srtcheck,
-          "srtcheck: -:1: \"~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~\"... is not a whole number\n" },
+          "srtcheck: -:1: \"" + std::string(64, '~') + "\"... is not a whole number\n" },
     };
     put_file("big.v", std::string(135266305, '\n'));
     run_options o;
