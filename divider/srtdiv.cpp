@@ -324,7 +324,7 @@ static int srtdiv(int argc, char **argv)
     divider d;
     std::string why;
     bool usage;
-    if (!load_divider(s.table_file, s.model, s.xlen, table_needs{ true, false }, &d, &why, &usage))
+    if (!load_divider(s.table_file, s.model, s.xlen, table_needs{ true }, &d, &why, &usage))
         return usage ? usage_error(why) : fail(2, why);
     if (s.check)
         return check_file(s, d);
