@@ -1,4 +1,4 @@
-// One run of an outside program with a deadline, in a process group of its own.
+// One run of an outside program with a deadline, in a process group of its own, its memory bounded.
 #include "process.h"
 
 #include <algorithm>
@@ -46,11 +46,13 @@ static int above_std(int fd)
 
 // In the child, between fork and exec, only calls that are safe there: its
 // own group, the ending signals at their defaults and unblocked, /dev/null
-// in and the pipe out, the memory bound, then the program. A failure's
-// errno goes to report, whose end at exec tells the parent the program runs.
-[[noreturn]] static void become(char *const argv[], int out, int report, unsigned long long max_memory,
+// in and the pipe out, the folder, the memory bound, then the program. A
+// failure's errno goes to report, whose end at exec tells the parent that
+// the program runs.
+[[noreturn]] static void become(char *const argv[], int out, int report, const program_setup &setup,
                                 const sigset_t *ends)
 {
+    unsigned long long max_memory = setup.max_memory;
     int err = 0;
     setpgid(0, 0);
     struct sigaction dfl = {};
@@ -61,6 +63,8 @@ static int above_std(int fd)
     report = above_std(report);
     int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (out < 0 || report < 0 || in < 0 || dup2(out, 1) < 0 || dup2(in, 0) < 0)
+        err = errno;
+    if (!err && setup.dir && chdir(setup.dir) != 0)
         err = errno;
     if (!err && max_memory) {
         rlimit r;
@@ -86,7 +90,7 @@ static int above_std(int fd)
 }
 
 // Starts the program with its output on fd: the process id, or -1 with *err.
-static pid_t start(char *const argv[], int fd, volatile sig_atomic_t *group, unsigned long long max_memory,
+static pid_t start(char *const argv[], int fd, volatile sig_atomic_t *group, const program_setup &setup,
                    int *err)
 {
     int report[2];
@@ -103,7 +107,7 @@ static pid_t start(char *const argv[], int fd, volatile sig_atomic_t *group, uns
     sigprocmask(SIG_BLOCK, &ends, &old);
     pid_t pid = fork();
     if (pid == 0)
-        become(argv, fd, report[1], max_memory, &ends);
+        become(argv, fd, report[1], setup, &ends);
     *err = pid < 0 ? errno : 0;
     if (pid > 0) {
         // Set on both sides: whichever runs first, the group exists before
@@ -131,7 +135,7 @@ static pid_t start(char *const argv[], int fd, volatile sig_atomic_t *group, uns
 }
 
 program_run run_program(char *const argv[], int seconds, volatile sig_atomic_t *group,
-                        unsigned long long max_memory)
+                        const program_setup &setup)
 {
     program_run r{ run_end::failed, 0, {} };
     int fds[2];
@@ -140,7 +144,7 @@ program_run run_program(char *const argv[], int seconds, volatile sig_atomic_t *
         return r;
     }
     int err;
-    pid_t pid = start(argv, fds[1], group, max_memory, &err);
+    pid_t pid = start(argv, fds[1], group, setup, &err);
     close(fds[1]);
     if (pid < 0) {
         close(fds[0]);

@@ -12,13 +12,18 @@
 
 static volatile sig_atomic_t group = -1;
 
-// /bin/sh -c script, for at most seconds, under max_memory bytes (0: none).
-static program_run sh(const std::string &script, int seconds = 20, unsigned long long max_memory = 0)
+// /bin/sh -c script, for at most seconds, under max_memory bytes (0: none),
+// in dir (nullptr: here).
+static program_run sh(const std::string &script, int seconds = 20, unsigned long long max_memory = 0,
+                      const char *dir = nullptr)
 {
     std::string s = script;
     char *argv[] = { const_cast<char *>("sh"), const_cast<char *>("-c"), &s[0], nullptr };
     group = -1;
-    program_run r = run_program(argv, seconds, &group, max_memory);
+    program_setup setup;
+    setup.max_memory = max_memory;
+    setup.dir = dir;
+    program_run r = run_program(argv, seconds, &group, setup);
     EXPECT_EQ(group, 0) << script; // no group left for a handler to kill
     return r;
 }
@@ -45,6 +50,18 @@ TEST(Process, HowARunEnds)
         EXPECT_EQ(r.code, c.code) << c.script;
         EXPECT_EQ(r.out, c.out) << c.script;
     }
+    // its own working directory, this one's unchanged
+    char here[4096];
+    ASSERT_TRUE(getcwd(here, sizeof here));
+    EXPECT_EQ(sh("pwd", 20, 0, "/").out, "/\n");
+    char now[4096];
+    ASSERT_TRUE(getcwd(now, sizeof now));
+    EXPECT_STREQ(now, here);
+    program_run gone = sh("echo ran", 20, 0, "/nonexistent");
+    EXPECT_EQ(gone.end, run_end::cannot_run);
+    EXPECT_EQ(gone.code, ENOENT);
+    EXPECT_EQ(gone.out, "");
+
     char missing[] = "/nonexistent/program";
     char *argv[] = { missing, nullptr };
     program_run r = run_program(argv, 5, &group);
