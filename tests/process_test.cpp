@@ -76,10 +76,12 @@ TEST(Process, OutputIsBounded)
 {
     program_run r = sh("head -c 1000000 /dev/zero | tr '\\0' a; echo; echo end");
     EXPECT_EQ(r.end, run_end::exited);
+    ASSERT_EQ(r.out.size(), (size_t)MAX_RUN_OUTPUT); // before a diff of megabytes
     EXPECT_EQ(r.out, std::string(MAX_RUN_OUTPUT, 'a'));
     r = sh("exec yes", 1);
     EXPECT_EQ(r.end, run_end::timed_out);
     EXPECT_EQ(r.code, 1);
+    ASSERT_EQ(r.out.size(), (size_t)MAX_RUN_OUTPUT);
     std::string lines;
     while (lines.size() < MAX_RUN_OUTPUT)
         lines += "y\n";
