@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -49,8 +52,8 @@ static int above_std(int fd)
 // in and the pipe out, the folder, the memory bound, then the program. A
 // failure's errno goes to report, whose end at exec tells the parent that
 // the program runs.
-[[noreturn]] static void become(char *const argv[], int out, int report, const program_setup &setup,
-                                const sigset_t *ends)
+[[noreturn]] static void become(const char *path, char *const argv[], int out, int report,
+                                const program_setup &setup, const sigset_t *ends)
 {
     unsigned long long max_memory = setup.max_memory;
     int err = 0;
@@ -80,7 +83,7 @@ static int above_std(int fd)
     }
     if (!err) {
         sigprocmask(SIG_UNBLOCK, ends, nullptr);
-        execvp(argv[0], argv);
+        execv(path, argv);
         err = errno;
     }
     if (report >= 0)
@@ -89,10 +92,47 @@ static int above_std(int fd)
     _exit(127);
 }
 
+// The file that runs for name: name itself when it holds a slash, else the
+// first executable file of that name in a folder of PATH (the current one
+// for an empty entry). Found here, before fork, and run with execv: execvp
+// would hand a file it cannot run to the shell.
+static bool find_program(const char *name, std::string *path, int *err)
+{
+    *err = ENOENT;
+    if (!*name)
+        return false;
+    if (strchr(name, '/')) {
+        *path = name;
+        return true;
+    }
+    const char *dirs = getenv("PATH");
+    std::string all = dirs ? dirs : "/usr/local/bin:/usr/bin:/bin";
+    for (size_t from = 0; from <= all.size();) {
+        size_t end = all.find(':', from);
+        if (end == std::string::npos)
+            end = all.size();
+        std::string dir = all.substr(from, end - from);
+        std::string p = (dir.empty() ? "." : dir) + "/" + name;
+        struct stat st;
+        if (stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            if (access(p.c_str(), X_OK) == 0) {
+                *path = p;
+                return true;
+            }
+            *err = EACCES;
+        }
+        from = end + 1;
+    }
+    return false;
+}
+
 // Starts the program with its output on fd: the process id, or -1 with *err.
 static pid_t start(char *const argv[], int fd, volatile sig_atomic_t *group, const program_setup &setup,
                    int *err)
 {
+    std::string path;
+    if (!find_program(argv[0], &path, err))
+        return -1;
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {
         *err = errno;
@@ -107,7 +147,7 @@ static pid_t start(char *const argv[], int fd, volatile sig_atomic_t *group, con
     sigprocmask(SIG_BLOCK, &ends, &old);
     pid_t pid = fork();
     if (pid == 0)
-        become(argv, fd, report[1], setup, &ends);
+        become(path.c_str(), argv, fd, report[1], setup, &ends);
     *err = pid < 0 ? errno : 0;
     if (pid > 0) {
         // Set on both sides: whichever runs first, the group exists before

@@ -3,6 +3,7 @@
 #include "process.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -62,12 +63,42 @@ TEST(Process, HowARunEnds)
     EXPECT_EQ(gone.code, ENOENT);
     EXPECT_EQ(gone.out, "");
 
-    char missing[] = "/nonexistent/program";
-    char *argv[] = { missing, nullptr };
-    program_run r = run_program(argv, 5, &group);
-    EXPECT_EQ(r.end, run_end::cannot_run);
-    EXPECT_EQ(r.code, ENOENT);
-    EXPECT_EQ(group, 0);
+    // what cannot run, found on PATH or named by its path; a file without
+    // "#!" is not handed to a shell
+    char tmpl[] = "/tmp/process_test.XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    std::string dir = tmpl;
+    FILE *f = fopen((dir + "/bare").c_str(), "w");
+    ASSERT_TRUE(f);
+    fputs("echo ran\n", f);
+    fclose(f);
+    ASSERT_EQ(system(("cp " + dir + "/bare " + dir + "/closed && chmod +x " + dir + "/bare").c_str()), 0);
+    std::string old_path = getenv("PATH");
+    setenv("PATH", (dir + "::/bin:/usr/bin").c_str(), 1);
+    static const struct {
+        const char *program;
+        int err;
+    } refused[] = {
+        { "/nonexistent/program", ENOENT },
+        { "no-such-program-here", ENOENT },
+        { "", ENOENT },
+        { "bare", ENOEXEC },
+        { "closed", EACCES },
+    };
+    for (const auto &c : refused) {
+        std::string program = c.program;
+        char *argv[] = { &program[0], nullptr };
+        program_run r = run_program(argv, 5, &group);
+        EXPECT_EQ(r.end, run_end::cannot_run) << c.program;
+        EXPECT_EQ(r.code, c.err) << c.program;
+        EXPECT_EQ(r.out, "") << c.program;
+        EXPECT_EQ(group, 0);
+    }
+    char echo[] = "echo", word[] = "found";
+    char *argv[] = { echo, word, nullptr };
+    EXPECT_EQ(run_program(argv, 5, &group).out, "found\n");
+    setenv("PATH", old_path.c_str(), 1);
+    ASSERT_EQ(system(("rm -r " + dir).c_str()), 0);
 }
 
 // Of a program that writes without end, the first MAX_RUN_OUTPUT bytes are
