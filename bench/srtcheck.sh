@@ -1,13 +1,41 @@
 #!/usr/bin/env bash
 # srtcheck's speed: plagen's 1024-key table, and a radix-8 table of 2^16 keys
-# in both forms (median of 5 runs each).
-#   bench/srtcheck.sh [BUILD_DIR]      (default: build)
+# in both forms (median of 5 runs each); then the README's diagram of an
+# edited table, drawn afresh into docs/srtcheck.svg and docs/srtcheck.png.
+#   bench/srtcheck.sh [BUILD_DIR]                  (default: build)
+#   bench/srtcheck.sh --diagram DIR [BUILD_DIR]    the diagram alone, into DIR/srtcheck.svg
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
+only=
+if [ "${1:-}" = --diagram ]; then
+    only=${2:?"--diagram needs a folder"}
+    shift 2
+elif ! command -v rsvg-convert >/dev/null; then
+    echo "bench/srtcheck.sh: rsvg-convert is needed to draw docs/srtcheck.png" >&2
+    exit 2
+fi
 builddir "${1:-}" srtcheck plagen
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+
+# diagram SVG: plagen's table with row 0's bound for +2 lowered from 12 to
+# 11 and the topmost entry of the last row set to 0, as the README edits it,
+# drawn into SVG; srtcheck must find it not admissible.
+diagram() {
+    "$bin/plagen" | sed -e '/000_0001011/s/0100;/1000;/' -e '/111_0101010/s/1000;/0000;/' >"$tmp/edited.v"
+    local status=0
+    "$bin/srtcheck" --svg "$1" "$tmp/edited.v" >"$tmp/edited.out" || status=$?
+    if [ "$status" -ne 1 ]; then
+        echo "the edited table: srtcheck exits $status, not 1" >&2
+        exit 1
+    fi
+}
+
+if [ -n "$only" ]; then
+    diagram "$only/srtcheck.svg"
+    exit 0
+fi
 
 now() { date +%s%N; }
 
@@ -57,3 +85,7 @@ time_it "plagen's table with --margins --svg" "$check" --margins --svg "$tmp/p.s
 time_it "radix 8, 2^16 keys, thresholds" "$check" "${radix8[@]}" "$here/srtcheck_radix8.txt"
 time_it "radix 8, 2^16 keys, case statement" "$check" "${radix8[@]}" "$tmp/radix8.v"
 time_it "radix 8, 2^16 keys, --margins --svg" "$check" "${radix8[@]}" --margins --svg "$tmp/r.svg" "$tmp/radix8.v"
+
+diagram "$here/../docs/srtcheck.svg"
+rsvg-convert -o "$here/../docs/srtcheck.png" "$here/../docs/srtcheck.svg"
+echo "drawn: docs/srtcheck.svg, docs/srtcheck.png"

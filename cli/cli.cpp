@@ -58,6 +58,8 @@ static std::string printable(const std::string &s)
 
 std::string name_shown(const std::string &s)
 {
+    if (s.empty())
+        return "\"\"";
     if (s.size() <= PATH_MAX)
         return printable(s);
     return printable(s.substr(0, PATH_MAX)) + "...";
@@ -82,6 +84,51 @@ int fail(int status, const std::string &what)
 {
     fprintf(stderr, "%s: %s\n", prog, printable(what).c_str());
     return status;
+}
+
+// What getopt_long refused in the long option name (no "--", no value):
+// an exact name or the one option that the abbreviation stands for (getopt
+// takes several that agree in everything as one) given a value it does not
+// take, or an abbreviation of several; empty when name is just unknown.
+static std::string long_refusal(const std::string &name, bool valued, const option *longs)
+{
+    const option *found = nullptr;
+    std::string all;
+    bool ambiguous = false;
+    for (const option *o = longs; o->name; o++) {
+        if (name == o->name) {
+            found = o;
+            ambiguous = false;
+            break;
+        }
+        if (std::string(o->name).compare(0, name.size(), name) != 0)
+            continue;
+        all += std::string(all.empty() ? "" : ", ") + "--" + o->name;
+        if (found && (found->has_arg != o->has_arg || found->flag != o->flag || found->val != o->val))
+            ambiguous = true;
+        if (!found)
+            found = o;
+    }
+    if (ambiguous)
+        return "option " + shown("--" + name) + " is ambiguous: " + all;
+    if (found && valued && found->has_arg == no_argument)
+        return "option " + shown(std::string("--") + found->name) + " takes no value";
+    return "";
+}
+
+int option_error(int c, char **argv, const option *longs)
+{
+    const char *arg = argv[optind - 1];
+    if (c != ':' && longs && arg[0] == '-' && arg[1] == '-') {
+        std::string name = arg + 2;
+        size_t eq = name.find('=');
+        if (eq != std::string::npos)
+            name.resize(eq);
+        std::string why = name.empty() ? "" : long_refusal(name, eq != std::string::npos, longs);
+        if (!why.empty())
+            return usage_error(why);
+    }
+    return option_error(c, argv);
 }
 
 int option_error(int c, char **argv)
@@ -125,11 +172,17 @@ bool same_file(const char *a, const char *b)
     return stat(a, &x) == 0 && stat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
-std::string shown(const std::string &s, size_t max)
+std::string shown(const std::string &s, size_t max, size_t at)
 {
-    std::string r = "\"";
-    size_t n = s.size() < max ? s.size() : max;
-    for (size_t i = 0; i < n; i++) {
+    // The window [from, from + n) of s that the quote holds.
+    size_t from = 0, n = s.size() < max ? s.size() : max;
+    if (at != std::string::npos && at < s.size() && at >= n) {
+        size_t end = s.size() - at > 8 ? at + 9 : s.size();
+        from = end > max ? end - max : 0;
+        n = end - from;
+    }
+    std::string r = from ? "...\"" : "\"";
+    for (size_t i = from; i < from + n; i++) {
         unsigned char c = (unsigned char)s[i];
         if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\')
             r += (char)c;
@@ -137,7 +190,7 @@ std::string shown(const std::string &s, size_t max)
             put_hex(&r, c);
     }
     r += '"';
-    if (n < s.size())
+    if (from + n < s.size())
         r += "...";
     return r;
 }

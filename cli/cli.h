@@ -23,7 +23,14 @@ int input_error(const std::string &file, long line, const std::string &what);
 int fail(int status, const std::string &what);
 
 // The usage error for getopt's ':' or '?' at argv[optind - 1]: the option
-// named as given, "-x" for a letter in a bundle such as -xn.
+// named as given, "-x" for a letter in a bundle such as -xn. Given the
+// program's long options (getopt_long's table, ended by a null name), a
+// long option that getopt refused is told apart: one that takes no value
+// given one ("option "--margins" takes no value"), an abbreviation of
+// several ("option "--co" is ambiguous: --code, --constants, --cost"),
+// else unknown.
+struct option;
+int option_error(int c, char **argv, const struct option *longs);
 int option_error(int c, char **argv);
 
 // Options that a program takes once: once() is 0 the first time option c
@@ -39,12 +46,15 @@ int once(options_seen *s, int c, char **argv);
 bool same_file(const char *a, const char *b);
 
 // s shown safely in a message: in double quotes, every byte outside the
-// printable ASCII range as \xHH, cut to max bytes of the input with "..."
-// after it.
-std::string shown(const std::string &s, size_t max = 40);
+// printable ASCII range (and the quote and backslash) as \xHH, cut to max
+// bytes of the input with "..." where bytes are left out. The default
+// holds a whole line of 64-bit vectors. When the byte at offset at is the
+// one at fault and lies beyond the first max, the quote is cut around it
+// instead: "...", then max bytes ending 8 after it (or at the end).
+std::string shown(const std::string &s, size_t max = 64, size_t at = std::string::npos);
 // A file or program name in a message, unquoted: every byte outside the
 // printable ASCII range as \xHH, cut after PATH_MAX bytes (no longer name
-// can be opened) with "..." after it.
+// can be opened) with "..." after it; an empty name as "" so that it shows.
 std::string name_shown(const std::string &s);
 
 // A whole decimal number (no sign, no space, nothing after it) of at most

@@ -1,16 +1,17 @@
-// One run of an outside program with a deadline, in a process group of its own.
+// One run of an outside program with a deadline, in a process group of its own, its memory bounded.
 #include "process.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
-
-extern char **environ;
 
 static long long now_ms()
 {
@@ -39,38 +40,142 @@ static void drain(int fd, std::string *out, bool *open)
     }
 }
 
-// Starts the program with its output on fd: the process id, or -1 with *err.
-static pid_t start(char *const argv[], int fd, volatile sig_atomic_t *group, int *err)
+// A descriptor numbered 3 or more for fd, so that placing the program's
+// standard input and output cannot overwrite it: -1 when none is left.
+static int above_std(int fd)
 {
-    posix_spawn_file_actions_t fa;
-    posix_spawnattr_t at;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawnattr_init(&at);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&fa, fd, 1);
-    sigset_t none, ends, old;
-    sigemptyset(&none);
+    return fd > 2 ? fd : fcntl(fd, F_DUPFD_CLOEXEC, 3);
+}
+
+// In the child, between fork and exec, only calls that are safe there: its
+// own group, the ending signals at their defaults and unblocked, /dev/null
+// in and the pipe out, the folder, the memory bound, then the program. A
+// failure's errno goes to report, whose end at exec tells the parent that
+// the program runs.
+[[noreturn]] static void become(const char *path, char *const argv[], int out, int report,
+                                const program_setup &setup, const sigset_t *ends)
+{
+    unsigned long long max_memory = setup.max_memory;
+    int err = 0;
+    setpgid(0, 0);
+    struct sigaction dfl = {};
+    dfl.sa_handler = SIG_DFL;
+    for (int sig : { SIGINT, SIGTERM, SIGHUP })
+        sigaction(sig, &dfl, nullptr);
+    out = above_std(out);
+    report = above_std(report);
+    int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (out < 0 || report < 0 || in < 0 || dup2(out, 1) < 0 || dup2(in, 0) < 0)
+        err = errno;
+    if (!err && setup.dir && chdir(setup.dir) != 0)
+        err = errno;
+    if (!err && max_memory) {
+        rlimit r;
+        if (getrlimit(RLIMIT_AS, &r) != 0)
+            err = errno;
+        rlim_t bound = (rlim_t)max_memory;
+        if (!err && (r.rlim_max == RLIM_INFINITY || bound < r.rlim_max))
+            r.rlim_max = bound;
+        if (!err && (r.rlim_cur == RLIM_INFINITY || r.rlim_cur > r.rlim_max))
+            r.rlim_cur = r.rlim_max;
+        if (!err && setrlimit(RLIMIT_AS, &r) != 0)
+            err = errno;
+    }
+    if (!err) {
+        sigprocmask(SIG_UNBLOCK, ends, nullptr);
+        execv(path, argv);
+        err = errno;
+    }
+    if (report >= 0)
+        while (write(report, &err, sizeof err) < 0 && errno == EINTR) {
+        }
+    _exit(127);
+}
+
+// The file that runs for name: name itself when it holds a slash, else the
+// first executable file of that name in a folder of PATH (the current one
+// for an empty entry). Found here, before fork, and run with execv: execvp
+// would hand a file it cannot run to the shell.
+static bool find_program(const char *name, std::string *path, int *err)
+{
+    *err = ENOENT;
+    if (!*name)
+        return false;
+    if (strchr(name, '/')) {
+        *path = name;
+        return true;
+    }
+    const char *dirs = getenv("PATH");
+    std::string all = dirs ? dirs : "/usr/local/bin:/usr/bin:/bin";
+    for (size_t from = 0; from <= all.size();) {
+        size_t end = all.find(':', from);
+        if (end == std::string::npos)
+            end = all.size();
+        std::string dir = all.substr(from, end - from);
+        std::string p = (dir.empty() ? "." : dir) + "/" + name;
+        struct stat st;
+        if (stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            if (access(p.c_str(), X_OK) == 0) {
+                *path = p;
+                return true;
+            }
+            *err = EACCES;
+        }
+        from = end + 1;
+    }
+    return false;
+}
+
+// Starts the program with its output on fd: the process id, or -1 with *err.
+static pid_t start(char *const argv[], int fd, volatile sig_atomic_t *group, const program_setup &setup,
+                   int *err)
+{
+    std::string path;
+    if (!find_program(argv[0], &path, err))
+        return -1;
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        *err = errno;
+        return -1;
+    }
+    sigset_t ends, old;
     sigemptyset(&ends);
     sigaddset(&ends, SIGINT);
     sigaddset(&ends, SIGTERM);
     sigaddset(&ends, SIGHUP);
-    posix_spawnattr_setflags(&at, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setpgroup(&at, 0);
-    posix_spawnattr_setsigmask(&at, &none);
-    posix_spawnattr_setsigdefault(&at, &ends);
     // Blocked until the group is known, so that a handler cannot miss it.
     sigprocmask(SIG_BLOCK, &ends, &old);
-    pid_t pid;
-    *err = posix_spawnp(&pid, argv[0], &fa, &at, argv, environ);
-    if (*err == 0)
+    pid_t pid = fork();
+    if (pid == 0)
+        become(path.c_str(), argv, fd, report[1], setup, &ends);
+    *err = pid < 0 ? errno : 0;
+    if (pid > 0) {
+        // Set on both sides: whichever runs first, the group exists before
+        // anyone signals it. The child may have run exec already (EACCES).
+        setpgid(pid, pid);
         *group = pid;
+    }
     sigprocmask(SIG_SETMASK, &old, nullptr);
-    posix_spawnattr_destroy(&at);
-    posix_spawn_file_actions_destroy(&fa);
-    return *err == 0 ? pid : -1;
+    close(report[1]);
+    if (pid > 0) {
+        int child_err;
+        ssize_t n;
+        while ((n = read(report[0], &child_err, sizeof child_err)) < 0 && errno == EINTR) {
+        }
+        if (n == (ssize_t)sizeof child_err) {
+            *err = child_err;
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            *group = 0;
+            pid = -1;
+        }
+    }
+    close(report[0]);
+    return pid;
 }
 
-program_run run_program(char *const argv[], int seconds, volatile sig_atomic_t *group)
+program_run run_program(char *const argv[], int seconds, volatile sig_atomic_t *group,
+                        const program_setup &setup)
 {
     program_run r{ run_end::failed, 0, {} };
     int fds[2];
@@ -79,7 +184,7 @@ program_run run_program(char *const argv[], int seconds, volatile sig_atomic_t *
         return r;
     }
     int err;
-    pid_t pid = start(argv, fds[1], group, &err);
+    pid_t pid = start(argv, fds[1], group, setup, &err);
     close(fds[1]);
     if (pid < 0) {
         close(fds[0]);

@@ -55,10 +55,6 @@ bool load_divider(const char *path, const model_options &o, int xlen, const tabl
     what = model_for(o, text, path, &m, &line);
     if (!what.empty())
         return refuse(why, usage, !line, line ? at(path, line, what) : what);
-    if (n.plagen_only && !same_model(m, srt_model{}))
-        return refuse(why, usage, true,
-                      std::string(path) + " is a table of the model " + model_args(m) + "; " + cli_name() +
-                          " works on plagen's, " + model_args(srt_model{}) + ", only");
     srt_table t;
     read_error e{};
     if (!read_table(text, m, &t, &e))

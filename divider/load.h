@@ -8,8 +8,7 @@
 
 // What a program takes beyond a table that make_divider runs.
 struct table_needs {
-    bool case_form = false;    // the case form only (the design includes it)
-    bool plagen_only = false;  // plagen's model only, told before the table is read
+    bool case_form = false;  // the case form only (the design includes it)
 };
 
 // The divider of the table file at path, of the model that model_for gives

@@ -30,6 +30,7 @@ static_assert(sizeof palette / sizeof palette[0] >= 2 * 7 + 1, "a colour for eac
 const char DIAGRAM_DONT_CARE[] = "#dddddd";
 const char DIAGRAM_FAIL[] = "#ff0000";
 const char DIAGRAM_PATH[] = "#000000";
+const char DIAGRAM_EDGE[] = "#ffffff";
 
 const char *digit_colour(const srt_model &m, int k)
 {
@@ -145,18 +146,25 @@ std::string svg_diagram(const srt_table &t, const std::vector<path_point> &path)
     }
     s += "</g>\n";
 
-    // The bounds of every digit's region, in a darker shade of its colour.
-    s += "<g clip-path=\"url(#plot)\" stroke-width=\"1.5\" fill=\"none\">\n";
+    // The bounds of every digit's region, in a darker shade of its colour,
+    // each over a white edge of its own: a shade of a digit's colour alone
+    // vanishes over that digit's fill. The edges go first, all of them, so
+    // that none hides a bound where two cross.
+    std::string edges, bounds;
     for (int k = -m.a; k <= m.a; k++) {
         for (int side = -1; side <= 1; side += 2) {
             double slope = k + side * (double)m.a / (m.radix - 1), x0, y0, x1, y1;
             diagram_xy(m, 0.5, slope * 0.5, &x0, &y0);
             diagram_xy(m, 1, slope, &x1, &y1);
-            put(&s, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\"%s/>\n", x0, y0, x1, y1,
+            put(&edges, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", x0, y0, x1, y1);
+            put(&bounds, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\"%s/>\n", x0, y0, x1, y1,
                 bound_colour(m, k).c_str(), side < 0 ? " stroke-dasharray=\"6 4\"" : "");
         }
     }
-    s += "</g>\n";
+    put(&s, "<g clip-path=\"url(#plot)\" stroke=\"%s\" stroke-width=\"%.1f\" fill=\"none\">\n", DIAGRAM_EDGE,
+        BOUND_EDGE_WIDTH);
+    s += edges + "</g>\n";
+    s += "<g clip-path=\"url(#plot)\" stroke-width=\"1.5\" fill=\"none\">\n" + bounds + "</g>\n";
 
     // The failing entries over their whole regions, and where each fails.
     std::string marks;
@@ -239,7 +247,9 @@ std::string svg_diagram(const srt_table &t, const std::vector<path_point> &path)
     put(&s, "<text x=\"%.2f\" y=\"%.2f\">y = (k \xe2\x88\x92 \xcf\x81)d</text>\n", lx + 30, ly + 4);
     ly += 18;
     put(&s, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"11\">each in a darker</text>\n", lx, ly + 4);
-    put(&s, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"11\">shade of digit k</text>\n", lx, ly + 18);
+    put(&s, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"11\">shade of digit k,</text>\n", lx, ly + 18);
+    put(&s, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"11\">edged in white</text>\n", lx, ly + 32);
+    ly += 14;
     if (!path.empty()) {
         ly += 36;
         put(&s, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" stroke-width=\"1\"/>\n", lx, ly,

@@ -15,7 +15,8 @@ struct path_point {
 // The whole image for a table of a usable model: every reachable entry in
 // its digit's colour over its estimate's own step [e, e + 2^-fbits), the
 // don't-cares grey, the bounds y = (k +- rho)d of every digit in
-// bound_colour(k), and each failing entry outlined in DIAGRAM_FAIL over the
+// bound_colour(k) over an edge in DIAGRAM_EDGE, BOUND_EDGE_WIDTH pixels
+// wide, so that each shows over every fill, and each failing entry outlined in DIAGRAM_FAIL over the
 // whole region it stands for, its failing point marked. Over it, when path
 // is given, a division's steps: each point a dot in DIAGRAM_PATH numbered
 // 1, 2, 3 ... in order, the dots joined by a thin line (the plot clips what
@@ -39,5 +40,7 @@ std::string bound_colour(const srt_model &m, int k);
 extern const char DIAGRAM_DONT_CARE[];
 extern const char DIAGRAM_FAIL[];
 extern const char DIAGRAM_PATH[];
+extern const char DIAGRAM_EDGE[];
+constexpr double BOUND_EDGE_WIDTH = 4.5;
 
 #endif

@@ -7,16 +7,12 @@ std::vector<row_margins> table_margins(const srt_model &m)
     std::vector<row_margins> out(rows);
     for (int row = 0; row < rows; row++) {
         row_margins &r = out[row];
-        r.reach_lo = half;
-        r.reach_hi = -half - 1;
         r.span_lo.assign(digits, half);
         r.span_hi.assign(digits, -half - 1);
         for (int e = -half; e < half; e++) {
             int key = make_key(m, row, e);
             if (!key_reachable(m, key))
                 continue;
-            r.reach_lo = e < r.reach_lo ? e : r.reach_lo;
-            r.reach_hi = e;
             for (int k = -m.a; k <= m.a; k++) {
                 if (!digit_admissible(m, key, k, nullptr))
                     continue;

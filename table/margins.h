@@ -6,11 +6,10 @@
 #include <vector>
 
 // One row of the table, estimates in units of 2^-fbits. Within a row the
-// reachable estimates are one run, and so are those where a digit is
-// admissible: the box of a larger estimate breaks a digit's upper bound
-// wherever a smaller one does, and the reverse for the lower bound.
+// estimates where a digit is admissible are one run: the box of a larger
+// estimate breaks a digit's upper bound wherever a smaller one does, and
+// the reverse for the lower bound.
 struct row_margins {
-    int reach_lo, reach_hi;             // the reachable estimates; lo > hi when none
     std::vector<int> span_lo, span_hi;  // index k + a: the reachable estimates where digit k
                                         // is admissible; lo > hi when there are none
     // Index a - k, k = a..-a+1: the thresholds m_k (the least estimate that

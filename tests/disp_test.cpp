@@ -21,32 +21,30 @@ static std::string bin(double x, int left, int right)
 }
 
 struct rounding_case {
-    double x, p, rne, flr, ceiling, rnd_zero;
+    double x, p, rne, flr;
 };
 
-TEST(Rounding, AllFourDirections)
+TEST(Rounding, NearestEvenAndDown)
 {
     static const rounding_case cases[] = {
-        //    x       p    rne     flr     ceiling  rnd_zero
-        {  0.375,    2,   0.5,    0.25,   0.5,     0.25  }, // ties to even
-        {  0.625,    2,   0.5,    0.5,    0.75,    0.5   },
-        {  0.875,    2,   1,      0.75,   1,       0.75  },
-        {  2.5,      0,   2,      2,      3,       2     },
-        {  3.5,      0,   4,      3,      4,       3     },
-        { -0.3,      2,  -0.25,  -0.5,   -0.25,   -0.25  },
-        {  0.3,      2,   0.25,   0.25,   0.5,     0.25  },
-        {  6,       -2,   8,      4,      8,       4     }, // multiples of 4
-        {  5,       -2,   4,      4,      8,       4     },
-        { -6,       -2,  -8,     -8,     -4,      -4     },
-        {  0x1.8p-3, 4,   0x1.8p-3, 0x1.8p-3, 0x1.8p-3, 0x1.8p-3 }, // already a multiple
-        {  0,        5,   0,      0,      0,       0     },
+        //    x       p    rne     flr
+        {  0.375,    2,   0.5,    0.25  }, // ties to even
+        {  0.625,    2,   0.5,    0.5   },
+        {  0.875,    2,   1,      0.75  },
+        {  2.5,      0,   2,      2     },
+        {  3.5,      0,   4,      3     },
+        { -0.3,      2,  -0.25,  -0.5   },
+        {  0.3,      2,   0.25,   0.25  },
+        {  6,       -2,   8,      4     }, // multiples of 4
+        {  5,       -2,   4,      4     },
+        { -6,       -2,  -8,     -8     },
+        {  0x1.8p-3, 4,   0x1.8p-3, 0x1.8p-3 }, // already a multiple
+        {  0,        5,   0,      0     },
     };
     for (const rounding_case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << " at " << c.p);
         EXPECT_EQ(rne(c.x, c.p), c.rne);
         EXPECT_EQ(flr(c.x, c.p), c.flr);
-        EXPECT_EQ(ceiling(c.x, c.p), c.ceiling);
-        EXPECT_EQ(rnd_zero(c.x, c.p), c.rnd_zero);
     }
 }
 
@@ -54,7 +52,7 @@ TEST(Rounding, NonFiniteResults)
 {
     EXPECT_TRUE(std::isnan(rne(NAN, 4)));
     EXPECT_EQ(flr(0x1p1000, 100), INFINITY); // x * 2^p overflows
-    EXPECT_EQ(ceiling(-0x1p1000, 100), -INFINITY);
+    EXPECT_EQ(flr(-0x1p1000, 100), -INFINITY);
     EXPECT_TRUE(std::isnan(rne(1, -(double)INT_MAX))); // 2^p underflows: 0/0
 }
 

@@ -402,7 +402,7 @@ TEST_F(Srtdiv, BadVectorFiles)
         { { "-c", "/", "-m", "quotient" }, "", "srtdiv: /: Is a directory\n", 2 },
         { { "--xlen", "32", "-c", "quot" }, "",
           "srtdiv: quot:1: not DIVIDEND_DIVISOR_RESULT, 8 hex digits each: "
-          "\"0000000000000064_0000000000000007_000000\"...\n", 2 },
+          "\"0000000000000064_0000000000000007_000000000000000e\"\n", 2 },
         { { "--op", "divuw", "-c", "upper" }, "",
           "srtdiv: upper:2: divuw dividend ffffffff00000064 is not sign-extended from bit 31\n", 2 },
         { { "-c", "remuw:wb" }, "",

@@ -43,8 +43,9 @@ set(rtl_divvec_files)
 foreach(op div divu rem remu)
     add_custom_command(OUTPUT ${rtl_divvec_dir}/${op}.vec
         COMMAND ${CMAKE_COMMAND} -E make_directory ${rtl_divvec_dir}
-        COMMAND divvec --op ${op} -o ${rtl_divvec_dir}/${op}.vec
-        DEPENDS divvec
+        COMMAND ${CMAKE_COMMAND} -P ${PROJECT_SOURCE_DIR}/tools/quiet.cmake $<TARGET_FILE:divvec> --op ${op}
+            -o ${rtl_divvec_dir}/${op}.vec
+        DEPENDS divvec ${PROJECT_SOURCE_DIR}/tools/quiet.cmake
         COMMENT "divvec --op ${op} -o ${op}.vec")
     list(APPEND rtl_divvec_files ${rtl_divvec_dir}/${op}.vec)
 endforeach()

@@ -11,6 +11,8 @@
 #include "scratch.h"
 #include "srt_table.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -498,7 +500,7 @@ TEST(Srtcheck, HostileInputStopsAtOnce)
         { "{ head -c 10485760 /dev/zero | tr '\\0' '~'; echo; } | " + srtcheck,
           "srtcheck: -:1: expected a key, found \"~\"\n" },
         { "{ printf '0 '; head -c 10485760 /dev/zero | tr '\\0' '~'; echo; } | " + srtcheck,
-          "srtcheck: -:1: \"~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~\"... is not a whole number\n" },
+          "srtcheck: -:1: \"" + std::string(64, '~') + "\"... is not a whole number\n" },
     };
     put_file("big.v", std::string(135266305, '\n'));
     run_options o;
@@ -654,6 +656,115 @@ TEST(Srtcheck, DiagramRendersTheTable)
     double x, y;
     diagram_xy(m, 0.5 + 1.5 / 16, 13 / 16.0, &x, &y);
     EXPECT_NE(img.at((int)x, (int)y), DIAGRAM_FAIL);
+}
+
+// Luma of "#rrggbb" in [0, 1].
+static double luma(const std::string &c)
+{
+    auto channel = [&](int i) { return std::stoi(c.substr(1 + 2 * i, 2), nullptr, 16) / 255.0; };
+    return 0.299 * channel(0) + 0.587 * channel(1) + 0.114 * channel(2);
+}
+
+// Every bound shows over whatever it crosses, its own digit's fill above
+// all: at each column along it where no other bound is near, the pixels
+// across the line hold one that stands apart from the fill above it and
+// one that stands apart from the fill below.
+TEST(Srtcheck, DiagramBoundsShowOnEveryFill)
+{
+    NEED_RENDERERS();
+    // plagen's table, and one of radix 8 whose bounds lie apart (those of
+    // -a 7 coincide in pairs), its thirteen digits in colours of their own
+    srt_model r8;
+    r8.radix = 8;
+    r8.a = 6;
+    r8.dbits = 4;
+    r8.wbits = 8;
+    r8.fbits = 4;
+    run_result gen = run({ SRTGEN_PATH, "-r", "8", "-a", "6", "-d", "4", "-f", "4", "-w", "8" });
+    ASSERT_EQ(gen.status, 0) << gen.err;
+    const struct { srt_model m; std::string text; } tables[] = {
+        { srt_model{}, plagen_table() },
+        { r8, gen.out },
+    };
+    for (const auto &tb : tables) {
+        srt_table t;
+        read_error e{};
+        ASSERT_TRUE(read_table(tb.text, tb.m, &t, &e)) << e.what;
+        png_image img;
+        ASSERT_NO_FATAL_FAILURE(render(svg_diagram(t), &img));
+        const srt_model &m = tb.m;
+        double rho = (double)m.a / (m.radix - 1);
+        double top, bottom, unused;
+        diagram_xy(m, 0.5, m.radix * rho, &unused, &top);
+        diagram_xy(m, 0.5, -m.radix * rho, &unused, &bottom);
+        int looked = 0;
+        for (int k = -m.a; k <= m.a; k++) {
+            for (int side = -1; side <= 1; side += 2) {
+                int hidden = 0;
+                for (int i = 2; i < 200; i += 2) {
+                    double d = 0.5 + i / 400.0, x, y;
+                    diagram_xy(m, d, (k + side * rho) * d, &x, &y);
+                    bool near = y < top + 12 || y > bottom - 12;
+                    for (int j = -m.a; j <= m.a && !near; j++)
+                        for (int s2 = -1; s2 <= 1 && !near; s2 += 2) {
+                            double ox, oy;
+                            diagram_xy(m, d, (j + s2 * rho) * d, &ox, &oy);
+                            near = !(j == k && s2 == side) && std::abs(oy - y) < 12;
+                        }
+                    if (near)
+                        continue;
+                    looked++;
+                    // a few columns, so that a dashed line's gap is not all
+                    bool shows = false;
+                    for (int dx = -4; dx <= 4 && !shows; dx++) {
+                        double cd = d + dx * 0.0008, cx, cy; // about a pixel a step
+                        diagram_xy(m, cd, (k + side * rho) * cd, &cx, &cy);
+                        int px = (int)cx, py = (int)std::lround(cy);
+                        double above = luma(img.at(px, py - 8)), below = luma(img.at(px, py + 8));
+                        bool from_above = false, from_below = false;
+                        for (int dy = -3; dy <= 3; dy++) {
+                            double l = luma(img.at(px, py + dy));
+                            from_above |= std::abs(l - above) >= 0.2;
+                            from_below |= std::abs(l - below) >= 0.2;
+                        }
+                        shows = from_above && from_below;
+                    }
+                    hidden += !shows;
+                }
+                EXPECT_EQ(hidden, 0) << "radix " << m.radix << ", the bound (" << k << (side < 0 ? " - " : " + ")
+                                     << "rho)d";
+            }
+        }
+        EXPECT_GT(looked, 50 * m.a) << "radix " << m.radix << " " << looked;
+    }
+}
+
+// docs/srtcheck.svg is what srtcheck draws today for the README's edited
+// table, as bench/srtcheck.sh draws it, and docs/srtcheck.png is that SVG
+// rendered: pixels may differ where a renderer's text differs, a few.
+TEST(Srtcheck, DocsDiagramIsCurrent)
+{
+    NEED_RENDERERS();
+    std::string dir = scratch(), src = SRT_SOURCE_DIR;
+    std::string bench = "bash " + src + "/bench/srtcheck.sh --diagram " + dir + " " + SRT_BUILD_DIR;
+    ASSERT_EQ(system(bench.c_str()), 0) << bench;
+    std::string drawn = file_text(dir + "/srtcheck.svg");
+    ASSERT_NE(drawn.find(">not admissible: 2 keys fail<"), std::string::npos);
+    EXPECT_TRUE(drawn == file_text(src + "/docs/srtcheck.svg"))
+        << "docs/srtcheck.svg is stale: run bench/srtcheck.sh to draw it again";
+    png_image now, docs;
+    ASSERT_NO_FATAL_FAILURE(render(drawn, &now));
+    ASSERT_TRUE(read_png(file_text(src + "/docs/srtcheck.png"), &docs));
+    ASSERT_EQ(docs.width, now.width);
+    ASSERT_EQ(docs.height, now.height);
+    size_t apart = 0;
+    for (size_t i = 0; i < now.rgb.size(); i += 3) {
+        int most = 0;
+        for (size_t c = 0; c < 3; c++)
+            most = std::max(most, std::abs((int)now.rgb[i + c] - (int)docs.rgb[i + c]));
+        apart += most > 48;
+    }
+    EXPECT_LT(apart, now.rgb.size() / 3 / 200) << "docs/srtcheck.png is stale: run bench/srtcheck.sh to draw it again";
 }
 
 // The lines of one stroke colour in the SVG.

@@ -557,12 +557,12 @@ TEST(Readers, MessagesQuoteAndCutWhatTheyShow)
 {
     srt_model m;
     std::string big(10 << 20, 'x');
-    static const struct { std::string text; int line; const char *what; } cases[] = {
+    const struct { std::string text; int line; std::string what; } cases[] = {
         { "\n" + big + ": q = 4'b0000;\n", 2,
-          "expected a key, found \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"..." },
+          "expected a key, found \"" + std::string(64, 'x') + "\"..." },
         { "\n\n10'b000_0000000: q \x1b[31m= 4'b0000;\n", 3, "unexpected \"\\x1b\"" },
         { "12 4 -4 \x1b[2J\n", 1, "\"\\x1b[2J\" is not a whole number" },
-        { "12 4 -4 -" + big + "\n", 1, "\"-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"... is not a whole number" },
+        { "12 4 -4 -" + big + "\n", 1, "\"-" + std::string(63, 'x') + "\"... is not a whole number" },
         { "12 4 -4 -" + std::string(50, '9') + "\n", 1,
           "threshold -999999999999999999999999999999999999999... lies outside the 7-bit estimate's range -64..64" },
         { "case(\xff)\n", 1, "unexpected \"\\xff\"" },

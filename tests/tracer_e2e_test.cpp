@@ -201,13 +201,10 @@ struct extreme_case {
 TEST(Tracers, ExtremeArguments)
 {
     static const extreme_case cases[] = {
-        { { "0.5", "0.75", "-2147483648", "4" },  "N = 0.5, D = 0.75, N/D = 0.666667, num_iter = -2147483648 \n" },
-        { { "0.5", "0.75", "-99999999999", "4" }, "N = 0.5, D = 0.75, N/D = 0.666667, num_iter = -2147483648 \n" },
-        // 2^prec under- or overflows: the operands become 0/0 or inf/inf, NaNs
-        // whose sign the processor chooses
-        { { "0.5", "0.75", "2", "-2147483648" },  nullptr },
-        { { "0.5", "0.75", "2", "-99999999999" }, nullptr },
-        { { "0.5", "0.75", "2", "-1100" },        nullptr },
+        { { "0.5", "0.75", "0", "4" },            "N = 0.5, D = 0.75, N/D = 0.666667, num_iter = 0 \n" },
+        { { "0.5", "0.75", "2", "0" },            "N = 0, D = 1, N/D = 0, num_iter = 2 \n" },
+        // 2^prec overflows: the operands become inf/inf, a NaN whose sign
+        // the processor chooses
         { { "-0.5", "0.75", "3", "1100" },        nullptr },
         { { "inf", "-inf", "3", "8" },            nullptr },
         { { "0.5", "0", "3", "8" },               "N = 0.5, D = 0, N/D = inf, num_iter = 3 \n" },
@@ -225,6 +222,37 @@ TEST(Tracers, ExtremeArguments)
                 continue;
             size_t at = r.out.find("\n", r.out.find("\n") + 1) + 1;
             EXPECT_EQ(r.out.substr(at, r.out.find("\n", at) + 1 - at), c.summary);
+        }
+    }
+}
+
+// A count below 0 is refused before anything is traced, the first such
+// count named.
+TEST(Tracers, NegativeCountsAreRefused)
+{
+    static const struct {
+        std::vector<std::string> args;
+        const char *what;
+    } cases[] = {
+        { { "0.75", "0.875", "2", "-3" },            "prec" },
+        { { "0.75", "0.875", "-1", "4" },            "num_iterations" },
+        { { "0.5", "0.75", "-2147483648", "4" },     "num_iterations" },
+        { { "0.5", "0.75", "-99999999999", "4" },    "num_iterations" },
+        { { "0.5", "0.75", "2", "-2147483648" },     "prec" },
+        { { "0.5", "0.75", "2", "-99999999999" },    "prec" },
+        { { "0.5", "0.75", "2", "-1100" },           "prec" },
+        { { "0.5", "0.75", "-1", "-1" },             "num_iterations" },
+        { { "0.5", "0.75", "-5x", "4", "extra" },    "num_iterations" },
+    };
+    for (const std::string &name : { std::string("quadtrace"), std::string("duotrace") }) {
+        const std::string &prog = name == "quadtrace" ? quad : duo;
+        for (const auto &c : cases) {
+            std::vector<std::string> argv = { prog };
+            argv.insert(argv.end(), c.args.begin(), c.args.end());
+            run_result r = run(argv);
+            EXPECT_EQ(r.err, name + ": " + c.what + " must be 0 or more\n") << c.args[2] << " " << c.args[3];
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.status, 2);
         }
     }
 }

@@ -29,17 +29,6 @@ double flr(double x, double precision)
     return floor(x * scale) / scale;
 }
 
-double ceiling(double x, double precision)
-{
-    double scale = pow2(precision);
-    return ceil(x * scale) / scale;
-}
-
-double rnd_zero(double x, double bits)
-{
-    return x < 0 ? ceiling(x, bits) : flr(x, bits);
-}
-
 // Any int digit counts are accepted: positions are counted in long long so
 // that 1 - L and L + R cannot overflow, and L + R <= 0 writes nothing.
 void disp_bin(double x, int bits_to_left, int bits_to_right, FILE *out_file)

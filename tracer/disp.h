@@ -8,12 +8,10 @@
 #include <cstdio>
 
 // Round x to a multiple of 2^-precision (a negative precision gives multiples
-// of 2^|precision|), toward zero, to nearest-even, down and up. rne relies on
-// the default rounding mode.
-double rnd_zero(double x, double bits);
+// of 2^|precision|), to nearest-even and down. rne relies on the default
+// rounding mode.
 double rne(double x, double precision);
 double flr(double x, double precision);
-double ceiling(double x, double precision);
 
 // Write x as bits_to_left digits, a point after the digit of weight 1, and
 // bits_to_right digits: two's complement, truncated toward minus infinity; a

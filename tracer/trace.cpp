@@ -244,6 +244,12 @@ int trace_main(int argc, char **argv, const tracer *t)
                 argc > 0 ? argv[0] : t->name);
         return 1;
     }
+    // A count below zero has no meaning: fraction bits below zero round
+    // every operand to 0 or to a multiple of 2, and no trace runs -1 steps.
+    if (num_iter < 0 || prec < 0) {
+        fprintf(stderr, "%s: %s must be 0 or more\n", t->name, num_iter < 0 ? "num_iterations" : "prec");
+        return 2;
+    }
     gathering = true;
     // Filled from locals: the reads above take their addresses, which would
     // keep the whole state in memory across every call of the steps.
