@@ -74,7 +74,7 @@ module srt_qsel #(
     generate
         if (CHECKED == 0) begin : unchecked
         end else if (T_RADIX != RADIX) begin : radix
-            `SRT_QSEL_STOP(qsel_case_vh_is_a_table_of_another_RADIX,
+            `SRT_QSEL_STOP(qsel_case_vh_is_a_table_of_another_radix_than_RADIX,
                            "qsel_case.vh is a table of another radix than RADIX")
         end else if (T_A != A) begin : digits
             `SRT_QSEL_STOP(qsel_case_vh_is_a_table_of_another_digit_set_than_A,
@@ -96,7 +96,7 @@ module srt_qsel #(
                            "qsel_case.vh writes another digit code than ONE_HOT")
         end else if (T_KEY_W != T_DBITS + T_WBITS) begin : key_width
             `SRT_QSEL_STOP(qsel_case_vh_has_keys_of_another_width_than_DBITS_plus_WBITS,
-                           "qsel_case.vh has keys of another width than DBITS + WBITS")
+                           "qsel_case.vh has keys of another width than DBITS plus WBITS")
         end
     endgenerate
 `undef SRT_QSEL_STOP

@@ -73,3 +73,10 @@ shell_test(srtdiv_rtl_r2a1d0f1w4_broken rtl_test.sh broken ${grid_dir}/r2a1d0f1w
     $<TARGET_FILE:srtdiv> 0001 00 0000000000000001 0000000000000001 0000000000000000 0000000000000001)
 shell_test(srtdiv_rtl_r8a7d3f3w8_broken rtl_test.sh broken ${grid_dir}/r8a7d3f3w8.vh "-r 8 -a 7 -d 3 -f 3 -w 8"
     $<TARGET_FILE:srtdiv> 000_00011011 0110 0000000000000037 0000000000000001 0000000000000036 0000000000000001)
+
+# Tables and parameters that do not fit each other stop the elaboration,
+# in each tool, with the difference named: one case of each kind.
+foreach(tool iverilog verilator yosys)
+    shell_test(srtdiv_rtl_refuse_${tool} rtl_test.sh refuse ${rtl_plagen} "" ${tool} ${grid_dir})
+    set_tests_properties(srtdiv_rtl_refuse_${tool} PROPERTIES LABELS hdl)
+endforeach()
