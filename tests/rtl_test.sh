@@ -18,18 +18,18 @@
 #                                    the table with KEY's code changed to CODE
 #                                    divides A by B wrongly, as QUOTIENT and
 #                                    REMAINDER, and as srtdiv -v does on it
-#   rtl_test.sh refuse PLAGEN "" TOOL GRID_DIR
+#   rtl_test.sh refuse PLAGEN MODEL TOOL GRID_DIR
 #                                    TOOL (iverilog, verilator or yosys)
 #                                    stops at elaboration, naming what
 #                                    differs, on each table of the cases
 #                                    below with parameters that do not fit
 #                                    it, and takes those that do; PLAGEN is
 #                                    plagen's table, GRID_DIR srtgen's
-#   rtl_test.sh verilator TABLE MODEL LINK COUNT
+#   rtl_test.sh verilator TABLE MODEL RECIPE COUNT
 #                                    srtdiv_sim, Verilated: every 8-bit pair
 #                                    and COUNT random 64-bit pairs against
-#                                    the model; LINK is one word, the model's
-#                                    archives and link flags
+#                                    the model; RECIPE is the build's
+#                                    rtl/srtdiv_sim.sh, how to build it
 # Exits 77 (skipped) when a tool is missing, except under CI=true, where that fails.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
@@ -316,14 +316,15 @@ stale       -                         is_a_table_of_another_radix_than_RADIX
     done <<<"$cases"
     ;;
 verilator)
-    link=$1 count=$2
-    # shellcheck disable=SC2046
+    count=$2
+    # shellcheck disable=SC1090
+    . "$1"
     loud_on_failure() { "$@" >build.out 2>&1 || { cat build.out; exit 1; }; }
     # -fno-table: a large table's lookup array takes Verilator a minute to fill.
-    # shellcheck disable=SC2046
+    # shellcheck disable=SC2046,SC2154
     loud_on_failure verilator --cc --exe --build -j 2 -fno-table -DTRACE -Itable --Mdir obj $(g_params) \
-        -CFLAGS "-std=c++17 -I$rtl -I$rtl/../divider -I$rtl/../table -I$rtl/../cli -I$rtl/../vectors -DVL_PRINTF=capture_print -include $rtl/capture.h" \
-        -LDFLAGS "$link" --top-module srtdiv_sim "$rtl/srtdiv_sim.v" "${design[@]}" "$rtl/srtdiv_sim.cpp"
+        -MAKEFLAGS "CXX=$sim_cxx" -CFLAGS "$sim_cflags" -LDFLAGS "$sim_libs" \
+        --top-module srtdiv_sim "$rtl/srtdiv_sim.v" "${design[@]}" "$rtl/srtdiv_sim.cpp"
     expect "$(obj/Vsrtdiv_sim "${model_opts[@]}" -t table/qsel_case.vh "$count")" \
         "xlen 8, K 1: 131072 divisions, 0 mismatches
 xlen 8, K 2: 131072 divisions, 0 mismatches
