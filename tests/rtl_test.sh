@@ -135,6 +135,9 @@ model_trace() {
     done <"$file"
 }
 
+# words N: how the bench counts N words.
+words() { [ "$1" = 1 ] && echo "1 word" || echo "$1 words"; }
+
 # same_trace FLAG: the design (sim built with TRACE) on FLAG.vec prints the
 # lines of FLAG.model, and its quotients and remainders are srtdiv's.
 same_trace() {
@@ -142,9 +145,9 @@ same_trace() {
     signed=$([ "$flag" = s ] && echo 1 || echo 0)
     n=$(wc -l <"$flag.vec")
     vvp -n sim +file="$flag.rem" +signed=$signed +rem=1 >tool.out 2>&1 || { cat tool.out; exit 1; }
-    expect "remainders: $(grep -v '^iter ' tool.out)" "remainders: $n words, 0 mismatches"
+    expect "remainders: $(grep -v '^iter ' tool.out)" "remainders: $(words "$n"), 0 mismatches"
     vvp -n sim +file="$flag.vec" +signed=$signed >tool.out 2>&1 || { cat tool.out; exit 1; }
-    if [ "$(grep -v '^iter ' tool.out)" != "$n words, 0 mismatches" ] ||
+    if [ "$(grep -v '^iter ' tool.out)" != "$(words "$n"), 0 mismatches" ] ||
         ! diff "$flag.model" <(grep '^iter ' tool.out) >trace.diff; then
         echo "$flag pairs: the design and srtdiv -v ${model_opts[*]} differ"
         grep -v '^iter ' tool.out
@@ -204,7 +207,7 @@ vectors)
     wait
     for entry in "${files[@]}"; do
         f=${entry%%:*}
-        expect "$f: $(cat "$f.out")" "$f: $(wc -l <"$f") words, 0 mismatches"
+        expect "$f: $(cat "$f.out")" "$f: $(words "$(wc -l <"$f")"), 0 mismatches"
     done
     ;;
 broken)
