@@ -18,6 +18,9 @@
 #                                    the table with KEY's code changed to CODE
 #                                    divides A by B wrongly, as QUOTIENT and
 #                                    REMAINDER, and as srtdiv -v does on it
+#   rtl_test.sh bench TABLE MODEL    srtdiv_tb's counts and vvp's exit
+#                                    status: 1 on a mismatch, without +file,
+#                                    on a file it cannot open
 #   rtl_test.sh refuse PLAGEN MODEL TOOL GRID_DIR
 #                                    TOOL (iverilog, verilator or yosys)
 #                                    stops at elaboration, naming what
@@ -232,6 +235,34 @@ broken)
     done
     # And wrong indeed: exact division disagrees.
     [ $((16#$dividend / 16#$divisor)) != $((16#$quotient)) ] || { echo "the quotient is right"; exit 1; }
+    ;;
+bench)
+    sim 1
+    # file, its lines, vvp's status and the bench's last line
+    right=0000000000000064_0000000000000007_000000000000000e
+    wrong=0000000000000064_0000000000000007_000000000000000f
+    printf '%s\n' "$right" >right1
+    printf '%s\n' "$right" "$right" >right2
+    printf '%s\n' "$wrong" >wrong1
+    printf '%s\n' "$right" "$wrong" "$wrong" >wrong2
+    : >empty
+    while read -r args status last; do
+        [ -n "$args" ] || continue
+        [ "$args" = - ] && plus=() || IFS=, read -ra plus <<<"$args"
+        got=0
+        vvp -n sim "${plus[@]}" >bench.out 2>&1 || got=$?
+        expect "$args: status $got" "$args: status $status"
+        grep -qF "${last//_/ }" bench.out || { echo "$args: no ${last//_/ }"; cat bench.out; exit 1; }
+    done <<<'
++file=right1             0  1_word,_0_mismatches
++file=right2             0  2_words,_0_mismatches
++file=empty              0  0_words,_0_mismatches
++file=wrong1             1  1_word,_1_mismatch
++file=wrong2             1  3_words,_2_mismatches
++file=wrong1,+rem=1      1  1_word,_1_mismatch
++file=nonesuch           1  cannot_open_nonesuch
+-                        1  usage:
+'
     ;;
 refuse)
     tool=$1

@@ -80,3 +80,7 @@ foreach(tool iverilog verilator yosys)
         ${grid_dir})
     set_tests_properties(srtdiv_rtl_refuse_${tool} PROPERTIES LABELS hdl)
 endforeach()
+
+# The bench's counts, and vvp's exit status on a mismatch and bad calls.
+shell_test(srtdiv_rtl_bench rtl_test.sh bench ${rtl_plagen} "-r 4 -a 2 -d 3 -f 4 -w 7")
+set_tests_properties(srtdiv_rtl_bench PROPERTIES LABELS hdl)
