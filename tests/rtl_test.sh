@@ -248,7 +248,8 @@ bench)
     : >empty
     while read -r args status last; do
         [ -n "$args" ] || continue
-        [ "$args" = - ] && plus=() || IFS=, read -ra plus <<<"$args"
+        plus=()
+        [ "$args" = - ] || IFS=, read -ra plus <<<"$args"
         got=0
         vvp -n sim "${plus[@]}" >bench.out 2>&1 || got=$?
         expect "$args: status $got" "$args: status $status"
@@ -296,17 +297,16 @@ stale       -                         is_a_table_of_another_radix_than_RADIX
     # elaborate PARAM...: the tool on the design and table/qsel_case.vh, its
     # output in tool.out; the tool's status.
     elaborate() {
-        local p chparams=
-        for p in "$@"; do chparams+=" -chparam ${p%%=*} ${p#*=}"; done
+        local p flags=() chparams=
+        for p in "$@"; do
+            flags+=("$([ "$tool" = iverilog ] && echo "-Psrtdiv_tb.$p" || echo "-G$p")")
+            chparams+=" -chparam ${p%%=*} ${p#*=}"
+        done
         case $tool in
-        # shellcheck disable=SC2046
-        iverilog) iverilog -g2005 -Itable $(printf -- '-Psrtdiv_tb.%s\n' "$@") -o sim "${design[@]}" \
-            "$rtl/srtdiv_tb.v" ;;
+        iverilog) iverilog -g2005 -Itable "${flags[@]}" -o sim "${design[@]}" "$rtl/srtdiv_tb.v" ;;
         # Its $error is a warning, fatal unless -Wno-fatal: the missing
         # module stops it all the same.
-        # shellcheck disable=SC2046
-        verilator) verilator --lint-only -Wno-fatal -Itable $(printf -- '-G%s\n' "$@") --top-module srtdiv \
-            "${design[@]}" ;;
+        verilator) verilator --lint-only -Wno-fatal -Itable "${flags[@]}" --top-module srtdiv "${design[@]}" ;;
         yosys) yosys -q -p "read_verilog -Itable ${design[*]}; hierarchy -check -top srtdiv$chparams" ;;
         esac >tool.out 2>&1
     }
@@ -317,6 +317,7 @@ stale       -                         is_a_table_of_another_radix_than_RADIX
         rm -f qsel_case.vh
         case $table in
         plagen) cp "$case_file" table/qsel_case.vh ;;
+        # shellcheck disable=SC2016
         key_w) sed 's/^`define SRT_TABLE_KEY_W 8$/`define SRT_TABLE_KEY_W 9/' "$grid/r4a3d2f2w6.vh" >table/qsel_case.vh
             grep -q 'KEY_W 9$' table/qsel_case.vh || { echo "$what: the edit did not apply"; exit 1; } ;;
         stale) cp "$grid/r8a7d3f3w8.vh" table/qsel_case.vh
