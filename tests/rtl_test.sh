@@ -317,8 +317,7 @@ stale       -                         is_a_table_of_another_radix_than_RADIX
         rm -f qsel_case.vh
         case $table in
         plagen) cp "$case_file" table/qsel_case.vh ;;
-        # shellcheck disable=SC2016
-        key_w) sed 's/^`define SRT_TABLE_KEY_W 8$/`define SRT_TABLE_KEY_W 9/' "$grid/r4a3d2f2w6.vh" >table/qsel_case.vh
+        key_w) sed "s/^\`define SRT_TABLE_KEY_W 8\$/\`define SRT_TABLE_KEY_W 9/" "$grid/r4a3d2f2w6.vh" >table/qsel_case.vh
             grep -q 'KEY_W 9$' table/qsel_case.vh || { echo "$what: the edit did not apply"; exit 1; } ;;
         stale) cp "$grid/r8a7d3f3w8.vh" table/qsel_case.vh
             cp "$case_file" qsel_case.vh ;;
