@@ -11,9 +11,10 @@
 // one-hot code. With CHECKED set (srt_iter sets it), a table that differs
 // from the parameters in any of these stops the elaboration, in Icarus,
 // Yosys and Verilator alike, with a message that says what differs: an
-// instance of a module that does not exist, named for it. Icarus and Yosys look for qsel_case.vh in the
-// current folder before the -I folders (Yosys beside this file too): a
-// stale one there is read instead, and refused if it does not fit.
+// instance of a module that does not exist, named for it. Icarus and Yosys
+// look for qsel_case.vh in the current folder before the -I folders (Yosys
+// beside this file too): a stale one there is read instead, and refused if
+// it does not fit.
 module srt_qsel #(
     parameter CHECKED = 0,     // 1: refuse a table that does not fit the parameters below
     parameter RADIX = 4,
@@ -58,12 +59,12 @@ module srt_qsel #(
 `endif
 
     // SRT_QSEL_STOP(MODULE, TEXT): elaboration ends here, at the instance of
-    // MODULE that no file defines; read its name as the message (the last
-    // of the three tools prints TEXT first). Icarus has no $error before version 12;
-    // Yosys would raise it while it derives the modules as their defaults
-    // leave them, which it then drops: the missing module stops it at
-    // hierarchy -check (synth, prep) or, without that, at sat or flatten's
-    // first use of the cell ("... is not part of the design").
+    // MODULE that no file defines; read its name as the message. Only
+    // under Verilator does an $error say TEXT first: Icarus has none before
+    // version 12, and Yosys would raise it while it derives the modules as
+    // their defaults leave them, which it then drops. The missing module
+    // stops Yosys at hierarchy -check, as synth and prep run it ("Module ...
+    // is not part of the design"); without -check it keeps a black box.
 `ifdef __ICARUS__
 `define SRT_QSEL_STOP(module_, text) module_ stop ();
 `elsif YOSYS
