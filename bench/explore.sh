@@ -28,13 +28,9 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 
-# The counting program, built as the build built the model's libraries.
-cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
-cxx=$(cache CMAKE_CXX_COMPILER)
-# shellcheck disable=SC2046
-"${cxx:-c++}" -std=c++17 -O2 $(cache CMAKE_CXX_FLAGS) -I"$src/divider" -I"$src/table" -I"$src/cli" -o "$tmp/clocks" \
-    "$src/bench/clocks.cpp" "$build/divider/libsrt_divider.a" "$build/table/libsrt_table.a" \
-    "$build/cli/libsrt_cli.a" $(cache CMAKE_EXE_LINKER_FLAGS)
+# The counting program, which the build makes.
+clocks=$build/bench/clocks
+[ -x "$clocks" ] || { echo "$clocks: not built; build first: cmake --build $build -j" >&2; exit 2; }
 
 # chparams TABLE K: srtdiv.v's parameters for the table at XLEN 64, K
 # iterations a clock, as srtdiv --params prints them and Yosys's -chparam
@@ -291,7 +287,7 @@ for model in "${grid_designs[@]}"; do
     synth "$dir" 2 &
     two=$!
     table_cells=$("$bin/yosys-cells" "$table")
-    "$tmp/clocks" -u -t "$table" "$n" >"$dir/clocks"
+    "$clocks" -u -t "$table" "$n" >"$dir/clocks"
     wait "$one"
     wait "$two"
     # Timed alone, once Yosys is done; the fastest of five, the one that

@@ -14,7 +14,7 @@ shift 2 || shift $#
 choose "$@"
 command -v verilator >/dev/null || { echo "verilator not installed" >&2; exit 2; }
 src=$(cd "$(dirname "$0")/.." && pwd)
-link="$build/divider/libsrt_divider.a $build/vectors/libsrt_vectors.a $build/table/libsrt_table.a $build/cli/libsrt_cli.a"
+recipe=$build/rtl/srtdiv_sim.sh # how the build Verilates the bench
 
 # name, table, model options
 designs=$(grid_tables)
@@ -23,7 +23,7 @@ machine verilator cc
 while IFS='|' read -r name table model; do
     chosen "$name" || continue
     t0=$(date +%s%N)
-    out=$(bash "$src/tests/rtl_test.sh" verilator "$table" "$model" "$link" "$count") ||
+    out=$(bash "$src/tests/rtl_test.sh" verilator "$table" "$model" "$recipe" "$count") ||
         { echo "$name: failed"; echo "$out"; exit 1; }
     t1=$(date +%s%N)
     awk -v name="$name" -v ns=$((t1 - t0)) -v n=$((2 * count + 4 * 131072)) \

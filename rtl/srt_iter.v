@@ -72,7 +72,10 @@ module srt_iter #(
     endgenerate
 
     wire [CODE_W-1:0] q;
-    srt_qsel #(.WBITS(WBITS), .CODE_W(CODE_W)) table_ (.D(D), .Wmsbs(Wmsbs), .q(q));
+    // The table stops the elaboration if it does not fit these.
+    srt_qsel #(.CHECKED(1), .RADIX(1 << RB), .A(A), .DBITS(DBITS), .WBITS(WBITS), .FBITS(FBITS),
+               .CARRY_SAVE(CARRY_SAVE), .ONE_HOT(ONE_HOT), .CODE_W(CODE_W)) table_ (
+        .D(D), .Wmsbs(Wmsbs), .q(q));
 
     // The digit from its code.
     wire signed [3:0] value;

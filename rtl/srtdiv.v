@@ -44,7 +44,8 @@
 // solver: the multiples it forms and its first residual.
 //
 // The table: qsel_case.vh on the include path, the case form of srtgen or
-// plagen for the same RADIX, A, DBITS, WBITS, FBITS, CARRY_SAVE and code.
+// plagen for the same RADIX, A, DBITS, WBITS, FBITS, CARRY_SAVE and code;
+// srt_qsel stops the elaboration, naming what differs, when it is not.
 module srtdiv #(
     parameter RADIX = 4,       // 2, 4 or 8
     parameter A = 2,           // digits -A..A, r / 2 <= A <= r - 1

@@ -5,7 +5,9 @@
 // quotvec and remvec write them, at most MAX lines; +signed=1 (the default)
 // divides signed, +rem=1 checks the remainder instead of the quotient. The
 // lines are counted first, so that $readmemh reads exactly that many words and
-// any short or unreadable line makes it warn.
+// any short or unreadable line makes it warn. Prints "N words, M mismatches"
+// ("1 word", "1 mismatch"); ends by $fatal, which makes vvp exit 1, on a
+// mismatch, without +file, on a file it cannot open or one of too many lines.
 module srtdiv_tb #(
     parameter RADIX = 4,
     parameter A = 2,
@@ -36,8 +38,7 @@ module srtdiv_tb #(
 
     initial begin
         if (!$value$plusargs("file=%s", file)) begin
-            $display("usage: +file=NAME [+signed=0|1] [+rem=0|1]");
-            $finish;
+            $fatal(1, "usage: vvp SIM +file=NAME [+signed=0|1] [+rem=0|1]");
         end
         if (!$value$plusargs("signed=%d", signed_ops))
             signed_ops = 1;
@@ -45,16 +46,14 @@ module srtdiv_tb #(
             rem = 0;
         fd = $fopen(file, "r");
         if (fd == 0) begin
-            $display("cannot open %0s", file);
-            $finish;
+            $fatal(1, "cannot open %0s", file);
         end
         lines = 0;
         while ($fgets(line, fd) != 0)
             lines = lines + 1;
         $fclose(fd);
         if (lines > MAX) begin
-            $display("%0d lines, more than %0d", lines, MAX);
-            $finish;
+            $fatal(1, "%0s: %0d lines, more than %0d", file, lines, MAX);
         end
         for (i = 0; i < lines; i = i + 1)
             vec[i] = {192{1'bx}};
@@ -94,7 +93,9 @@ module srtdiv_tb #(
                 errors = errors + 1;
             end
         end
-        $display("%0d words, %0d mismatches", loaded, errors);
+        $display("%0d word%0s, %0d mismatch%0s", loaded, loaded == 1 ? "" : "s", errors, errors == 1 ? "" : "es");
+        if (errors != 0)
+            $fatal(1, "%0s: the design's results differ from the file's", file);
         $finish;
     end
 endmodule

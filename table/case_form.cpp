@@ -46,6 +46,39 @@ std::string case_header(const srt_model &m)
     return m.dbits ? "{" + divisor_field(m) + ",Wmsbs}" : "Wmsbs";
 }
 
+// ---- the lines for the design
+
+namespace {
+// What rtl/srt_qsel.v compares with its parameters, in the order written:
+// the model as srtdiv.v's parameters name it, the key width and the code
+// width. One place for the list: the writer and the reader take it from here.
+struct design_fact {
+    const char *name;
+    int (*value)(const srt_model &m);
+};
+const design_fact design_facts[] = {
+    { "SRT_TABLE_RADIX", [](const srt_model &m) { return m.radix; } },
+    { "SRT_TABLE_A", [](const srt_model &m) { return m.a; } },
+    { "SRT_TABLE_DBITS", [](const srt_model &m) { return m.dbits; } },
+    { "SRT_TABLE_WBITS", [](const srt_model &m) { return m.wbits; } },
+    { "SRT_TABLE_FBITS", [](const srt_model &m) { return m.fbits; } },
+    { "SRT_TABLE_CARRY_SAVE", [](const srt_model &m) { return (int)m.carry_save; } },
+    { "SRT_TABLE_ONE_HOT", [](const srt_model &m) { return (int)one_hot(m); } },
+    { "SRT_TABLE_KEY_W", [](const srt_model &m) { return m.dbits + m.wbits; } },
+    { "SRT_TABLE_CODE_W", [](const srt_model &m) { return code_width(m); } },
+};
+} // namespace
+
+std::string design_lines(const srt_model &m)
+{
+    if (model_line(m).empty())
+        return ""; // plagen's model, which the design takes without them
+    std::string s;
+    for (const design_fact &f : design_facts)
+        s += std::string("`define ") + f.name + " " + std::to_string(f.value(m)) + "\n";
+    return s;
+}
+
 // ---- the writer
 
 std::string case_form(const srt_table &t)
@@ -71,7 +104,7 @@ std::string case_form(const srt_table &t)
         s += ";\n";
     }
     s += "\tendcase\n";
-    return s;
+    return s + design_lines(m);
 }
 
 // ---- the reader
@@ -238,6 +271,45 @@ static bool read_header(lexer *x, const srt_model &m, read_error *e)
     return x->next(e);
 }
 
+// The design lines, at the token after endcase: all of design_facts for m in
+// their order, or none, each "`define NAME VALUE" alone on its line; then
+// the end of the input.
+static bool read_design_lines(lexer *x, const srt_model &m, read_error *e)
+{
+    const size_t count = sizeof design_facts / sizeof design_facts[0];
+    size_t n = 0;
+    for (; x->is("`"); n++) {
+        const int line = x->cur.line;
+        if (x->c.s.compare(x->c.i, 6, "define") != 0 || !x->next(e) || x->end || x->cur.text != "define")
+            return read_fail(e, line, "expected `define after 'endcase'");
+        if (!x->next(e))
+            return false;
+        std::string name = !x->end && x->cur.line == line && x->cur.kind == token::word ? x->cur.text : "";
+        if (name.empty())
+            return read_fail(e, line, "`define without a name");
+        if (n == count || name != design_facts[n].name)
+            return read_fail(e, line, "`define " + shown(name) + " where " +
+                                          (n == count ? std::string("the design lines have ended")
+                                                      : std::string(design_facts[n].name) + " belongs"));
+        if (!x->next(e))
+            return false;
+        const std::string value = !x->end && x->cur.line == line ? x->cur.text : "";
+        const int want = design_facts[n].value(m);
+        if (value != std::to_string(want))
+            return read_fail(e, line, "`define " + name + " " + shown(value) + ", but the model " + model_args(m) +
+                                          " gives " + std::to_string(want));
+        if (!x->next(e))
+            return false;
+        if (!x->end && x->cur.line == line)
+            return read_fail(e, line, x->found() + " after `define " + name + " " + value);
+    }
+    if (n != 0 && n != count)
+        return read_fail(e, x->prev_line, std::string("the design lines stop before ") + design_facts[n].name);
+    if (!x->end)
+        return read_fail(e, x->cur.line, x->found() + " after 'endcase'");
+    return true;
+}
+
 bool read_case_form(const std::string &text, const srt_model &m, srt_table *t, read_error *e)
 {
     int last_line = 1;
@@ -270,10 +342,8 @@ bool read_case_form(const std::string &text, const srt_model &m, srt_table *t, r
             if (!has_case)
                 return read_fail(e, x.cur.line, "'endcase' without 'case'");
             end_line = x.cur.line;
-            if (!x.next(e))
+            if (!x.next(e) || !read_design_lines(&x, m, e))
                 return false;
-            if (!x.end)
-                return read_fail(e, x.cur.line, x.found() + " after 'endcase'");
             break;
         }
         int label_line = x.cur.line;

@@ -18,11 +18,21 @@
 #                                    the table with KEY's code changed to CODE
 #                                    divides A by B wrongly, as QUOTIENT and
 #                                    REMAINDER, and as srtdiv -v does on it
-#   rtl_test.sh verilator TABLE MODEL LINK COUNT
+#   rtl_test.sh bench TABLE MODEL    srtdiv_tb's counts and vvp's exit
+#                                    status: 1 on a mismatch, without +file,
+#                                    on a file it cannot open
+#   rtl_test.sh refuse PLAGEN MODEL TOOL GRID_DIR
+#                                    TOOL (iverilog, verilator or yosys)
+#                                    stops at elaboration, naming what
+#                                    differs, on each table of the cases
+#                                    below with parameters that do not fit
+#                                    it, and takes those that do; PLAGEN is
+#                                    plagen's table, GRID_DIR srtgen's
+#   rtl_test.sh verilator TABLE MODEL RECIPE COUNT
 #                                    srtdiv_sim, Verilated: every 8-bit pair
 #                                    and COUNT random 64-bit pairs against
-#                                    the model; LINK is one word, the model's
-#                                    archives and link flags
+#                                    the model; RECIPE is the build's
+#                                    rtl/srtdiv_sim.sh, how to build it
 # Exits 77 (skipped) when a tool is missing, except under CI=true, where that fails.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
@@ -31,10 +41,12 @@ what=$1
 case_file=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 model=$3
 shift 3
+[ "$what" = refuse ] && grid=$(cd "$2" && pwd)
 
 case $what in
 lint | verilator) tools=(verilator) ;;
 synth) tools=(yosys) ;;
+refuse) tools=("$1") ;;
 *) tools=(iverilog vvp) ;;
 esac
 need "${tools[@]}"
@@ -124,6 +136,9 @@ model_trace() {
     done <"$file"
 }
 
+# words N: how the bench counts N words.
+words() { [ "$1" = 1 ] && echo "1 word" || echo "$1 words"; }
+
 # same_trace FLAG: the design (sim built with TRACE) on FLAG.vec prints the
 # lines of FLAG.model, and its quotients and remainders are srtdiv's.
 same_trace() {
@@ -131,9 +146,9 @@ same_trace() {
     signed=$([ "$flag" = s ] && echo 1 || echo 0)
     n=$(wc -l <"$flag.vec")
     vvp -n sim +file="$flag.rem" +signed=$signed +rem=1 >tool.out 2>&1 || { cat tool.out; exit 1; }
-    expect "remainders: $(grep -v '^iter ' tool.out)" "remainders: $n words, 0 mismatches"
+    expect "remainders: $(grep -v '^iter ' tool.out)" "remainders: $(words "$n"), 0 mismatches"
     vvp -n sim +file="$flag.vec" +signed=$signed >tool.out 2>&1 || { cat tool.out; exit 1; }
-    if [ "$(grep -v '^iter ' tool.out)" != "$n words, 0 mismatches" ] ||
+    if [ "$(grep -v '^iter ' tool.out)" != "$(words "$n"), 0 mismatches" ] ||
         ! diff "$flag.model" <(grep '^iter ' tool.out) >trace.diff; then
         echo "$flag pairs: the design and srtdiv -v ${model_opts[*]} differ"
         grep -v '^iter ' tool.out
@@ -193,7 +208,7 @@ vectors)
     wait
     for entry in "${files[@]}"; do
         f=${entry%%:*}
-        expect "$f: $(cat "$f.out")" "$f: $(wc -l <"$f") words, 0 mismatches"
+        expect "$f: $(cat "$f.out")" "$f: $(words "$(wc -l <"$f")"), 0 mismatches"
     done
     ;;
 broken)
@@ -210,8 +225,8 @@ broken)
         sim "$k"
         echo "${dividend}_${divisor}_$quotient" >quot
         echo "${dividend}_${divisor}_$remainder" >rem
-        expect "$(vvp -n sim +file=quot)" "1 words, 0 mismatches"
-        expect "$(vvp -n sim +file=rem +rem=1)" "1 words, 0 mismatches"
+        expect "$(vvp -n sim +file=quot)" "1 word, 0 mismatches"
+        expect "$(vvp -n sim +file=rem +rem=1)" "1 word, 0 mismatches"
         # Wrong in the same way as the model on the same table, step by step.
         sim -DTRACE "$k"
         same_trace s
@@ -219,15 +234,129 @@ broken)
     # And wrong indeed: exact division disagrees.
     [ $((16#$dividend / 16#$divisor)) != $((16#$quotient)) ] || { echo "the quotient is right"; exit 1; }
     ;;
+bench)
+    sim 1
+    # file, its lines, vvp's status and the bench's last line
+    right=0000000000000064_0000000000000007_000000000000000e
+    wrong=0000000000000064_0000000000000007_000000000000000f
+    printf '%s\n' "$right" >right1
+    printf '%s\n' "$right" "$right" >right2
+    printf '%s\n' "$wrong" >wrong1
+    printf '%s\n' "$right" "$wrong" "$wrong" >wrong2
+    : >empty
+    while read -r args status last; do
+        [ -n "$args" ] || continue
+        plus=()
+        [ "$args" = - ] || IFS=, read -ra plus <<<"$args"
+        got=0
+        vvp -n sim "${plus[@]}" >bench.out 2>&1 || got=$?
+        expect "$args: status $got" "$args: status $status"
+        grep -qF "${last//_/ }" bench.out || { echo "$args: no ${last//_/ }"; cat bench.out; exit 1; }
+    done <<<'
++file=right1             0  1_word,_0_mismatches
++file=right2             0  2_words,_0_mismatches
++file=empty              0  0_words,_0_mismatches
++file=wrong1             1  1_word,_1_mismatch
++file=wrong2             1  3_words,_2_mismatches
++file=wrong1,+rem=1      1  1_word,_1_mismatch
++file=nonesuch           1  cannot_open_nonesuch
+-                        1  usage:
+'
+    ;;
+refuse)
+    tool=$1
+    # The table (plagen's, srtgen's from the grid by name), the parameters
+    # that differ from its model's, and what the design names as differing:
+    # its missing module's name after "qsel_case_vh_", "-" for a table that
+    # fits. "stale": plagen's table in the current folder besides srtgen's on
+    # the -I path, which Icarus and Yosys read first. "key_w": srtgen's with
+    # its key width edited.
+    cases='
+plagen      -                         -
+r8a7d3f3w8  -                         -
+r4a3d2f2w6  -                         -
+r4nd3f3w6   -                         -
+r8a7d3f3w8  RADIX=4                   is_a_table_of_another_radix_than_RADIX
+plagen      RADIX=8,A=7,WBITS=8,FBITS=3,ONE_HOT=0  is_a_table_of_another_radix_than_RADIX
+r4a3d2f2w6  A=2                       is_a_table_of_another_digit_set_than_A
+r4a3d2f2w6  DBITS=3                   reads_another_number_of_divisor_bits_than_DBITS
+plagen      DBITS=4                   reads_another_number_of_divisor_bits_than_DBITS
+r4a3d2f2w6  WBITS=7                   reads_another_estimate_width_than_WBITS
+r4a3d2f2w6  FBITS=3                   reads_another_number_of_fraction_bits_than_FBITS
+r4a3d2f2w6  CARRY_SAVE=0              is_a_table_of_another_residual_form_than_CARRY_SAVE
+r4nd3f3w6   CARRY_SAVE=1              is_a_table_of_another_residual_form_than_CARRY_SAVE
+r8a7d3f3w8  ONE_HOT=1                 writes_another_digit_code_than_ONE_HOT
+plagen      ONE_HOT=0                 writes_another_digit_code_than_ONE_HOT
+key_w       -                         has_keys_of_another_width_than_DBITS_plus_WBITS
+stale       -                         is_a_table_of_another_radix_than_RADIX
+'
+    declare -A models=([plagen]="" [r8a7d3f3w8]="-r 8 -a 7 -d 3 -f 3 -w 8" [r4a3d2f2w6]="-r 4 -a 3 -d 2 -f 2 -w 6"
+        [r4nd3f3w6]="-r 4 -n -d 3 -f 3 -w 6" [key_w]="-r 4 -a 3 -d 2 -f 2 -w 6" [stale]="-r 8 -a 7 -d 3 -f 3 -w 8")
+    # elaborate PARAM...: the tool on the design and table/qsel_case.vh, its
+    # output in tool.out; the tool's status.
+    elaborate() {
+        local p flags=() chparams=
+        for p in "$@"; do
+            flags+=("$([ "$tool" = iverilog ] && echo "-Psrtdiv_tb.$p" || echo "-G$p")")
+            chparams+=" -chparam ${p%%=*} ${p#*=}"
+        done
+        case $tool in
+        iverilog) iverilog -g2005 -Itable "${flags[@]}" -o sim "${design[@]}" "$rtl/srtdiv_tb.v" ;;
+        # Its $error is a warning, fatal unless -Wno-fatal: the missing
+        # module stops it all the same.
+        verilator) verilator --lint-only -Wno-fatal -Itable "${flags[@]}" --top-module srtdiv "${design[@]}" ;;
+        yosys) yosys -q -p "read_verilog -Itable ${design[*]}; hierarchy -check -top srtdiv$chparams" ;;
+        esac >tool.out 2>&1
+    }
+    while read -r table differ named; do
+        [ -n "$table" ] || continue
+        [ "$table" = stale ] && [ "$tool" = verilator ] && continue # it reads the -I folders first
+        what="$table ${differ/-/}"
+        rm -f qsel_case.vh
+        case $table in
+        plagen) cp "$case_file" table/qsel_case.vh ;;
+        key_w) sed "s/^\`define SRT_TABLE_KEY_W 8\$/\`define SRT_TABLE_KEY_W 9/" "$grid/r4a3d2f2w6.vh" >table/qsel_case.vh
+            grep -q 'KEY_W 9$' table/qsel_case.vh || { echo "$what: the edit did not apply"; exit 1; } ;;
+        stale) cp "$grid/r8a7d3f3w8.vh" table/qsel_case.vh
+            cp "$case_file" qsel_case.vh ;;
+        *) cp "$grid/$table.vh" table/qsel_case.vh ;;
+        esac
+        design_params "${models[$table]}"
+        declare -A p=([RADIX]=$radix [A]=$a [DBITS]=$dbits [WBITS]=$wbits [FBITS]=$fbits
+            [CARRY_SAVE]=$carry_save [ONE_HOT]=$one_hot)
+        IFS=, read -ra changes <<<"${differ/-/}"
+        for c in "${changes[@]}"; do p[${c%%=*}]=${c#*=}; done
+        args=()
+        for k in "${!p[@]}"; do args+=("$k=${p[$k]}"); done
+        if elaborate "${args[@]}"; then
+            [ "$named" = - ] || { echo "$what: $tool took it"; cat tool.out; exit 1; }
+        else
+            [ "$named" != - ] || { echo "$what: $tool refused it"; cat tool.out; exit 1; }
+            module=qsel_case_vh_$named
+            case $tool in
+            iverilog) said="Unknown module type: $module" ;;
+            verilator) said="Cannot find file containing module: '$module'" ;;
+            yosys) said="Module \`\\$module' referenced in module" ;;
+            esac
+            grep -qF "$said" tool.out || { echo "$what: $tool did not say $said"; cat tool.out; exit 1; }
+            # Verilator says it in words first: the name with blanks.
+            if [ "$tool" = verilator ]; then
+                words=$(sed -n 's/^%Warning-USERERROR: .*: qsel_case\.vh //p' tool.out)
+                [ "${words// /_}" = "$named" ] || { echo "$what: no \$error"; cat tool.out; exit 1; }
+            fi
+        fi
+    done <<<"$cases"
+    ;;
 verilator)
-    link=$1 count=$2
-    # shellcheck disable=SC2046
+    count=$2
+    # shellcheck disable=SC1090
+    . "$1"
     loud_on_failure() { "$@" >build.out 2>&1 || { cat build.out; exit 1; }; }
     # -fno-table: a large table's lookup array takes Verilator a minute to fill.
-    # shellcheck disable=SC2046
+    # shellcheck disable=SC2046,SC2154
     loud_on_failure verilator --cc --exe --build -j 2 -fno-table -DTRACE -Itable --Mdir obj $(g_params) \
-        -CFLAGS "-std=c++17 -I$rtl -I$rtl/../divider -I$rtl/../table -I$rtl/../cli -I$rtl/../vectors -DVL_PRINTF=capture_print -include $rtl/capture.h" \
-        -LDFLAGS "$link" --top-module srtdiv_sim "$rtl/srtdiv_sim.v" "${design[@]}" "$rtl/srtdiv_sim.cpp"
+        -MAKEFLAGS "CXX=$sim_cxx" -CFLAGS "$sim_cflags" -LDFLAGS "$sim_libs" \
+        --top-module srtdiv_sim "$rtl/srtdiv_sim.v" "${design[@]}" "$rtl/srtdiv_sim.cpp"
     expect "$(obj/Vsrtdiv_sim "${model_opts[@]}" -t table/qsel_case.vh "$count")" \
         "xlen 8, K 1: 131072 divisions, 0 mismatches
 xlen 8, K 2: 131072 divisions, 0 mismatches

@@ -8,9 +8,8 @@ add_executable(rtl_vectors rtl_vectors.cpp)
 target_link_libraries(rtl_vectors PRIVATE srt_divider srt_vectors)
 add_dependencies(rtl_vectors grid_tables qsel_case)
 
-# The model as the Verilated bench links it, in link order; the sanitizer
-# build's archives need the sanitizers' runtime too.
-set(rtl_link "$<TARGET_FILE:srt_divider> $<TARGET_FILE:srt_vectors> $<TARGET_FILE:srt_table> $<TARGET_FILE:srt_cli> ${CMAKE_EXE_LINKER_FLAGS}")
+# How the Verilated bench is built against the model (rtl/CMakeLists.txt).
+set(rtl_sim_recipe ${PROJECT_BINARY_DIR}/rtl/srtdiv_sim.sh)
 # Random 64-bit pairs for each design and K: 224,000 in all over the ten designs.
 set(rtl_count 11200)
 
@@ -22,7 +21,7 @@ function(rtl_design name table model)
     shell_test(${t}_lint rtl_test.sh lint ${table} "${model}")
     shell_test(${t}_synth rtl_test.sh synth ${table} "${model}")
     shell_test(${t}_trace rtl_test.sh trace ${table} "${model}" $<TARGET_FILE:srtdiv>)
-    shell_test(${t}_verilator rtl_test.sh verilator ${table} "${model}" "${rtl_link}" ${rtl_count})
+    shell_test(${t}_verilator rtl_test.sh verilator ${table} "${model}" ${rtl_sim_recipe} ${rtl_count})
     set_tests_properties(${t}_lint ${t}_synth PROPERTIES LABELS hdl)
     # The model runs in these on pairs that its own tests divide too: the
     # sanitized run keeps plagen's design's and leaves the others (label sim).
@@ -69,3 +68,15 @@ shell_test(srtdiv_rtl_r2a1d0f1w4_broken rtl_test.sh broken ${grid_dir}/r2a1d0f1w
     $<TARGET_FILE:srtdiv> 0001 00 0000000000000001 0000000000000001 0000000000000000 0000000000000001)
 shell_test(srtdiv_rtl_r8a7d3f3w8_broken rtl_test.sh broken ${grid_dir}/r8a7d3f3w8.vh "-r 8 -a 7 -d 3 -f 3 -w 8"
     $<TARGET_FILE:srtdiv> 000_00011011 0110 0000000000000037 0000000000000001 0000000000000036 0000000000000001)
+
+# Tables and parameters that do not fit each other stop the elaboration,
+# in each tool, with the difference named: one case of each kind.
+foreach(tool iverilog verilator yosys)
+    shell_test(srtdiv_rtl_refuse_${tool} rtl_test.sh refuse ${rtl_plagen} "-r 4 -a 2 -d 3 -f 4 -w 7" ${tool}
+        ${grid_dir})
+    set_tests_properties(srtdiv_rtl_refuse_${tool} PROPERTIES LABELS hdl)
+endforeach()
+
+# The bench's counts, and vvp's exit status on a mismatch and bad calls.
+shell_test(srtdiv_rtl_bench rtl_test.sh bench ${rtl_plagen} "-r 4 -a 2 -d 3 -f 4 -w 7")
+set_tests_properties(srtdiv_rtl_bench PROPERTIES LABELS hdl)

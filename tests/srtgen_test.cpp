@@ -189,7 +189,8 @@ TEST(Srtgen, Printers)
                                                        "\t\t4'b1_101: q = 2'b11;\n"
                                                        "\t\t4'b1_110: q = 2'b11;\n"
                                                        "\t\t4'b1_111: q = 2'b00;\n"
-                                                       "\tendcase\n");
+                                                       "\tendcase\n" +
+                                                       design_lines(m));
     EXPECT_EQ(constants_form(m, th), "# model: -r 2 -a 1 -d 1 -w 3 -f 1 -n\n"
                                      "# the least estimate of each digit, in units of 2^-1, one row per D[5:5]\n"
                                      "# m_1  m_0\n"
@@ -215,7 +216,16 @@ TEST(Srtgen, Printers)
                                                        "\t\t2'b01: q = 2'b01;\n"
                                                        "\t\t2'b10: q = 2'b11;\n"
                                                        "\t\t2'b11: q = 2'b00;\n"
-                                                       "\tendcase\n");
+                                                       "\tendcase\n"
+                                                       "`define SRT_TABLE_RADIX 2\n"
+                                                       "`define SRT_TABLE_A 1\n"
+                                                       "`define SRT_TABLE_DBITS 0\n"
+                                                       "`define SRT_TABLE_WBITS 2\n"
+                                                       "`define SRT_TABLE_FBITS 1\n"
+                                                       "`define SRT_TABLE_CARRY_SAVE 0\n"
+                                                       "`define SRT_TABLE_ONE_HOT 0\n"
+                                                       "`define SRT_TABLE_KEY_W 2\n"
+                                                       "`define SRT_TABLE_CODE_W 2\n");
     EXPECT_EQ(constants_form(m, th), "# model: -r 2 -a 1 -d 0 -w 2 -f 1 -n\n"
                                      "# the least estimate of each digit, in units of 2^-1, for every divisor\n"
                                      "# m_1  m_0\n"

@@ -499,6 +499,66 @@ TEST(CaseForm, HeaderMustFitTheModel)
     }
 }
 
+// The lines after endcase that the design checks: written for every model
+// but plagen's, read back only as written for the model being read, or not
+// at all (a table of before them).
+TEST(CaseForm, DesignLinesMustFitTheModel)
+{
+    const srt_model m = model(8, 7, 3, 3, 8, true);
+    const std::string t = case_form(table_from_thresholds(m, middle_thresholds(m)));
+    const std::string lines = "`define SRT_TABLE_RADIX 8\n`define SRT_TABLE_A 7\n`define SRT_TABLE_DBITS 3\n"
+                              "`define SRT_TABLE_WBITS 8\n`define SRT_TABLE_FBITS 3\n`define SRT_TABLE_CARRY_SAVE 1\n"
+                              "`define SRT_TABLE_ONE_HOT 0\n`define SRT_TABLE_KEY_W 11\n`define SRT_TABLE_CODE_W 4\n";
+    ASSERT_EQ(t.substr(t.size() - lines.size()), lines);
+    const std::string table = t.substr(0, t.size() - lines.size());
+    ASSERT_EQ(table.substr(table.size() - 9), "\tendcase\n");
+    const int after = 2 + 2048 + 2; // after the model line, case, the arms and endcase
+    EXPECT_EQ(design_lines(srt_model{}), "");
+    // plagen's model in two's complement: a model line, and so the lines
+    const std::string sig = design_lines(model(4, 2, 3, 4, 7, true, true));
+    EXPECT_NE(sig.find("`define SRT_TABLE_ONE_HOT 0\n`define SRT_TABLE_KEY_W 10\n`define SRT_TABLE_CODE_W 3\n"),
+              std::string::npos) << sig;
+
+    auto edit = [&](const std::string &from, const std::string &to) {
+        std::string s = lines;
+        size_t at = s.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? s : s.replace(at, from.size(), to);
+    };
+    static const std::string code = "`define SRT_TABLE_CODE_W 4\n";
+    const struct { std::string tail; int line; const char *what; } cases[] = {
+        { lines, 0, "" },
+        { "", 0, "" }, // a table of before them
+        { lines + "\n// the end\n", 0, "" },
+        { edit("RADIX 8", "RADIX 4"), after,
+          "`define SRT_TABLE_RADIX \"4\", but the model -r 8 -a 7 -d 3 -w 8 -f 3 gives 8" },
+        { edit("ONE_HOT 0", "ONE_HOT 1"), after + 6,
+          "`define SRT_TABLE_ONE_HOT \"1\", but the model -r 8 -a 7 -d 3 -w 8 -f 3 gives 0" },
+        { edit("KEY_W 11", "KEY_W 011"), after + 7,
+          "`define SRT_TABLE_KEY_W \"011\", but the model -r 8 -a 7 -d 3 -w 8 -f 3 gives 11" },
+        { edit("A 7\n", "A\n7\n"), after + 1,
+          "`define SRT_TABLE_A \"\", but the model -r 8 -a 7 -d 3 -w 8 -f 3 gives 7" },
+        { edit("`define SRT_TABLE_A 7\n", ""), after + 1, "`define \"SRT_TABLE_DBITS\" where SRT_TABLE_A belongs" },
+        { edit(code, ""), after + 7, "the design lines stop before SRT_TABLE_CODE_W" },
+        { lines + "`define SRT_TABLE_EXTRA 1\n", after + 9, "`define \"SRT_TABLE_EXTRA\" where the design lines have ended" },
+        { edit(code, "`define SRT_TABLE_CODE_W 4 // a comment\n"), 0, "" },
+        { edit(code, "`define SRT_TABLE_CODE_W 4 5\n"), after + 8, "\"5\" after `define SRT_TABLE_CODE_W 4" },
+        { edit("`define SRT_TABLE_RADIX", "` define SRT_TABLE_RADIX"), after, "expected `define after 'endcase'" },
+        { edit("`define SRT_TABLE_RADIX", "`undef SRT_TABLE_RADIX"), after, "expected `define after 'endcase'" },
+        { edit("`define SRT_TABLE_RADIX 8", "`define\nSRT_TABLE_RADIX 8"), after, "`define without a name" },
+        { lines + "endmodule\n", after + 9, "\"endmodule\" after 'endcase'" },
+        { "`\n", after, "expected `define after 'endcase'" },
+    };
+    for (const auto &c : cases) {
+        srt_table back;
+        read_error e{};
+        bool ok = read_table(table + c.tail, m, &back, &e);
+        EXPECT_EQ(ok, !*c.what) << c.tail;
+        EXPECT_EQ(ok ? "" : e.what, c.what) << c.tail;
+        EXPECT_EQ(ok ? 0 : e.line, c.line) << c.tail;
+    }
+}
+
 // Equal thresholds leave a digit that no estimate selects, and are legal in
 // both the reader and table_from_thresholds; rising ones are an error.
 TEST(ConstantsForm, EqualThresholdsSkipADigit)
