@@ -63,15 +63,16 @@ for op in div divu rem remu divw divuw remw remuw; do
 done
 
 # Every design of the test grid (tests/grid.h) at XLEN 64: the time of
-# divvec --set all and of the score of its own output, and whether its cells
-# reach every key that a million log-uniform random pairs reach (srtdiv -c
-# counts the keys of the cells alone and with the random pairs); of the
+# divvec --set all and of the score of its own output, and whether its keys
+# set (the lines after the corner and random sets) reaches every key that a
+# million log-uniform random pairs reach (srtdiv -c counts the keys of the
+# keys set alone and with the random pairs); of the
 # mutants that no division of the search exposes, those proven harmless and
 # those undecided.
 echo
 echo "The test grid at XLEN 64, one core:"
 echo
-echo "| design | lines | cells cover | --set all | score | killed | random keys missed by cells | proven harmless | undecided |"
+echo "| design | lines | keys reached | --set all | score | killed | random keys missed by the keys set | proven harmless | undecided |"
 echo "|---|---|---|---|---|---|---|---|---|"
 "$divvec" --set random --count 1000000 -s 99 -o million.vec 2>/dev/null
 reached() { "$bin/srtdiv" "$@" | sed -n 's/.*; \([0-9]*\) of [0-9]* reachable keys reached; .*/\1/p'; }
@@ -88,11 +89,11 @@ for opts in "${grid_designs[@]}"; do
     t1=$(now)
     "$divvec" "${table[@]}" --score div:grid.vec >score.out || [ $? = 1 ]
     t2=$(now)
-    tail -n +5901 grid.vec >cells.vec
-    cat cells.vec million.vec >both.vec
-    missed=$(($(reached "${table[@]}" -c div:both.vec) - $(reached "${table[@]}" -c div:cells.vec)))
+    tail -n +5901 grid.vec >keys.vec
+    cat keys.vec million.vec >both.vec
+    missed=$(($(reached "${table[@]}" -c div:both.vec) - $(reached "${table[@]}" -c div:keys.vec)))
     printf '| `%s` | %s | %s | %d ms | %d ms | %s | %d | %s |\n' "$opts" "$(sed 's/^divvec: \([0-9]*\) lines.*/\1/' summary)" \
-        "$(sed 's/.*cells cover \([0-9]* of [0-9]*\).*/\1/' summary)" $(((t1 - t0) / 1000000)) \
+        "$(sed 's/.* lines reach \([0-9]* of [0-9]*\) reachable keys$/\1/' summary)" $(((t1 - t0) / 1000000)) \
         $(((t2 - t1) / 1000000)) "$(sed -n 3p score.out | sed 's/^killed \([0-9]* of [0-9]*\).*/\1/')" "$missed" \
         "$(awk 'NR == 2 { print $5 " | " $10 }' score.out)"
 done

@@ -1,5 +1,5 @@
 // Test bench: divides every pair of a vector file on srtdiv (XLEN 64) and checks the result.
-//   iverilog -P srtdiv_tb.RADIX=8 ... (the design's parameters but XLEN)
+//   iverilog -P srtdiv_tb.RADIX=8 ... (the design's parameters, as srtdiv --params prints them)
 //   vvp sim +file=NAME [+signed=0|1] [+rem=0|1]
 // The file holds one 192-bit word a line, dividend_divisor_result in hex as
 // quotvec and remvec write them, at most MAX lines; +signed=1 (the default)
@@ -7,7 +7,8 @@
 // lines are counted first, so that $readmemh reads exactly that many words and
 // any short or unreadable line makes it warn. Prints "N words, M mismatches"
 // ("1 word", "1 mismatch"); ends by $fatal, which makes vvp exit 1, on a
-// mismatch, without +file, on a file it cannot open or one of too many lines.
+// mismatch, without +file, on a file it cannot open or one of too many lines,
+// and at an XLEN other than 64.
 module srtdiv_tb #(
     parameter RADIX = 4,
     parameter A = 2,
@@ -16,6 +17,7 @@ module srtdiv_tb #(
     parameter FBITS = 4,
     parameter CARRY_SAVE = 1,
     parameter ONE_HOT = 1,
+    parameter XLEN = 64,             // the vectors' words are 64 bits: no other is taken
     parameter K = 1
 );
     localparam MAX = 1 << 16;
@@ -37,6 +39,9 @@ module srtdiv_tb #(
     always #5 clk = ~clk;
 
     initial begin
+        if (XLEN != 64) begin
+            $fatal(1, "XLEN=%0d: the vector words are 64 bits, the bench divides at XLEN 64 only", XLEN);
+        end
         if (!$value$plusargs("file=%s", file)) begin
             $fatal(1, "usage: vvp SIM +file=NAME [+signed=0|1] [+rem=0|1]");
         end

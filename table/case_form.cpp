@@ -2,10 +2,12 @@
 #include "case_form.h"
 
 #include "cli.h"
+#include "model_fields.h"
 #include "scan.h"
 
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 bool one_hot(const srt_model &m)
@@ -48,34 +50,26 @@ std::string case_header(const srt_model &m)
 
 // ---- the lines for the design
 
-namespace {
 // What rtl/srt_qsel.v compares with its parameters, in the order written:
-// the model as srtdiv.v's parameters name it, the key width and the code
-// width. One place for the list: the writer and the reader take it from here.
-struct design_fact {
-    const char *name;
-    int (*value)(const srt_model &m);
-};
-const design_fact design_facts[] = {
-    { "SRT_TABLE_RADIX", [](const srt_model &m) { return m.radix; } },
-    { "SRT_TABLE_A", [](const srt_model &m) { return m.a; } },
-    { "SRT_TABLE_DBITS", [](const srt_model &m) { return m.dbits; } },
-    { "SRT_TABLE_WBITS", [](const srt_model &m) { return m.wbits; } },
-    { "SRT_TABLE_FBITS", [](const srt_model &m) { return m.fbits; } },
-    { "SRT_TABLE_CARRY_SAVE", [](const srt_model &m) { return (int)m.carry_save; } },
-    { "SRT_TABLE_ONE_HOT", [](const srt_model &m) { return (int)one_hot(m); } },
-    { "SRT_TABLE_KEY_W", [](const srt_model &m) { return m.dbits + m.wbits; } },
-    { "SRT_TABLE_CODE_W", [](const srt_model &m) { return code_width(m); } },
-};
-} // namespace
+// each model field's parameter (from the one table of them), then the key
+// width and the code width. The writer and the reader take the list from here.
+static std::vector<std::pair<std::string, int>> design_facts(const srt_model &m)
+{
+    std::vector<std::pair<std::string, int>> f;
+    for (const model_field &field : model_fields)
+        f.emplace_back(std::string("SRT_TABLE_") + field.param, field_param(field, m));
+    f.emplace_back("SRT_TABLE_KEY_W", m.dbits + m.wbits);
+    f.emplace_back("SRT_TABLE_CODE_W", code_width(m));
+    return f;
+}
 
 std::string design_lines(const srt_model &m)
 {
     if (model_line(m).empty())
         return ""; // plagen's model, which the design takes without them
     std::string s;
-    for (const design_fact &f : design_facts)
-        s += std::string("`define ") + f.name + " " + std::to_string(f.value(m)) + "\n";
+    for (const auto &f : design_facts(m))
+        s += "`define " + f.first + " " + std::to_string(f.second) + "\n";
     return s;
 }
 
@@ -276,7 +270,8 @@ static bool read_header(lexer *x, const srt_model &m, read_error *e)
 // the end of the input.
 static bool read_design_lines(lexer *x, const srt_model &m, read_error *e)
 {
-    const size_t count = sizeof design_facts / sizeof design_facts[0];
+    const std::vector<std::pair<std::string, int>> facts = design_facts(m);
+    const size_t count = facts.size();
     size_t n = 0;
     for (; x->is("`"); n++) {
         const int line = x->cur.line;
@@ -287,14 +282,14 @@ static bool read_design_lines(lexer *x, const srt_model &m, read_error *e)
         std::string name = !x->end && x->cur.line == line && x->cur.kind == token::word ? x->cur.text : "";
         if (name.empty())
             return read_fail(e, line, "`define without a name");
-        if (n == count || name != design_facts[n].name)
+        if (n == count || name != facts[n].first)
             return read_fail(e, line, "`define " + shown(name) + " where " +
                                           (n == count ? std::string("the design lines have ended")
-                                                      : std::string(design_facts[n].name) + " belongs"));
+                                                      : facts[n].first + " belongs"));
         if (!x->next(e))
             return false;
         const std::string value = !x->end && x->cur.line == line ? x->cur.text : "";
-        const int want = design_facts[n].value(m);
+        const int want = facts[n].second;
         if (value != std::to_string(want))
             return read_fail(e, line, "`define " + name + " " + shown(value) + ", but the model " + model_args(m) +
                                           " gives " + std::to_string(want));
@@ -304,7 +299,7 @@ static bool read_design_lines(lexer *x, const srt_model &m, read_error *e)
             return read_fail(e, line, x->found() + " after `define " + name + " " + value);
     }
     if (n != 0 && n != count)
-        return read_fail(e, x->prev_line, std::string("the design lines stop before ") + design_facts[n].name);
+        return read_fail(e, x->prev_line, "the design lines stop before " + facts[n].first);
     if (!x->end)
         return read_fail(e, x->cur.line, x->found() + " after 'endcase'");
     return true;

@@ -314,16 +314,22 @@ stale       -                         is_a_table_of_another_radix_than_RADIX
         what="$table ${differ/-/}"
         rm -f qsel_case.vh
         case $table in
-        plagen) cp "$case_file" table/qsel_case.vh ;;
-        key_w) sed "s/^\`define SRT_TABLE_KEY_W 8\$/\`define SRT_TABLE_KEY_W 9/" "$grid/r4a3d2f2w6.vh" >table/qsel_case.vh
-            grep -q 'KEY_W 9$' table/qsel_case.vh || { echo "$what: the edit did not apply"; exit 1; } ;;
-        stale) cp "$grid/r8a7d3f3w8.vh" table/qsel_case.vh
-            cp "$case_file" qsel_case.vh ;;
-        *) cp "$grid/$table.vh" table/qsel_case.vh ;;
+        plagen) source_table=$case_file ;;
+        key_w) source_table=$grid/r4a3d2f2w6.vh ;;
+        stale) source_table=$grid/r8a7d3f3w8.vh ;;
+        *) source_table=$grid/$table.vh ;;
         esac
-        design_params "${models[$table]}"
-        declare -A p=([RADIX]=$radix [A]=$a [DBITS]=$dbits [WBITS]=$wbits [FBITS]=$fbits
-            [CARRY_SAVE]=$carry_save [ONE_HOT]=$one_hot)
+        case $table in
+        key_w) sed "s/^\`define SRT_TABLE_KEY_W 8\$/\`define SRT_TABLE_KEY_W 9/" "$source_table" >table/qsel_case.vh
+            grep -q 'KEY_W 9$' table/qsel_case.vh || { echo "$what: the edit did not apply"; exit 1; } ;;
+        stale) cp "$source_table" table/qsel_case.vh
+            cp "$case_file" qsel_case.vh ;;
+        *) cp "$source_table" table/qsel_case.vh ;;
+        esac
+        # The parameters that fit the table, as srtdiv --params gives them.
+        design_params "$source_table" "${models[$table]}"
+        declare -A p=()
+        for c in "${params[@]}"; do p[${c%%=*}]=${c#*=}; done
         IFS=, read -ra changes <<<"${differ/-/}"
         for c in "${changes[@]}"; do p[${c%%=*}]=${c#*=}; done
         args=()

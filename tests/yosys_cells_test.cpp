@@ -301,7 +301,12 @@ TEST(YosysCells, WhatYosysIsGiven)
             EXPECT_EQ(path, work + "/qsel.v\n");
             EXPECT_EQ(file_text(rec + "/tmp"), work + "/tmp\n");
             EXPECT_EQ(file_text(rec + "/included"), work + "/table.vh\n");
-            EXPECT_EQ(file_text(rec + "/table"), plain);
+            // the table as srtgen writes it, with the lines the design checks
+            EXPECT_EQ(file_text(rec + "/table"), plain + "`define SRT_TABLE_RADIX 2\n`define SRT_TABLE_A 1\n"
+                                                         "`define SRT_TABLE_DBITS 0\n`define SRT_TABLE_WBITS 4\n"
+                                                         "`define SRT_TABLE_FBITS 1\n`define SRT_TABLE_CARRY_SAVE 1\n"
+                                                         "`define SRT_TABLE_ONE_HOT 0\n`define SRT_TABLE_KEY_W 4\n"
+                                                         "`define SRT_TABLE_CODE_W 2\n");
             EXPECT_EQ(file_text(rec + "/wrapper"), wrapper_for(work + "/table.vh"));
             EXPECT_EQ(names_in(tmp), std::vector<std::string>{});
         }
