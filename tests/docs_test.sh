@@ -157,7 +157,7 @@ examples)
             if ! cmp -s "$tmp/got" "$tmp/want"; then
                 echo "$file: \$ $cmd"
                 diff "$tmp/want" "$tmp/got" || true
-                exit 1
+                wrong=$((${wrong:-0} + 1))
             fi
             cmd=
         }
@@ -176,6 +176,8 @@ examples)
         done <"$tmp/blocks"
     done
     [ "$n" -gt 0 ] || fail "no examples found"
+    # Every example is run, so that one run shows all that differ.
+    [ -z "${wrong:-}" ] || fail "$wrong of $n examples print something else"
     echo "$n examples"
     if [ -n "$unrendered$unchecked" ]; then
         echo "not checked:$unrendered$unchecked"
