@@ -96,7 +96,7 @@ install)
 lint)
     need groff
     for page in "$@"; do
-        out=$(groff -man -t -ww -z "$page" 2>&1)
+        out=$(groff -man -t -ww -Tutf8 "$page" 2>&1 >/dev/null)
         [ -z "$out" ] || fail "$page: $out"
     done
     ;;
