@@ -275,7 +275,82 @@ std::string proof_script(const divider &d, int k, proof_part part, bool short_wo
     s += "opt_clean\nsat -prove-asserts -set-assumes";
     for (const wire_width &w : shown_wires(d, part))
         s += std::string(" -show ") + w.name;
-    return s + " -dump_vcd cx.vcd\n";
+    s += " -dump_vcd cx.vcd\n";
+    // The short run only looks for a counterexample: its success is never taken.
+    return short_words ? s : s + witness_script("", false, part_premises(part));
+}
+
+// The line that the script logs before each witness, and the name of the
+// witness of all the assumptions.
+static const char witness_mark[] = "srtprove witness: ";
+static const char all_assumptions[] = "assumptions";
+static const char proof_holds[] = "SAT proof finished - no model found: SUCCESS!";
+
+static std::string witness_name(const premise &p)
+{
+    return std::string(p.wire) + "=" + std::to_string(p.value);
+}
+
+std::string witness_script(const std::string &flags, bool seq, const std::vector<premise> &premises)
+{
+    std::string s = std::string("log ") + witness_mark + all_assumptions + "\nsat" + flags + " -set-assumes\n";
+    for (const premise &p : premises) {
+        s += std::string("log ") + witness_mark + witness_name(p) + "\nsat" + flags + " -set-assumes ";
+        // With -seq, a proof that the premise never holds fails at a step that meets it.
+        s += seq ? std::string("-prove ") + p.wire + " " + std::to_string(p.value ? 0 : 1) + " -prove-skip 1\n"
+                 : std::string("-set ") + p.wire + " " + std::to_string(p.value) + "\n";
+    }
+    return s;
+}
+
+std::string proof_lines(const std::string &log)
+{
+    size_t first = log.find(witness_mark);
+    return first == std::string::npos ? log : log.substr(0, first);
+}
+
+proof_end witnesses_found(const std::string &log, const std::vector<premise> &premises, std::string *why)
+{
+    std::vector<std::string> names = { all_assumptions };
+    for (const premise &p : premises)
+        names.push_back(witness_name(p));
+    size_t at = 0;
+    for (size_t i = 0; i < names.size(); i++) {
+        at = log.find(witness_mark + names[i] + "\n", at);
+        if (at == std::string::npos) {
+            *why = "Yosys's log holds no witness of " + names[i];
+            return proof_end::no_verdict;
+        }
+        size_t end = log.find(witness_mark, at + 1);
+        const std::string lines = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        const bool found = lines.find("SAT solving finished - model found") != std::string::npos ||
+                           lines.find("SAT proof finished - model found: FAIL!") != std::string::npos;
+        const bool none = lines.find("SAT solving finished - no model found") != std::string::npos ||
+                          lines.find(proof_holds) != std::string::npos;
+        if (found == none) {
+            *why = "no answer in Yosys's log from the witness of " + names[i];
+            return proof_end::no_verdict;
+        }
+        if (none) {
+            *why = i == 0 ? "the assumptions contradict each other"
+                          : std::string("the premise ") + premises[i - 1].what + " cannot be met";
+            return proof_end::vacuous;
+        }
+    }
+    return proof_end::proven;
+}
+
+std::vector<premise> part_premises(proof_part part)
+{
+    if (part == proof_part::step)
+        return { { "formal_within", 1, "|w| <= rho d before the step" },
+                 { "formal_chained", 1, "QM = Q - 1 before the step" } };
+    return { { "formal_base", 1, "a division that is no special case, in the cycle that prepares" } };
+}
+
+const char *part_name(proof_part part)
+{
+    return part == proof_part::step ? "the iteration (srt_iter.v)" : "the multiples and the first residual (srtdiv.v)";
 }
 
 // Bits lo..lo+n-1 of a value written most significant first.
@@ -325,12 +400,14 @@ static bool vcd_values(const std::string &vcd, std::map<std::string, std::string
 proof_verdict read_verdict(const divider &d, proof_part part, const std::string &log, const std::string &vcd)
 {
     proof_verdict p{ proof_end::no_verdict, {}, {} };
-    if (log.find("SAT proof finished - no model found: SUCCESS!") != std::string::npos) {
-        p.end = proof_end::proven;
+    const std::string proof = proof_lines(log);
+    if (proof.find(proof_holds) != std::string::npos) {
+        p.end = witnesses_found(log, part_premises(part), &p.why);
+        p.cx.part = part;
         return p;
     }
     std::map<std::string, std::string> v;
-    if (log.find("SAT proof finished - model found: FAIL!") == std::string::npos || !vcd_values(vcd, &v)) {
+    if (proof.find("SAT proof finished - model found: FAIL!") == std::string::npos || !vcd_values(vcd, &v)) {
         p.why = "no verdict in Yosys's log";
         return p;
     }

@@ -107,12 +107,39 @@ struct counterexample {
     uint64_t first_divisor;               // and its divisor
 };
 
-enum class proof_end { proven, disproven, no_verdict };
+// vacuous: no counterexample, but no state (run) meets every assumption,
+// or none meets them and the premise of some assertions too.
+enum class proof_end { proven, disproven, vacuous, no_verdict };
 struct proof_verdict {
     proof_end end;
-    counterexample cx;  // when disproven
-    std::string why;    // when no verdict
+    counterexample cx;  // when disproven; when vacuous, only its part
+    std::string why;    // when no verdict or vacuous
 };
+
+// A premise of a part's assertions: a wire of its formal section, and the
+// value at which those assertions apply; what it says, for a designer.
+struct premise {
+    const char *wire;
+    int value;
+    const char *what;
+};
+// The sat commands that follow a proof whose sat command has flags (its
+// -seq and -set settings, without -prove): a search for a model of every
+// assumption, then one for each premise that meets it too (with -seq, at
+// some step after the first).
+std::string witness_script(const std::string &flags, bool seq, const std::vector<premise> &premises);
+// The lines of a log of a script that ends with witness_script(...)
+// before the witnesses': the proof's.
+std::string proof_lines(const std::string &log);
+// What the witnesses in that log show, premises as given to the script:
+// proven when each was found; vacuous with why ("the assumptions
+// contradict each other", "the premise ... cannot be met") when one was
+// not; no verdict with why when one gave no answer.
+proof_end witnesses_found(const std::string &log, const std::vector<premise> &premises, std::string *why);
+// The premises of a part's assertions, and the part as a designer names it
+// ("the iteration (srt_iter.v)").
+std::vector<premise> part_premises(proof_part part);
+const char *part_name(proof_part part);
 
 // The log and cx.vcd of a run of proof_script(d, k, part, ...) read:
 // proven, disproven with its counterexample, or no verdict (why says what
@@ -157,10 +184,12 @@ struct run_counterexample {
 struct run_verdict {
     proof_end end;
     run_counterexample cx;  // when disproven
-    std::string why;        // when no verdict
+    std::string why;        // when no verdict or vacuous
 };
 
 std::string run_script(const divider &d, int k);
+// The premises of srtdiv_run.v's assertions.
+std::vector<premise> run_premises();
 // The log of a run of run_script(d, k) read.
 run_verdict read_run_verdict(const std::string &log);
 run_verdict prove_run(const divider &d, int k, const std::vector<work_file> &rtl, int seconds,

@@ -12,6 +12,7 @@ std::string run_script(const divider &d, int k)
     // Steps: 1 resets, 2 starts, 3 prepares, done at 3 + ceil(n / K) + 2 at
     // the latest; one step more sees the results hold.
     const int most = design_clocks(most_iterations(d), k);
+    const std::string runs = " -seq " + std::to_string(most + 4) + " -set rst 0 -set-at 1 rst 1 -set-at 2 start 1";
     // The design is read without its own formal section: only the wrapper's
     // assertions are proven here. The passes after flatten only simplify.
     return "read_verilog srtdiv.v srt_iter.v srt_qsel.v\n"
@@ -19,10 +20,17 @@ std::string run_script(const divider &d, int k)
            "hierarchy -top srtdiv_run" +
            design_chparams(d, k) +
            "\nproc -norom\nflatten\nopt -full\nwreduce\nopt_clean\nopt -full\n"
-           "sat -seq " +
-           std::to_string(most + 4) +
-           " -set rst 0 -set-at 1 rst 1 -set-at 2 start 1 -set-assumes -prove-asserts -prove-skip 1"
-           " -show a -show b -show sign -show quotient -show remainder -show done\n";
+           "sat" + runs + " -set-assumes -prove-asserts -prove-skip 1"
+           " -show a -show b -show sign -show quotient -show remainder -show done\n" +
+           witness_script(runs, true, run_premises());
+}
+
+std::vector<premise> run_premises()
+{
+    return { { "taken", 0, "no start taken yet" },
+             { "taken", 1, "a start taken" },
+             { "formal_due", 1, "the cycle in which done is due" },
+             { "formal_held", 1, "a cycle after done's" } };
 }
 
 // The values that sat -show prints, per step and name: lines of the form
@@ -49,15 +57,16 @@ static shown_values values_of(const std::string &log)
 run_verdict read_run_verdict(const std::string &log)
 {
     run_verdict r{ proof_end::no_verdict, {}, "" };
-    if (log.find("SAT proof finished - no model found: SUCCESS!") != std::string::npos) {
-        r.end = proof_end::proven;
+    const std::string proof = proof_lines(log);
+    if (proof.find("SAT proof finished - no model found: SUCCESS!") != std::string::npos) {
+        r.end = witnesses_found(log, run_premises(), &r.why);
         return r;
     }
-    if (log.find("SAT proof finished - model found: FAIL!") == std::string::npos) {
+    if (proof.find("SAT proof finished - model found: FAIL!") == std::string::npos) {
         r.why = "Yosys's log holds no verdict of the proof";
         return r;
     }
-    shown_values v = values_of(log);
+    shown_values v = values_of(proof);
     const auto &start = v[2];
     if (!start.count("a") || !start.count("b") || !start.count("sign")) {
         r.why = "Yosys's counterexample lacks the operands";

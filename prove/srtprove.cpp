@@ -167,6 +167,16 @@ static bool sources(const char *dir, std::vector<work_file> *rtl, std::string *w
     return true;
 }
 
+// A proof whose assertions hold only because nothing meets its assumptions
+// (or an assertion's premise): what of part, and the verdict.
+static int vacuous(const char *part, const std::string &why)
+{
+    out_printf("the proof of %s holds only vacuously\n", part);
+    out_printf("not proven: %s\n", why.c_str());
+    int status = out_status();
+    return status ? status : 1;
+}
+
 // --run: the whole divider's runs, from start to done.
 static int prove_whole_runs(const divider &d, const settings &s, const std::vector<work_file> &rtl)
 {
@@ -175,6 +185,8 @@ static int prove_whole_runs(const divider &d, const settings &s, const std::vect
     run_verdict v = prove_run(d, s.k, rtl, s.timeout, &yosys_group, &work);
     if (v.end == proof_end::no_verdict)
         return fail(2, v.why);
+    if (v.end == proof_end::vacuous)
+        return vacuous("whole runs (srtdiv_run.v)", v.why);
     if (v.end == proof_end::proven) {
         out_printf("%s\n", run_claim(d, s.k).c_str());
         out_printf("proven\n");
@@ -224,6 +236,8 @@ static int prove(int argc, char **argv)
     proof_verdict v = prove_design(d, s.k, rtl, s.timeout, &yosys_group, &work);
     if (v.end == proof_end::no_verdict)
         return fail(2, v.why);
+    if (v.end == proof_end::vacuous)
+        return vacuous(part_name(v.cx.part), v.why);
     if (v.end == proof_end::proven) {
         for (const std::string &line : proven_claim(d, s.k))
             out_printf("%s\n", line.c_str());

@@ -152,17 +152,21 @@ module srt_iter #(
             assume (C == {W{1'b0}});
     end
 
+    // The premises, by name: srtprove finds a state that meets each.
+    wire formal_within = bounded(S, C);
+    wire formal_chained = QM == Q - 1'b1;
+
     wire [3:0] q_mag = digit < 0 ? -digit : digit;
     wire [W-1:0] qd = d * q_mag;
     wire [W-1:0] w_next = Sy + (CARRY_SAVE != 0 ? Cy : {W{1'b0}}) + (digit < 0 ? qd : -qd);
     always @* begin
-        if (bounded(S, C)) begin
+        if (formal_within) begin
             assert (bounded(S_n, C_n));
             assert (S_n + C_n == w_next);
         end
         if (CARRY_SAVE == 0)
             assert (C_n == {W{1'b0}});
-        if (QM == Q - 1'b1) begin
+        if (formal_chained) begin
             assert (Q_n == (Q << RB) + {{(XLEN - 4){digit[3]}}, digit});
             assert (QM_n == Q_n - 1'b1);
         end

@@ -126,7 +126,10 @@ module srtdiv_run #(
                  s0 && a0 == MIN && b0 == ONES ? quotient == MIN && remainder == 0 :
                  exact && mag_r < {1'b0, mb} && q_sign && r_sign;
 
-    // The results hold from done on: right then, right for good.
+    // The results hold from done on: right then, right for good. The
+    // premises, by name: srtprove finds a run that meets each.
+    wire formal_due = taken && age == cycles;
+    wire formal_held = taken && age > cycles;
     always @*
         if (!taken) begin
             assert(!busy);
@@ -134,9 +137,9 @@ module srtdiv_run #(
         end else begin
             assert(busy == (age < cycles));
             assert(done == (age == cycles));
-            if (age == cycles)
+            if (formal_due)
                 assert(right);
-            if (age > cycles) begin
+            if (formal_held) begin
                 assert(quotient == q_was);
                 assert(remainder == r_was);
             end
