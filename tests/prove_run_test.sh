@@ -22,11 +22,11 @@ broken)
     sed -i "s/assign C_n = {maj\[W-2:0\], positive};/assign C_n = {maj[W-2:0], 1'b0};/" rtl/srt_iter.v
     cmp -s "$4/srt_iter.v" rtl/srt_iter.v && { echo "srt_iter.v: no carry-in to drop"; exit 1; }
     "$srtprove" --run --rtl rtl "${model[@]}" -t "$radix2" >>out 2>>err || status=$((status + $?))
-    want="signed 0xfd / 0x01: the design gives quotient 0xff remainder 0xfe after 4 cycles; RISC-V's is quotient 0xfd remainder 0x00
+    want="signed 0xc8 / 0xc9: the design gives quotient 0x00 remainder 0xc8 after 3 cycles; RISC-V's is quotient 0x01 remainder 0xff
 the model divides so too: the table is at fault
 not proven
-signed 0x21 / 0x10: the design gives quotient 0x02 remainder 0x00 after 4 cycles; RISC-V's is quotient 0x02 remainder 0x01
-the model gives quotient 0x02 remainder 0x01: the design differs from the model
+signed 0xc0 / 0x01: the design gives quotient 0xc1 remainder 0x00 after 9 cycles; RISC-V's is quotient 0xc0 remainder 0x00
+the model gives quotient 0xc0 remainder 0x00: the design differs from the model
 not proven"
     ;;
 proof)

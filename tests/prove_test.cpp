@@ -324,7 +324,35 @@ TEST(ProveReadVerdict, LogAndCounterexample)
     ASSERT_EQ(v.end, proof_end::disproven) << v.why;
     EXPECT_EQ(v.cx.b, 1u);
 
-    EXPECT_EQ(read_verdict(broken, proof_part::step, proven_log, "").end, proof_end::proven);
+    // A success is taken only with a witness of the assumptions and of each premise.
+    const std::string found = "SAT solving finished - model found:\n", none_found = "SAT solving finished - no model found.\n";
+    const std::string all = "srtprove witness: assumptions\n", within = "srtprove witness: formal_within=1\n",
+                      chained = "srtprove witness: formal_chained=1\n";
+    static const struct {
+        const char *name;
+        std::string log;
+        proof_end end;
+        const char *why;
+    } successes[] = {
+        { "witnessed", proven_log + all + found + within + found + chained + found, proof_end::proven, "" },
+        { "no witness", proven_log, proof_end::no_verdict, "Yosys's log holds no witness of assumptions" },
+        { "a witness left out", proven_log + all + found + chained + found, proof_end::no_verdict,
+          "Yosys's log holds no witness of formal_within=1" },
+        { "a witness without an answer", proven_log + all + found + within + chained + found, proof_end::no_verdict,
+          "no answer in Yosys's log from the witness of formal_within=1" },
+        { "contradicting assumptions", proven_log + all + none_found + within + none_found + chained + none_found,
+          proof_end::vacuous, "the assumptions contradict each other" },
+        { "a premise never met", proven_log + all + found + within + found + chained + none_found, proof_end::vacuous,
+          "the premise QM = Q - 1 before the step cannot be met" },
+        // a witness's success before the proof's own verdict is no success of the proof
+        { "the success is a witness's", "Solving problem\n" + all + "SAT proof finished - no model found: SUCCESS!\n",
+          proof_end::no_verdict, "no verdict in Yosys's log" },
+    };
+    for (const auto &c : successes) {
+        v = read_verdict(broken, proof_part::step, c.log, "");
+        EXPECT_EQ(v.end, c.end) << c.name;
+        EXPECT_EQ(v.why, c.why) << c.name;
+    }
     std::vector<std::pair<std::string, std::string>> no_mult = w, wide_b = w;
     no_mult.erase(no_mult.begin() + 1);
     wide_b[0].second += "0";
@@ -356,13 +384,22 @@ TEST(ProveReadVerdict, LogAndCounterexample)
 static const char note[] = "#!/bin/sh\necho \"$@\" >\"$RECORD/args\"\npwd >\"$RECORD/cwd\"\n"
                            "cp srtdiv.v srt_iter.v srt_qsel.v qsel_case.vh \"$RECORD/\"\n"
                            "cat prove.ys >>\"$RECORD/scripts\"\n";
+// After a proof's success, each witness that the script asks for, found.
+#define WITNESSES(answer)                                                                                 \
+    "sed -n 's/^log \\(srtprove witness: .*\\)$/\\1/p' prove.ys | while read -r l; do echo \"$l\"; " \
+    "echo '" answer "'; done >>yosys.log\n"
 static const struct {
     const char *name, *act;
 } fakes[] = {
-    { "proving", "echo 'SAT proof finished - no model found: SUCCESS!' >yosys.log\n" },
+    { "proving", "echo 'SAT proof finished - no model found: SUCCESS!' >yosys.log\n" WITNESSES(
+                     "SAT solving finished - model found:") },
+    // a success whose assumptions no state meets
+    { "vacuous", "echo 'SAT proof finished - no model found: SUCCESS!' >yosys.log\n" WITNESSES(
+                     "SAT solving finished - no model found.") },
     // the design's part proven, the step's not
     { "disproving", "if grep -q 'formal srtdiv.v' prove.ys; then\n"
-                    "echo 'SAT proof finished - no model found: SUCCESS!' >yosys.log\nexit 0\nfi\n"
+                    "echo 'SAT proof finished - no model found: SUCCESS!' >yosys.log\n" WITNESSES(
+                        "SAT solving finished - model found:") "exit 0\nfi\n"
                     "echo 'SAT proof finished - model found: FAIL!' >yosys.log\n"
                     "if [ -f \"$CX\" ]; then cp \"$CX\" cx.vcd; fi\n" },
     { "silent", "echo 'Solving problem' >yosys.log\n" },
@@ -499,6 +536,41 @@ TEST(ProveProgram, Counterexample)
     EXPECT_EQ(scripts.substr(0, again).find("connect"), std::string::npos);
     EXPECT_NE(scripts.find("connect -nounset -set B[56:0] 57'd0\n", again), std::string::npos) << scripts;
     EXPECT_NE(scripts.find("connect -nounset -set S[57:0] 58'd0\n", again), std::string::npos) << scripts;
+}
+
+// A success that no state could contradict is no proof: not proven, exit 1,
+// for each part and for the whole runs; the script asks for a witness of
+// the assumptions and of each assertion's premise.
+TEST(ProveProgram, VacuousIsNotProven)
+{
+    prove_env e;
+    static const struct {
+        std::vector<std::string> args;
+        const char *out;
+        std::vector<const char *> witnesses;
+    } cases[] = {
+        { {}, "the proof of the iteration (srt_iter.v) holds only vacuously\n"
+              "not proven: the assumptions contradict each other\n",
+          { "assumptions", "formal_within=1", "formal_chained=1" } },
+        { { "--run" }, "the proof of whole runs (srtdiv_run.v) holds only vacuously\n"
+                       "not proven: the assumptions contradict each other\n",
+          { "assumptions", "taken=0", "taken=1", "formal_due=1", "formal_held=1" } },
+    };
+    for (const auto &c : cases) {
+        run_result r = run(e.argv("vacuous", c.args));
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(e.tmp_empty());
+        const std::string script = file_text(e.record + "/scripts");
+        for (const char *w : c.witnesses)
+            EXPECT_NE(script.find(std::string("log srtprove witness: ") + w + "\nsat"), std::string::npos) << w;
+    }
+    // the design's part: its own premise, the cycle that prepares
+    ASSERT_EQ(run(e.argv("proving", {})).status, 0);
+    const std::string script = file_text(e.record + "/scripts");
+    EXPECT_NE(script.find("log srtprove witness: formal_base=1\nsat -set-assumes -set formal_base 1\n"), std::string::npos)
+        << script;
 }
 
 // Yosys missing, failing, silent or too slow: no verdict, exit 2, nothing left behind.

@@ -70,6 +70,11 @@ if [ "$status" = 124 ]; then
     exit 1
 fi
 [ "$status" = 0 ] || { cat yosys.out; exit 1; }
+# The script ends with witnesses (each after a line "srtprove witness:
+# NAME"): the proof's own lines are those before them.
+sed '/srtprove witness: /,$d' proof.log >proof.main
+mv proof.log proof.all
+mv proof.main proof.log
 
 # value STEP NAME: a shown signal at a step of the model, XLEN/4 hex digits.
 value() {
@@ -96,6 +101,12 @@ exact() {
 }
 
 if grep -q 'SAT proof finished - no model found: SUCCESS' proof.log; then
+    # A success counts only if every witness found a state: its own check of
+    # what srtprove checks, that nothing proven is vacuously so.
+    witnesses=$(awk '/srtprove witness: / { if (name != "" && !found) print name; name = $NF; found = 0 }
+                     /SAT solving finished - model found:|SAT proof finished - model found: FAIL/ { found = 1 }
+                     END { if (name == "") print "none"; else if (!found) print name }' proof.all)
+    [ -z "$witnesses" ] || { echo "proven, but no witness of:" $witnesses; exit 1; }
     echo "proven in $seconds s"
     [ "$what" = prove ] || { echo "the fault was proven harmless"; exit 1; }
     echo ok
