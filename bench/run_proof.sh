@@ -9,7 +9,7 @@
 # BUILD_DIR is a build with the tests: it holds plagen's and srtgen's tables.
 # NAME names a design of the grid (its broken table, if it has one, and its
 # proofs) or a fault (carry-in, estimate, multiples, QM, iterations,
-# remainder, results, busy, equal), to run only those.
+# remainder, results, busy, equal, lost), to run only those.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 builddir "${1:-}" srtdiv
@@ -70,6 +70,7 @@ remainder@remainder shifted one too far@srtdiv.v@w_c >> (SHIFT_G +@w_c >> (SHIFT
 results@results changed after done@srtdiv.v@done <= 1'b0;@done <= 1'b0; quotient <= quotient + 1'b1;
 busy@a start taken while busy@srtdiv.v@j <= j + PER_CLOCK;@j <= j + PER_CLOCK; if (start) state <= PREP;
 equal@equal lengths taken as special@srtdiv.v@b_r == {XLEN{1'b0}} || sb_p < sa_p)@b_r == {XLEN{1'b0}} || sb_p <= sa_p)
+lost@a start lost as done rises@srtdiv.v@if (start) begin@if (start && !done) begin
 EOT
 
 # The proofs, the longest last.

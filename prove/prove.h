@@ -177,6 +177,8 @@ std::vector<std::string> proven_claim(const divider &d, int k);
 struct run_counterexample {
     uint64_t a, b;          // the operands started with
     bool is_signed;
+    bool taken;             // the design took the start: busy in the cycle after
+    bool at_done;           // done was high in the start's cycle
     bool done;              // done rose within the run
     int cycle;              // then: the clocks from the start's to done's rise
     uint64_t quotient, remainder;

@@ -9,10 +9,10 @@
 
 std::string run_script(const divider &d, int k)
 {
-    // Steps: 1 resets, 2 starts, 3 prepares, done at 3 + ceil(n / K) + 2 at
-    // the latest; one step more sees the results hold.
+    // Steps: 1 resets or ends what ran before, 2 starts, 3 prepares, done at
+    // 3 + ceil(n / K) + 2 at the latest; one step more sees the results hold.
     const int most = design_clocks(most_iterations(d), k);
-    const std::string runs = " -seq " + std::to_string(most + 4) + " -set rst 0 -set-at 1 rst 1 -set-at 2 start 1";
+    const std::string runs = " -seq " + std::to_string(most + 4) + " -set-at 1 steps 0 -set-at 2 start 1";
     // The design is read without its own formal section: only the wrapper's
     // assertions are proven here. The passes after flatten only simplify.
     return "read_verilog srtdiv.v srt_iter.v srt_qsel.v\n"
@@ -21,7 +21,7 @@ std::string run_script(const divider &d, int k)
            design_chparams(d, k) +
            "\nproc -norom\nflatten\nopt -full\nwreduce\nopt_clean\nopt -full\n"
            "sat" + runs + " -set-assumes -prove-asserts -prove-skip 1"
-           " -show a -show b -show sign -show quotient -show remainder -show done\n" +
+           " -show a -show b -show sign -show quotient -show remainder -show done -show busy\n" +
            witness_script(runs, true, run_premises());
 }
 
@@ -30,7 +30,10 @@ std::vector<premise> run_premises()
     return { { "taken", 0, "no start taken yet" },
              { "taken", 1, "a start taken" },
              { "formal_due", 1, "the cycle in which done is due" },
-             { "formal_held", 1, "a cycle after done's" } };
+             { "formal_held", 1, "a cycle after done's" },
+             { "formal_from_reset", 1, "a run from a reset" },
+             { "formal_from_idle", 1, "a run from an idle state without a reset" },
+             { "formal_at_done", 1, "a start in the cycle done rises" } };
 }
 
 // The values that sat -show prints, per step and name: lines of the form
@@ -73,8 +76,12 @@ run_verdict read_run_verdict(const std::string &log)
         return r;
     }
     run_counterexample &c = r.cx;
-    c = { start.at("a"), start.at("b"), start.at("sign") != 0, false, 0, 0, 0 };
+    const auto &next = v[3];
+    c = { start.at("a"), start.at("b"), start.at("sign") != 0, !next.count("busy") || next.at("busy") != 0,
+          start.count("done") && start.at("done") != 0, false, 0, 0, 0 };
     for (const auto &step : v) {
+        if (!c.taken)
+            break; // what done says then is of another start's
         auto done = step.second.find("done");
         if (step.first > 2 && done != step.second.end() && done->second) {
             c.done = true;
@@ -114,6 +121,9 @@ std::vector<std::string> explain_run(const divider &d, int k, const run_countere
     const uint64_t r = exact_at(d.xlen, c.is_signed, true, c.a, c.b);
     std::string line = kind + hex_of(d, c.a) + " / " + hex_of(d, c.b) + ": ";
     std::string riscv = "RISC-V's is quotient " + hex_of(d, q) + " remainder " + hex_of(d, r);
+    if (!c.taken)
+        return { line + "the design, not busy, does not take the start" +
+                 (c.at_done ? " in the cycle done rises" : "") + "; " + riscv };
     if (!c.done)
         return { line + "the design gives no done within the run; " + riscv };
     const div_result m = srt_divide(c.a, c.b, c.is_signed, d);
@@ -133,5 +143,5 @@ std::string run_claim(const divider &d, int k)
 {
     return "whole run (XLEN " + std::to_string(d.xlen) + ", K " + std::to_string(k) +
            "): RISC-V's quotient and remainder for every operand pair, signed and unsigned, when done rises,"
-           " ceil(n/K) + 2 cycles after the start (1 for a special case)";
+           " ceil(n/K) + 2 cycles after the start (1 for a special case), from a reset or any idle state";
 }

@@ -1,8 +1,11 @@
 // srtdiv_run: a formal wrapper round srtdiv, unchanged, that states on its
-// ports what one whole run from start to done must give: RISC-V's quotient
+// ports what a whole run from start to done must give: RISC-V's quotient
 // and remainder, at the cycle the design's timing promises. Yosys's own SAT
-// solver proves it over every operand pair, from a reset in cycle 1 with
-// every other register free. For plagen's design at XLEN 8, K 1 (TABLE the
+// solver proves it over every operand pair, for a division that begins in
+// any idle state (every register free but the state, done high or low as
+// in the cycle a division ends) or after a reset; every division of every
+// sequence of starts begins in such a state, so the proof covers starts
+// back to back, in the cycle done rises, and while busy. For plagen's design at XLEN 8, K 1 (TABLE the
 // directory that holds qsel_case.vh, RTL this one):
 //
 //   read_verilog -I TABLE RTL/srtdiv.v RTL/srt_iter.v RTL/srt_qsel.v
@@ -14,7 +17,7 @@
 //   wreduce
 //   opt_clean
 //   opt -full
-//   sat -seq 11 -set rst 0 -set-at 1 rst 1 -set-at 2 start 1 -set-assumes -prove-asserts -prove-skip 1 -show a -show b -show sign -show quotient -show remainder -show done
+//   sat -seq 11 -set-at 1 steps 0 -set-at 2 start 1 -set-assumes -prove-asserts -prove-skip 1 -show a -show b -show sign -show quotient -show remainder -show done -show busy
 //
 // "SAT proof finished - no model found: SUCCESS!" says proven; "model
 // found: FAIL!" is followed by the counterexample, whose operands are a, b
@@ -24,12 +27,13 @@
 // directory searched before TABLE may hold a qsel_case.vh (Yosys looks in
 // the working directory first).
 //
-// Steps: 1 resets, 2 starts, 3 prepares; done must rise at step 3 + L, L = 1
+// Steps: 1 resets or ends what ran before (steps, the wrapper's own count,
+// is 0 there), 2 starts, 3 prepares; done must rise at step 3 + L, L = 1
 // for a special case, else ceil(n / K) + 2 with n = ceil((e + t_min) / r_bits)
 // and e the dividend's length less the divisor's. -seq is L's largest value
 // plus 4, so that the results are seen to hold one step after the latest
 // done: ceil(ceil((XLEN - 1 + t_min) / r_bits) / K) + 6. Starts are free
-// while busy (and ignored), none after the first.
+// while busy (and ignored), none after the first taken.
 module srtdiv_run #(
     parameter RADIX = 4,
     parameter A = 2,
@@ -108,8 +112,28 @@ module srtdiv_run #(
         end
     end
 
-    always @*
+    // Where a run begins: a reset in step 1, or none and any state whose
+    // next, without a start, is idle (so that done may be high as the start
+    // comes); no reset after step 1. The wrapper follows nothing before
+    // step 2.
+    reg [1:0] steps;
+    reg       rst_was, idle_was;
+    always @(posedge clk) begin
+        steps <= steps == 2'd3 ? steps : steps + 2'd1;
+        rst_was <= rst;
+        idle_was <= !busy && !taken;
+    end
+    // Once a start is taken, none comes but while busy: a division after
+    // this one begins in an idle state too, which step 1 covers.
+    always @* begin
         assume(!start || busy || !taken);
+        if (steps != 2'd0)
+            assume(!rst);
+        if (steps == 2'd0)
+            assume(!taken && !start);
+        if (steps == 2'd1 && !rst_was)
+            assume(!busy);
+    end
 
     // RISC-V's results: by zero, the signed overflow, else |a| = |q| |b| + |r|
     // as integers with |r| < |b|, q zero or of the sign of a / b and r zero
@@ -130,10 +154,18 @@ module srtdiv_run #(
     // premises, by name: srtprove finds a run that meets each.
     wire formal_due = taken && age == cycles;
     wire formal_held = taken && age > cycles;
+    (* keep *) wire formal_from_reset = steps == 2'd1 && rst_was;
+    (* keep *) wire formal_from_idle = steps == 2'd1 && !rst_was;
+    (* keep *) wire formal_at_done = start && done;
     always @*
-        if (!taken) begin
+        if (rst_was) begin
             assert(!busy);
             assert(!done);
+        end else if (!taken) begin
+            // done stays low after a cycle with nothing to finish
+            assert(!busy);
+            if (idle_was)
+                assert(!done);
         end else begin
             assert(busy == (age < cycles));
             assert(done == (age == cycles));

@@ -554,7 +554,8 @@ TEST(ProveProgram, VacuousIsNotProven)
           { "assumptions", "formal_within=1", "formal_chained=1" } },
         { { "--run" }, "the proof of whole runs (srtdiv_run.v) holds only vacuously\n"
                        "not proven: the assumptions contradict each other\n",
-          { "assumptions", "taken=0", "taken=1", "formal_due=1", "formal_held=1" } },
+          { "assumptions", "taken=0", "taken=1", "formal_due=1", "formal_held=1", "formal_from_reset=1",
+            "formal_from_idle=1", "formal_at_done=1" } },
     };
     for (const auto &c : cases) {
         run_result r = run(e.argv("vacuous", c.args));

@@ -2,8 +2,9 @@
 # The whole divider (rtl/srtdiv.v) proven by Yosys's SAT solver at a
 # small word length: the assertions of srtdiv_run.v, RISC-V's quotient and
 # remainder at the promised cycle, over every operand pair, signed and
-# unsigned, from a reset with every other register free. The Yosys script
-# is srtprove's (srtprove --run --script); the counterexample is checked
+# unsigned, from a reset or any idle state (every register free but the
+# state). The Yosys script is srtprove's (srtprove --run --script); the
+# counterexample is checked
 # here, on its own. TABLE is the case form (srtgen's or plagen's), MODEL
 # its model options in one word ("" for the default), XLEN 8 or 16, K 1
 # or 2.
