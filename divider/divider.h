@@ -6,10 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "int128.h"
 #include "srt_table.h"
-
-__extension__ typedef unsigned __int128 u128; // -Wpedantic needs __extension__
-__extension__ typedef __int128 s128;
 
 // A divider: its table (and the table's model), its word length and the
 // widths that follow from them. Built by make_divider only.
