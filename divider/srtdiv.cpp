@@ -219,7 +219,7 @@ static int bench(uint64_t n, bool is_signed, const divider &d)
 {
     uint64_t seed = 1, sum = 0, steps = 0;
     for (uint64_t i = 0; i < n; i++) {
-        uint64_t a = random_operand(seed, is_signed, d.xlen), b = random_operand(seed, is_signed, d.xlen);
+        uint64_t a = splitmix_operand(seed, is_signed, d.xlen), b = splitmix_operand(seed, is_signed, d.xlen);
         div_result r = srt_divide(a, b, is_signed, d);
         sum = sum * 31 + (r.quotient ^ r.remainder);
         steps += (uint64_t)r.iterations;

@@ -527,8 +527,8 @@ TEST_P(GridDesign, AllKillsWhatCanBeExposed)
     std::vector<line> random;
     uint64_t state = 1;
     for (int i = 0; i < 100000; i++) {
-        uint64_t a = random_operand(state, true, 64);
-        random.push_back({ a, random_operand(state, true, 64), 0 });
+        uint64_t a = splitmix_operand(state, true, 64);
+        random.push_back({ a, splitmix_operand(state, true, 64), 0 });
     }
     std::vector<bool> by_random = hit_by(random, d);
     int covered = 0;
