@@ -88,7 +88,9 @@ static int clocks(int argc, char **argv)
     divider d;
     std::string why;
     bool usage;
-    if (!load_divider(table, mo, 64, table_needs{ true }, &d, &why, &usage))
+    table_needs needs;
+    needs.case_form = true;
+    if (!load_divider(table, mo, 64, needs, &d, &why, &usage))
         return usage ? usage_error(why) : fail(2, why);
     return run(n, is_signed, d);
 }

@@ -366,7 +366,9 @@ static int srtdiv(int argc, char **argv)
     divider d;
     std::string why;
     bool usage;
-    if (!load_divider(s.table_file, s.model, s.xlen, table_needs{ true }, &d, &why, &usage))
+    table_needs needs;
+    needs.case_form = true;
+    if (!load_divider(s.table_file, s.model, s.xlen, needs, &d, &why, &usage))
         return usage ? usage_error(why) : fail(2, why);
     if (s.params) {
         for (const auto &p : design_params(d.t.m, d.xlen, s.k))
