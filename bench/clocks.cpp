@@ -39,7 +39,7 @@ static int run(uint64_t n, bool is_signed, const divider &d)
     tally iters, k1, k2;
     uint64_t seed = 1; // srtdiv --bench's: the same pairs, so the totals agree
     for (uint64_t i = 0; i < n; i++) {
-        uint64_t a = random_operand(seed, is_signed, d.xlen), b = random_operand(seed, is_signed, d.xlen);
+        uint64_t a = splitmix_operand(seed, is_signed, d.xlen), b = splitmix_operand(seed, is_signed, d.xlen);
         int it = srt_iterations(a, b, is_signed, d);
         count(&iters, it);
         count(&k1, design_clocks(it, 1));
@@ -88,7 +88,9 @@ static int clocks(int argc, char **argv)
     divider d;
     std::string why;
     bool usage;
-    if (!load_divider(table, mo, 64, table_needs{ true }, &d, &why, &usage))
+    table_needs needs;
+    needs.case_form = true;
+    if (!load_divider(table, mo, 64, needs, &d, &why, &usage))
         return usage ? usage_error(why) : fail(2, why);
     return run(n, is_signed, d);
 }

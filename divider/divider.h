@@ -6,10 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "int128.h"
 #include "srt_table.h"
-
-__extension__ typedef unsigned __int128 u128; // -Wpedantic needs __extension__
-__extension__ typedef __int128 s128;
 
 // A divider: its table (and the table's model), its word length and the
 // widths that follow from them. Built by make_divider only.
@@ -91,7 +89,10 @@ int reachable_keys(const srt_model &m);
 
 // A pseudo-random operand from the state (splitmix64): 0..xlen significant
 // bits, each length equally likely, when unsigned; 0..xlen-1 bits and a
-// random sign when signed; an xlen-bit pattern.
-uint64_t random_operand(uint64_t &state, bool is_signed, int xlen);
+// random sign when signed; an xlen-bit pattern. The pairs of srtdiv --bench,
+// the clocks bench, the simulation and the tests, whose figures and
+// checksums were taken with this sequence; divvec's random set has its own,
+// mt19937_operand, whose files are pinned likewise.
+uint64_t splitmix_operand(uint64_t &state, bool is_signed, int xlen);
 
 #endif

@@ -254,7 +254,7 @@ static uint64_t log_uniform(uint64_t &s, int bits)
     return n ? splitmix(s) >> (64 - n) | (uint64_t)1 << (n - 1) : 0;
 }
 
-uint64_t random_operand(uint64_t &state, bool is_signed, int xlen)
+uint64_t splitmix_operand(uint64_t &state, bool is_signed, int xlen)
 {
     if (!is_signed)
         return log_uniform(state, xlen);

@@ -219,7 +219,7 @@ static int bench(uint64_t n, bool is_signed, const divider &d)
 {
     uint64_t seed = 1, sum = 0, steps = 0;
     for (uint64_t i = 0; i < n; i++) {
-        uint64_t a = random_operand(seed, is_signed, d.xlen), b = random_operand(seed, is_signed, d.xlen);
+        uint64_t a = splitmix_operand(seed, is_signed, d.xlen), b = splitmix_operand(seed, is_signed, d.xlen);
         div_result r = srt_divide(a, b, is_signed, d);
         sum = sum * 31 + (r.quotient ^ r.remainder);
         steps += (uint64_t)r.iterations;
@@ -366,7 +366,9 @@ static int srtdiv(int argc, char **argv)
     divider d;
     std::string why;
     bool usage;
-    if (!load_divider(s.table_file, s.model, s.xlen, table_needs{ true }, &d, &why, &usage))
+    table_needs needs;
+    needs.case_form = true;
+    if (!load_divider(s.table_file, s.model, s.xlen, needs, &d, &why, &usage))
         return usage ? usage_error(why) : fail(2, why);
     if (s.params) {
         for (const auto &p : design_params(d.t.m, d.xlen, s.k))

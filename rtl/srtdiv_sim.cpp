@@ -198,8 +198,8 @@ int main(int argc, char **argv)
             uint64_t state = 2026;
             for (long i = 0; i < count; i++) {
                 bool is_signed = i & 1;
-                uint64_t a = random_operand(state, is_signed, 64);
-                run(a, random_operand(state, is_signed, 64), is_signed);
+                uint64_t a = splitmix_operand(state, is_signed, 64);
+                run(a, splitmix_operand(state, is_signed, 64), is_signed);
             }
         }
         printf("xlen %d, K %d: %ld divisions, %ld mismatches\n", in.xlen, in.k, in.divisions, in.errors);

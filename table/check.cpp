@@ -5,8 +5,6 @@
 
 #include <string>
 
-typedef wide i128;
-
 // The check works in the integer coordinates u = d * 2^(dbits+1) and
 // v = y * 2^fbits, where a key's region is the box [ulo, uhi) x [vlo, vhi)
 // with integer corners. rho = a/r1 with r1 = radix - 1, and the reach
@@ -52,8 +50,8 @@ static box key_box(const srt_model &m, int key)
 // inequalities are strict because that edge is not in the box.
 static bool box_reachable(const scale &s, const box &b)
 {
-    i128 edge = (i128)s.sn * b.uhi;
-    return (i128)b.vlo * s.sd < edge && (i128)b.vhi * s.sd > -edge;
+    s128 edge = (s128)s.sn * b.uhi;
+    return (s128)b.vlo * s.sd < edge && (s128)b.vhi * s.sd > -edge;
 }
 
 // "a" or "an" before the number n as it is read: an 8, an 11, an 18.
@@ -92,7 +90,7 @@ std::string model_error(const srt_model &m)
     // The extreme estimates of the last row, whose u reaches 2^(dbits+1):
     // the largest e with e sd < sn du and the smallest with (e + span) sd > -sn du.
     scale s = scale_of(m);
-    i128 edge = (i128)s.sn * s.du;
+    s128 edge = (s128)s.sn * s.du;
     long long top = (long long)((edge - 1) / s.sd);
     long long bottom = -(long long)((edge + s.sd - 1) / s.sd) - span(m) + 1;
     long long half = 1LL << (m.wbits - 1);
@@ -149,7 +147,7 @@ bool key_reachable(const srt_model &m, int key)
 
 // A point (U/Z, V/Z) in the u, v coordinates, Z > 0.
 struct vertex {
-    i128 u, v, z;
+    s128 u, v, z;
 };
 
 // The vertices of the closed box cut by the closed wedge: every corner and
@@ -168,36 +166,36 @@ static int vertices(const scale &s, const box &b, vertex out[MAX_VERTICES])
     cand[n++] = { b.uhi, b.vhi, 1 };
     for (int sign = -1; sign <= 1; sign += 2) {
         // v sd = sign sn u
-        cand[n++] = { (i128)b.ulo * s.sd, (i128)sign * s.sn * b.ulo, s.sd };
-        cand[n++] = { (i128)b.uhi * s.sd, (i128)sign * s.sn * b.uhi, s.sd };
-        cand[n++] = { (i128)sign * b.vlo * s.sd, (i128)b.vlo * s.sn, s.sn };
-        cand[n++] = { (i128)sign * b.vhi * s.sd, (i128)b.vhi * s.sn, s.sn };
+        cand[n++] = { (s128)b.ulo * s.sd, (s128)sign * s.sn * b.ulo, s.sd };
+        cand[n++] = { (s128)b.uhi * s.sd, (s128)sign * s.sn * b.uhi, s.sd };
+        cand[n++] = { (s128)sign * b.vlo * s.sd, (s128)b.vlo * s.sn, s.sn };
+        cand[n++] = { (s128)sign * b.vhi * s.sd, (s128)b.vhi * s.sn, s.sn };
     }
     static_assert(4 + 2 * 4 == MAX_VERTICES, "corners and crossings");
     int k = 0;
     for (int i = 0; i < n; i++) {
         const vertex &c = cand[i];
-        i128 av = c.v < 0 ? -c.v : c.v;
+        s128 av = c.v < 0 ? -c.v : c.v;
         if (c.u >= b.ulo * c.z && c.u <= b.uhi * c.z && c.v >= b.vlo * c.z && c.v <= b.vhi * c.z &&
-            av * s.sd <= (i128)s.sn * c.u)
+            av * s.sd <= (s128)s.sn * c.u)
             out[k++] = c;
     }
     return k;
 }
 
 // At a vertex, (k + rho) d - y and y - (k - rho) d, both times Z * p * sd.
-static i128 room_above(const scale &s, int a, int k, const vertex &x)
+static s128 room_above(const scale &s, int a, int k, const vertex &x)
 {
-    return ((i128)k * s.r1 + a) * s.p * x.u - x.v * s.sd;
+    return ((s128)k * s.r1 + a) * s.p * x.u - x.v * s.sd;
 }
 
-static i128 room_below(const scale &s, int a, int k, const vertex &x)
+static s128 room_below(const scale &s, int a, int k, const vertex &x)
 {
-    return x.v * s.sd - ((i128)k * s.r1 - a) * s.p * x.u;
+    return x.v * s.sd - ((s128)k * s.r1 - a) * s.p * x.u;
 }
 
 // x/zx < y/zy for zx, zy > 0
-static bool less(i128 x, i128 zx, i128 y, i128 zy)
+static bool less(s128 x, s128 zx, s128 y, s128 zy)
 {
     return x * zy < y * zx;
 }
@@ -205,7 +203,7 @@ static bool less(i128 x, i128 zx, i128 y, i128 zy)
 // The vertex with the least room on each side.
 struct tightest {
     vertex above, below;
-    i128 room_above, room_below;  // times the vertex's Z * p * sd
+    s128 room_above, room_below;  // times the vertex's Z * p * sd
 };
 
 static bool tightest_of(const srt_model &m, int key, int k, tightest *t)
@@ -217,7 +215,7 @@ static bool tightest_of(const srt_model &m, int key, int k, tightest *t)
     vertex v[MAX_VERTICES];
     int n = vertices(s, b, v);
     for (int i = 0; i < n; i++) {
-        i128 ra = room_above(s, m.a, k, v[i]), rb = room_below(s, m.a, k, v[i]);
+        s128 ra = room_above(s, m.a, k, v[i]), rb = room_below(s, m.a, k, v[i]);
         if (i == 0 || less(ra, v[i].z, t->room_above, t->above.z)) {
             t->above = v[i];
             t->room_above = ra;
@@ -236,7 +234,7 @@ bool digit_slack(const srt_model &m, int key, int k, ratio *slack)
     if (!tightest_of(m, key, k, &t))
         return false;
     scale s = scale_of(m);
-    i128 unit = (i128)s.p * s.sd;
+    s128 unit = (s128)s.p * s.sd;
     // (a + rho)d and (-a - rho)d are the reach itself: no room to measure there
     bool use_above = k != m.a && (k == -m.a || less(t.room_above, t.above.z, t.room_below, t.below.z));
     if (use_above)
@@ -247,13 +245,13 @@ bool digit_slack(const srt_model &m, int key, int k, ratio *slack)
 }
 
 // How far a point lies beyond the bound on the given side, times its Z * p * sd.
-static i128 beyond(const scale &s, int a, int k, bool above, const vertex &x)
+static s128 beyond(const scale &s, int a, int k, bool above, const vertex &x)
 {
     return -(above ? room_above(s, a, k, x) : room_below(s, a, k, x));
 }
 
 // x/zx > y/zy for zx, zy > 0, through less().
-static bool more(i128 x, i128 zx, i128 y, i128 zy)
+static bool more(s128 x, s128 zx, s128 y, s128 zy)
 {
     return less(y, zy, x, zx);
 }
@@ -261,15 +259,15 @@ static bool more(i128 x, i128 zx, i128 y, i128 zy)
 // x in lowest terms.
 static vertex lowest(vertex x)
 {
-    i128 g = gcd_of(gcd_of(x.u, x.v), x.z);
+    s128 g = gcd_of(gcd_of(x.u, x.v), x.z);
     return { x.u / g, x.v / g, x.z / g };
 }
 
 // The point (1 - 2^-n) x + 2^-n c.
 static vertex toward(const vertex &x, const vertex &c, int n)
 {
-    i128 z = x.z * c.z << n;
-    return lowest({ x.u * c.z * ((i128)1 << n) + (c.u * x.z - x.u * c.z), x.v * c.z * ((i128)1 << n) + (c.v * x.z - x.v * c.z), z });
+    s128 z = x.z * c.z << n;
+    return lowest({ x.u * c.z * ((s128)1 << n) + (c.u * x.z - x.u * c.z), x.v * c.z * ((s128)1 << n) + (c.v * x.z - x.v * c.z), z });
 }
 
 // Where the digit fails, as a point of the region itself: the vertex that
@@ -285,10 +283,10 @@ static void failure_point(const srt_model &m, int key, int k, failure *f)
     int n = vertices(s, b, v);
     bool found = false, above = false;
     vertex worst{}, best{};
-    i128 worst_by = 0, best_by = 0;
+    s128 worst_by = 0, best_by = 0;
     for (int side = 0; side < 2; side++) {
         for (int i = 0; i < n; i++) {
-            i128 by = beyond(s, m.a, k, side == 0, v[i]);
+            s128 by = beyond(s, m.a, k, side == 0, v[i]);
             if (by <= 0)
                 continue;
             if (worst_by == 0 || more(by, v[i].z, worst_by, worst.z)) {

@@ -1,13 +1,13 @@
 // The arithmetic and text of exact rationals.
 #include "ratio.h"
 
-ratio reduced(wide num, wide den)
+ratio reduced(s128 num, s128 den)
 {
     if (den < 0) {
         num = -num;
         den = -den;
     }
-    wide g = gcd_of(num, den);
+    s128 g = gcd_of(num, den);
     if (g == 0)
         g = 1;
     return { (long long)(num / g), (long long)(den / g) };
@@ -15,7 +15,7 @@ ratio reduced(wide num, wide den)
 
 ratio ratio_sum(ratio x, ratio y)
 {
-    return reduced((wide)x.num * y.den + (wide)y.num * x.den, (wide)x.den * y.den);
+    return reduced((s128)x.num * y.den + (s128)y.num * x.den, (s128)x.den * y.den);
 }
 
 ratio ratio_difference(ratio x, ratio y)
@@ -25,7 +25,7 @@ ratio ratio_difference(ratio x, ratio y)
 
 bool ratio_less(ratio x, ratio y)
 {
-    return (wide)x.num * y.den < (wide)y.num * x.den;
+    return (s128)x.num * y.den < (s128)y.num * x.den;
 }
 
 double ratio_value(ratio r)

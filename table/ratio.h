@@ -3,11 +3,10 @@
 #define TABLE_RATIO_H
 #include <string>
 
+#include "int128.h"
+
 // An exact rational, den > 0.
 struct ratio { long long num, den; };
-
-// The products the check forms need 128 bits.
-__extension__ typedef __int128 wide;
 
 // The greatest common divisor of |x| and y >= 0 (x when y is 0), for any integer type.
 template <class T> T gcd_of(T x, T y)
@@ -23,7 +22,7 @@ template <class T> T gcd_of(T x, T y)
 }
 
 // num/den in lowest terms, den > 0; the reduced parts must fit in long long.
-ratio reduced(wide num, wide den);
+ratio reduced(s128 num, s128 den);
 ratio ratio_sum(ratio x, ratio y);         // x + y, for parts below 2^62
 ratio ratio_difference(ratio x, ratio y);  // x - y
 bool ratio_less(ratio x, ratio y);         // x < y

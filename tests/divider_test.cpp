@@ -187,7 +187,7 @@ TEST_P(Grid, RandomLogUniformPairs)
         long long bad = 0;
         for (bool is_signed : { true, false }) {
             for (int i = 0; i < per_run; i++) {
-                uint64_t a = random_operand(seed, is_signed, xlen), b = random_operand(seed, is_signed, xlen);
+                uint64_t a = splitmix_operand(seed, is_signed, xlen), b = splitmix_operand(seed, is_signed, xlen);
                 if (!same(a, b, is_signed, c) && ++bad <= 10)
                     ADD_FAILURE() << same(a, b, is_signed, c).message();
             }

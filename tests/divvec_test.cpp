@@ -26,8 +26,6 @@ static const std::string divvec = DIVVEC_PATH;
 static const std::string fixtures = FIXTURE_DIR;
 static const std::string golden = GOLDEN_DIR;
 
-__extension__ typedef __int128 i128;
-
 struct line {
     uint64_t a, b, r;
 };
@@ -72,15 +70,15 @@ static void PrintTo(const op_info &op, std::ostream *os)
 }
 
 // The operand as the op reads it: the value of its low width bits.
-static i128 value(const op_info &op, uint64_t x)
+static s128 value(const op_info &op, uint64_t x)
 {
     if (op.width == 32)
-        return op.is_signed ? (i128)(int32_t)(uint32_t)x : (i128)(uint32_t)x;
-    return op.is_signed ? (i128)(int64_t)x : (i128)x;
+        return op.is_signed ? (s128)(int32_t)(uint32_t)x : (s128)(uint32_t)x;
+    return op.is_signed ? (s128)(int64_t)x : (s128)x;
 }
 
 // The low width bits of v, sign-extended from 32 bits for the w forms.
-static uint64_t result(const op_info &op, i128 v)
+static uint64_t result(const op_info &op, s128 v)
 {
     uint64_t low = (uint64_t)v;
     return op.width == 32 ? (uint64_t)(int64_t)(int32_t)(uint32_t)low : low;
@@ -90,7 +88,7 @@ static uint64_t result(const op_info &op, i128 v)
 // a plain division whose quotient 2^(width-1) wraps to MIN in the width.
 static uint64_t riscv(const op_info &op, uint64_t a, uint64_t b)
 {
-    i128 x = value(op, a), y = value(op, b);
+    s128 x = value(op, a), y = value(op, b);
     if (y == 0)
         return result(op, op.remainder ? x : -1);
     return result(op, op.remainder ? x % y : x / y);
@@ -173,12 +171,12 @@ TEST_P(EveryOp, CornerKinds)
     run_result r = divvec_run({ "--op", op.name, "--set", "corner" });
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<line> v = parse(r.out);
-    const i128 min = -((i128)1 << (op.width - 1));
+    const s128 min = -((s128)1 << (op.width - 1));
     bool by_zero = false, overflow = false, signs[2][2] = {}, zero_rem_neg = false, larger_divisor = false,
          zero_by_zero = false, largest_dividend = false, top_bit_dividend = false;
     for (const line &l : v) {
         EXPECT_EQ(l.r, riscv(op, l.a, l.b));
-        i128 a = value(op, l.a), b = value(op, l.b);
+        s128 a = value(op, l.a), b = value(op, l.b);
         by_zero |= b == 0 && a != 0;
         zero_by_zero |= a == 0 && b == 0;
         overflow |= op.is_signed && a == min && b == -1;
@@ -187,7 +185,7 @@ TEST_P(EveryOp, CornerKinds)
         zero_rem_neg |= op.is_signed && a < 0 && b != 0 && a % b == 0 && a / b != 1 && a / b != -1;
         larger_divisor |= a != 0 && (a < 0 ? -a : a) < (b < 0 ? -b : b);
         // The largest value, and the pattern of the top bit alone: MIN when signed.
-        largest_dividend |= a == (op.is_signed ? -min - 1 : ((i128)1 << op.width) - 1);
+        largest_dividend |= a == (op.is_signed ? -min - 1 : ((s128)1 << op.width) - 1);
         top_bit_dividend |= op.is_signed ? a == min : a == -min;
     }
     EXPECT_TRUE(by_zero);
@@ -529,8 +527,8 @@ TEST_P(GridDesign, AllKillsWhatCanBeExposed)
     std::vector<line> random;
     uint64_t state = 1;
     for (int i = 0; i < 100000; i++) {
-        uint64_t a = random_operand(state, true, 64);
-        random.push_back({ a, random_operand(state, true, 64), 0 });
+        uint64_t a = splitmix_operand(state, true, 64);
+        random.push_back({ a, splitmix_operand(state, true, 64), 0 });
     }
     std::vector<bool> by_random = hit_by(random, d);
     int covered = 0;

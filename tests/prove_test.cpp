@@ -59,7 +59,7 @@ TEST(ProveStepFrom, EveryStepOfTheGrid)
             uint64_t seed = 7;
             for (int i = 0; i < 2000; i++) {
                 bool is_signed = i % 2;
-                uint64_t a = random_operand(seed, is_signed, xlen), b = random_operand(seed, is_signed, xlen);
+                uint64_t a = splitmix_operand(seed, is_signed, xlen), b = splitmix_operand(seed, is_signed, xlen);
                 srt_divide(a, b, is_signed, d, check, &w);
             }
             EXPECT_EQ(w.wrong, 0) << g.name << " at " << xlen;

@@ -47,7 +47,7 @@ static std::vector<char> keys_reached(const divider &d, long pairs)
                 srt_divide(a, b, is_signed, d, note_key, &keys);
         uint64_t seed = 20261221 + (uint64_t)d.xlen;
         for (long i = 0; i < pairs; i++) {
-            uint64_t a = random_operand(seed, is_signed, d.xlen), b = random_operand(seed, is_signed, d.xlen);
+            uint64_t a = splitmix_operand(seed, is_signed, d.xlen), b = splitmix_operand(seed, is_signed, d.xlen);
             srt_divide(a, b, is_signed, d, note_key, &keys);
         }
     }
@@ -171,7 +171,7 @@ TEST(Reach, RandomAdmissibleTablesAtEightAndSixteenBits)
                     if (key_reachable(t.m, k) && digit_admissible(t.m, k, q, nullptr))
                         ok.push_back(q);
                 if (!ok.empty())
-                    t.digit[(size_t)k] = ok[(size_t)(random_operand(seed, false, 64) % ok.size())];
+                    t.digit[(size_t)k] = ok[(size_t)(splitmix_operand(seed, false, 64) % ok.size())];
             }
             for (int xlen : { 8, 16 }) {
                 divider d = divider_for(t, xlen);

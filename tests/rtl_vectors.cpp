@@ -78,8 +78,8 @@ int main(int argc, char **argv)
     uint64_t state = 12;
     for (long i = 0; i < count; i++) {
         // signed operands: their negatives are large unsigned ones as well
-        uint64_t a = random_operand(state, true, 64);
-        pairs.push_back({ a, random_operand(state, true, 64) });
+        uint64_t a = splitmix_operand(state, true, 64);
+        pairs.push_back({ a, splitmix_operand(state, true, 64) });
     }
     bool ok = write_file("signed_quot", pairs, true, false) &&
               write_file("signed_rem", pairs, true, true) &&

@@ -22,7 +22,8 @@ static int radix2_digit(double P, double D)
     return qst(D, 2 * P);
 }
 
-const tracer duotrace_tracer = { "duotrace", 2, radix2_digit, true, false };
+const tracer duotrace_tracer = { "duotrace", 2, radix2_digit,
+                                 remainder_correction::by_last_weight, reference_quotient::exact };
 
 #ifndef TRACER_NO_MAIN
 int main(int argc, char **argv)

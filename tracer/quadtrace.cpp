@@ -47,7 +47,8 @@ static int radix4_digit(double P, double D)
     return qslc(flr(8 * (4 * P), 3), 16 * D);
 }
 
-const tracer quadtrace_tracer = { "quadtrace", 4, radix4_digit, false, true };
+const tracer quadtrace_tracer = { "quadtrace", 4, radix4_digit,
+                                  remainder_correction::by_unit_in_prec, reference_quotient::rounded };
 
 #ifndef TRACER_NO_MAIN
 int main(int argc, char **argv)

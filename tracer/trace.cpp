@@ -205,7 +205,8 @@ static void put_summary(division *v)
     int prec = v->prec;
     char *p = out_next();
     if (v->P < 0) {
-        v->Q = v->Q - (t->correct_by_last_weight ? v->scale : pow(2.0, -(double)prec));
+        bool by_weight = t->negative_remainder == remainder_correction::by_last_weight;
+        v->Q = v->Q - (by_weight ? v->scale : pow(2.0, -(double)prec));
         v->P = v->D + v->P;
         p = put_str(p, "\nCorrecting Negative Remainder\n");
         line_start plain;
@@ -217,7 +218,7 @@ static void put_summary(division *v)
         p = out_next();
     }
 
-    double RQ = t->round_reference ? flr(v->N / v->D, prec) : v->N / v->D;
+    double RQ = t->true_quotient == reference_quotient::rounded ? flr(v->N / v->D, prec) : v->N / v->D;
     double RD = t->radix * v->Q;
     p = put_str(p, "true = ");
     p = put_fixed18(p, RQ);

@@ -4,13 +4,19 @@
 
 #include "disp.h"
 
+// How a negative remainder's correction takes from Q: the last digit's
+// weight, or 2^-prec.
+enum class remainder_correction { by_last_weight, by_unit_in_prec };
+// The true quotient the summary prints: N/D, or flr(N/D, prec).
+enum class reference_quotient { exact, rounded };
+
 // What sets one tracer apart; the driver does everything else.
 struct tracer {
     const char *name;              // program name for error messages
     int radix;                     // 4 or 2
     int (*digit)(double P, double D); // forms the estimates from P and D, selects
-    bool correct_by_last_weight;   // negative remainder: Q -= last digit's weight, not 2^-prec
-    bool round_reference;          // true quotient is flr(N/D, prec), not N/D
+    remainder_correction negative_remainder;
+    reference_quotient true_quotient;
 };
 
 // The two tracers, defined beside their selection functions.

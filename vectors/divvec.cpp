@@ -79,8 +79,8 @@ static bool write_random(sink *to, uint64_t count, uint64_t seed)
 {
     std::mt19937_64 g(seed);
     for (uint64_t i = 0; i < count; i++) {
-        uint64_t a = log_uniform_operand(g, to->op);
-        uint64_t b = log_uniform_operand(g, to->op);
+        uint64_t a = mt19937_operand(g, to->op);
+        uint64_t b = mt19937_operand(g, to->op);
         if (!put_line(to, a, b))
             return false;
     }

@@ -449,8 +449,8 @@ key_search search_keys(const op_info &op, const divider &d)
     // own, and aimed pairs for the mutants of the keys they add.
     std::mt19937_64 g(LOG_UNIFORM_SEED);
     for (int i = 0; i < LOG_UNIFORM_PAIRS; i++) {
-        uint64_t a = log_uniform_operand(g, op);
-        try_pair(sr, { a, log_uniform_operand(g, op) });
+        uint64_t a = mt19937_operand(g, op);
+        try_pair(sr, { a, mt19937_operand(g, op) });
     }
     expose_rest(sr);
     // Keys still missed, aimed at through the step before.

@@ -57,7 +57,7 @@ uint64_t of_length(std::mt19937_64 &g, int len)
     return g() >> (64 - len) | (uint64_t)1 << (len - 1);
 }
 
-uint64_t log_uniform_operand(std::mt19937_64 &g, const op_info &op)
+uint64_t mt19937_operand(std::mt19937_64 &g, const op_info &op)
 {
     int bits = op.is_signed ? op.width - 1 : op.width;
     uint64_t m = of_length(g, (int)below(g, (uint64_t)bits + 1));

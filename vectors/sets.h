@@ -15,8 +15,11 @@ std::vector<uint64_t> corner_operands(const op_info &op);
 
 // An operand of uniformly random bit length, 0..width (0..width-1 with a
 // random sign when signed), canonical, from the engine's raw output alone,
-// so that a seed gives the same operands on every machine.
-uint64_t log_uniform_operand(std::mt19937_64 &g, const op_info &op);
+// so that a seed gives the same operands on every machine. divvec's random
+// set and the key search's; the benches' pairs come from splitmix_operand,
+// the same distribution from the other engine, each sequence pinned by the
+// files and figures taken with it.
+uint64_t mt19937_operand(std::mt19937_64 &g, const op_info &op);
 
 // A number in [0, n) from the engine's raw output, n >= 1.
 uint64_t below(std::mt19937_64 &g, uint64_t n);
