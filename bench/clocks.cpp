@@ -77,7 +77,7 @@ static int clocks(int argc, char **argv)
         case 't': table = optarg; break;
         case 'h': return print_help((std::string(help_head) + model_usage + help_tail).c_str());
         case OPT_VERSION: return print_version();
-        default: return option_error(c, argv);
+        default: return option_error(c, argv, longopts);
         }
     }
     uint64_t n = 0;

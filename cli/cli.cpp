@@ -1,6 +1,7 @@
 // The command line of the newer programs: see cli.h.
 #include "cli.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -9,6 +10,7 @@
 #include <getopt.h>
 #include <new>
 #include <sys/stat.h>
+#include <vector>
 
 static const char *prog = "srt";
 static bool out_failed = false; // reported already
@@ -93,7 +95,7 @@ int fail(int status, const std::string &what)
 static std::string long_refusal(const std::string &name, bool valued, const option *longs)
 {
     const option *found = nullptr;
-    std::string all;
+    std::vector<std::string> all;
     bool ambiguous = false;
     for (const option *o = longs; o->name; o++) {
         if (name == o->name) {
@@ -103,14 +105,20 @@ static std::string long_refusal(const std::string &name, bool valued, const opti
         }
         if (std::string(o->name).compare(0, name.size(), name) != 0)
             continue;
-        all += std::string(all.empty() ? "" : ", ") + "--" + o->name;
+        all.push_back(std::string("--") + o->name);
         if (found && (found->has_arg != o->has_arg || found->flag != o->flag || found->val != o->val))
             ambiguous = true;
         if (!found)
             found = o;
     }
-    if (ambiguous)
-        return "option " + shown("--" + name) + " is ambiguous: " + all;
+    if (ambiguous) {
+        // the message the same whichever order a program's table has
+        std::sort(all.begin(), all.end());
+        std::string names;
+        for (const std::string &n : all)
+            names += (names.empty() ? "" : ", ") + n;
+        return "option " + shown("--" + name) + " is ambiguous: " + names;
+    }
     if (found && valued && found->has_arg == no_argument)
         return "option " + shown(std::string("--") + found->name) + " takes no value";
     return "";
@@ -119,7 +127,8 @@ static std::string long_refusal(const std::string &name, bool valued, const opti
 int option_error(int c, char **argv, const option *longs)
 {
     const char *arg = argv[optind - 1];
-    if (c != ':' && longs && arg[0] == '-' && arg[1] == '-') {
+    bool is_long = arg[0] == '-' && arg[1] == '-';
+    if (c != ':' && longs && is_long) {
         std::string name = arg + 2;
         size_t eq = name.find('=');
         if (eq != std::string::npos)
@@ -128,16 +137,10 @@ int option_error(int c, char **argv, const option *longs)
         if (!why.empty())
             return usage_error(why);
     }
-    return option_error(c, argv);
-}
-
-int option_error(int c, char **argv)
-{
-    const char *arg = argv[optind - 1];
     // A long option, or a letter alone, is named as given; a letter inside
     // a bundle (-xn) by itself.
     std::string name = arg;
-    if (optopt > 0 && optopt < 256 && !(arg[0] == '-' && arg[1] == '-'))
+    if (optopt > 0 && optopt < 256 && !is_long)
         name = std::string("-") + (char)optopt;
     else if (size_t eq = name.find('='); eq != std::string::npos)
         name.resize(eq);

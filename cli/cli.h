@@ -28,10 +28,10 @@ int fail(int status, const std::string &what);
 // long option that getopt refused is told apart: one that takes no value
 // given one ("option "--margins" takes no value"), an abbreviation of
 // several ("option "--co" is ambiguous: --code, --constants, --cost"),
-// else unknown.
+// else unknown. The names of an ambiguous one are in alphabetical order,
+// whatever the table's. Without a table (nullptr), the option is only named.
 struct option;
 int option_error(int c, char **argv, const struct option *longs);
-int option_error(int c, char **argv);
 
 // Options that a program takes once: once() is 0 the first time option c
 // (getopt's value) is met, and after that the usage error "option -t given

@@ -174,6 +174,40 @@ static pid_t start(char *const argv[], int fd, volatile sig_atomic_t *group, con
     return pid;
 }
 
+void end_program_group(volatile sig_atomic_t *group)
+{
+    pid_t g = *group;
+    if (g <= 0)
+        return;
+    kill(-g, SIGTERM);
+    long long until = now_ms() + END_GRACE_MS;
+    for (;;) {
+        // Its end seen without reaping it: the id is not free for another group.
+        siginfo_t si;
+        si.si_pid = 0;
+        int seen = waitid(P_PID, (id_t)g, &si, WEXITED | WNOHANG | WNOWAIT);
+        if ((seen != 0 && errno != EINTR) || si.si_pid == g)
+            break;
+        long long left = until - now_ms();
+        if (left <= 0)
+            break;
+        timespec t = { 0, (long)std::min<long long>(left, 10) * 1000000 };
+        nanosleep(&t, nullptr);
+    }
+    kill(-g, SIGKILL);
+    // A handler that comes now has nothing left to end.
+    *group = 0;
+    while (waitpid(g, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    // The rest of the group gone too, so that none still writes into a
+    // folder that the caller removes next; a zombie that no one reaps
+    // keeps it at most 100 ms.
+    for (int ms = 0; ms < 100 && kill(-g, 0) == 0; ms++) {
+        timespec t = { 0, 1000000L };
+        nanosleep(&t, nullptr);
+    }
+}
+
 program_run run_program(char *const argv[], int seconds, volatile sig_atomic_t *group,
                         const program_setup &setup)
 {
@@ -218,16 +252,21 @@ program_run run_program(char *const argv[], int seconds, volatile sig_atomic_t *
             nap = std::min(nap * 2, 16);
         }
     }
+    close(fds[0]);
+    if (late) {
+        // given its grace, and reaped
+        end_program_group(group);
+        r.end = run_end::timed_out;
+        r.code = seconds;
+        return r;
+    }
+    // Exited: what it left in the background has no grace.
     kill(-pid, SIGKILL);
     *group = 0;
-    close(fds[0]);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (late) {
-        r.end = run_end::timed_out;
-        r.code = seconds;
-    } else if (WIFEXITED(status)) {
+    if (WIFEXITED(status)) {
         r.end = run_end::exited;
         r.code = WEXITSTATUS(status);
     } else {

@@ -29,13 +29,28 @@ struct program_setup {
 
 // Runs argv[0], found on PATH, with argv (null-terminated), its standard
 // input /dev/null and its standard output read here, for at most seconds
-// (1 or more), in a process group of its own that is killed whole
-// (SIGKILL) once the program has exited or the time has passed, so that a
-// child it left in the background ends too. *group holds the group's id
+// (1 or more), in a process group of its own. Once the program has exited
+// the group is killed whole (SIGKILL), so that a child it left in the
+// background ends too; once the time has passed the group is ended as
+// end_program_group ends it, the program given its grace to clean up
+// (its output from then on is not read). *group holds the group's id
 // while it may run, 0 otherwise, for a handler of SIGINT, SIGTERM or SIGHUP
-// to kill: they are blocked from the start until *group is set, and the
-// program starts with them at their defaults.
+// to end with end_program_group: they are blocked from the start until
+// *group is set, and the program starts with them at their defaults.
 program_run run_program(char *const argv[], int seconds, volatile sig_atomic_t *group,
                         const program_setup &setup = {});
+
+// What a program is given to clean up (remove its own temporary files, end
+// its own children) between SIGTERM and SIGKILL.
+enum { END_GRACE_MS = 2000 };
+
+// Ends the group whose id *group holds (run_program's, its leader a child
+// of this process not yet reaped; nothing when 0): SIGTERM to the whole
+// group, up to END_GRACE_MS for the leader to exit, then SIGKILL to
+// whatever of the group is left, *group 0, the leader reaped and at most
+// 100 ms more for the rest of the group to go. Only calls that a signal
+// handler may make: a handler of SIGINT, SIGTERM or SIGHUP ends a run as
+// a timeout does.
+void end_program_group(volatile sig_atomic_t *group);
 
 #endif

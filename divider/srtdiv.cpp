@@ -298,7 +298,7 @@ static int parse_args(int argc, char **argv, settings *s)
                 return usage_error("-k takes 1 or 2, not " + shown(optarg));
             s->k_given = 1;
             break;
-        default: return option_error(c, argv);
+        default: return option_error(c, argv, longopts.data());
         }
     }
     s->xlen = 64;

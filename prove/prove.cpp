@@ -91,7 +91,7 @@ static bool make_work_dir(work_dir *dir, std::string *why)
 {
     const char *tmp = getenv("TMPDIR");
     std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/srtprove-XXXXXX";
-    // Absolute, for remove_work_dir runs while Yosys's folder is the working one.
+    // Absolute, so that a message names the folder whole.
     if (name[0] != '/') {
         char here[PATH_MAX];
         if (!getcwd(here, sizeof here)) {
@@ -122,31 +122,6 @@ static bool make_work_dir(work_dir *dir, std::string *why)
     return made_it;
 }
 
-// run_program in dir: Yosys takes an include from its working directory
-// before any other, so it must run where the table is.
-static program_run run_in(const char *dir, char *const argv[], int seconds, volatile sig_atomic_t *group,
-                          std::string *why)
-{
-    program_run r{ run_end::failed, 0, {} };
-    // A way back that needs no right to read the folder, only to enter it.
-#ifdef O_PATH
-    int back = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-#else
-    int back = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-#endif
-    if (back < 0 || chdir(dir) != 0) {
-        *why = (back < 0 ? std::string("the working directory") : name_shown(dir)) + ": " + strerror(errno);
-        if (back >= 0)
-            close(back);
-        return r;
-    }
-    r = run_program(argv, seconds, group);
-    if (fchdir(back) != 0)
-        *why = std::string("back to the working directory: ") + strerror(errno);
-    close(back);
-    return r;
-}
-
 yosys_run run_yosys(const std::vector<work_file> &files, const std::string &script,
                     const std::vector<std::string> &outputs, int seconds, volatile sig_atomic_t *group,
                     work_dir *dir)
@@ -165,10 +140,14 @@ yosys_run run_yosys(const std::vector<work_file> &files, const std::string &scri
     char *argv[] = { const_cast<char *>("yosys"), const_cast<char *>("-q"), const_cast<char *>("-l"),
                      const_cast<char *>("yosys.log"), const_cast<char *>("-s"), const_cast<char *>("prove.ys"),
                      nullptr };
-    program_run r = run_in(dir->path, argv, seconds, group, &y.why);
+    // In the directory: Yosys takes an include from its working directory
+    // before any other, so it must run where the table is.
+    program_setup setup;
+    setup.dir = dir->path;
+    program_run r = run_program(argv, seconds, group, setup);
     y.end = r.end;
     y.code = r.code;
-    if (!y.why.empty() || r.end != run_end::exited || r.code != 0)
+    if (r.end != run_end::exited || r.code != 0)
         return y;
     std::string path = std::string(dir->path) + "/yosys.log";
     struct stat st;

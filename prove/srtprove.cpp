@@ -51,8 +51,8 @@ static work_dir work;
 
 static void on_signal(int sig)
 {
-    if (yosys_group > 0)
-        kill(-yosys_group, SIGKILL);
+    // Yosys's whole group ended before the folder it writes into goes
+    end_program_group(&yosys_group);
     remove_work_dir(&work);
     _exit(128 + sig);
 }
@@ -136,7 +136,7 @@ static int parse_args(int argc, char **argv, settings *s)
         case OPT_VERSION:
             return print_version();
         default:
-            return option_error(c, argv);
+            return option_error(c, argv, longs.data());
         }
     }
     if (optind < argc)

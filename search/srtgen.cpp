@@ -15,8 +15,6 @@
 #include <cstring>
 #include <getopt.h>
 #include <string>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -71,25 +69,10 @@ static void wipe_progress()
     shown_width = 0;
 }
 
-// SIGTERM to the cost program's group first, so that a program with a
-// cleanup of its own (yosys-cells and its Yosys) can do it, then SIGKILL
-// to whatever is left of the group after at most GRACE_MS.
-enum { GRACE_MS = 2000 };
-
-static void end_group(pid_t group)
-{
-    kill(-group, SIGTERM);
-    for (int ms = 0; ms < GRACE_MS && waitpid(group, nullptr, WNOHANG) == 0; ms += 10) {
-        timespec t = { 0, 10 * 1000000L };
-        nanosleep(&t, nullptr);
-    }
-    kill(-group, SIGKILL);
-}
-
 static void on_signal(int sig)
 {
-    if (child_group > 0)
-        end_group(child_group);
+    // the cost program (yosys-cells, say) given its grace to clean up
+    end_program_group(&child_group);
     if (temp_made)
         unlink(temp_path);
     wipe_progress();
@@ -248,8 +231,7 @@ enum { GO_ON = -1 };
 static int parse(int argc, char **argv, request *q)
 {
     enum { OPT_CONSTANTS = OPT_FIRST_OWN, OPT_COST, OPT_TRIES, OPT_TIMEOUT, OPT_WIDTHS, OPT_SVG, OPT_VERSION };
-    static const struct option longs[] = {
-        { "code", required_argument, nullptr, OPT_CODE },
+    const std::vector<option> longs = model_longopts({
         { "constants", no_argument, nullptr, OPT_CONSTANTS },
         { "cost", required_argument, nullptr, OPT_COST },
         { "tries", required_argument, nullptr, OPT_TRIES },
@@ -258,20 +240,19 @@ static int parse(int argc, char **argv, request *q)
         { "svg", required_argument, nullptr, OPT_SVG },
         { "help", no_argument, nullptr, 'h' },
         { "version", no_argument, nullptr, OPT_VERSION },
-        { nullptr, 0, nullptr, 0 },
-    };
+    });
+    const std::string shorts = ":" + model_shortopts() + "h";
     options_seen seen;
     opterr = 0;
     int c;
-    while ((c = getopt_long(argc, argv, ":r:a:d:w:f:nh", longs, nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, shorts.c_str(), longs.data(), nullptr)) != -1) {
         if (c == ':' || c == '?')
-            return option_error(c, argv);
+            return option_error(c, argv, longs.data());
         if (int twice = once(&seen, c, argv))
             return twice;
-        std::string why;
-        int taken = model_option(c, optarg, &q->o, &why);
-        if (taken < 0)
-            return usage_error(why);
+        int taken = take_model_option(c, optarg, &q->o);
+        if (taken == 2)
+            return 2;
         if (taken)
             continue;
         switch (c) {

@@ -15,8 +15,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -121,23 +119,10 @@ static void remove_at(int fd, const char *name, int depth)
     }
 }
 
-// Yosys's whole group killed, and waited for (at most 100 ms) until no
-// process of it is left to write into the work folder.
-static void end_yosys(pid_t group)
-{
-    kill(-group, SIGKILL);
-    while (waitpid(group, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    for (int ms = 0; ms < 100 && kill(-group, 0) == 0; ms++) {
-        timespec t = { 0, 1000000L };
-        nanosleep(&t, nullptr);
-    }
-}
-
 static void on_signal(int sig)
 {
-    if (yosys_group > 0)
-        end_yosys(yosys_group);
+    // Yosys's whole group ended before the folder it writes into goes
+    end_program_group(&yosys_group);
     if (work_made)
         remove_at(AT_FDCWD, work, 16);
     _exit(128 + sig);
@@ -261,8 +246,8 @@ static std::string run_failure(const program_run &r)
     return r.code == 0 ? "" : "yosys failed (exit " + std::to_string(r.code) + ")";
 }
 
-// Yosys on t's case form in the work folder, with that folder's tmp as its
-// TMPDIR: the status, after the count or a message.
+// Yosys on t's case form, run in the work folder with that folder's tmp as
+// its TMPDIR: the status, after the count or a message.
 static int count(const srt_table &t, int timeout)
 {
     std::string why;
@@ -283,7 +268,11 @@ static int count(const srt_table &t, int timeout)
     std::string commands = script + stat + " stat";
     char *args[] = { const_cast<char *>("yosys"), const_cast<char *>("-q"), const_cast<char *>("-f"),
                      const_cast<char *>("verilog"), const_cast<char *>("-p"), &commands[0], &wrapped[0], nullptr };
-    program_run r = run_program(args, timeout, &yosys_group);
+    // In the work folder, so that whatever Yosys or ABC writes where it
+    // runs goes with the folder.
+    program_setup setup;
+    setup.dir = work;
+    program_run r = run_program(args, timeout, &yosys_group, setup);
     std::string log;
     bool counted = r.end == run_end::exited && r.code == 0 && read_file(stat.c_str(), MAX_STAT_BYTES, &log, &why);
     remove_work();
@@ -323,7 +312,7 @@ static int cells(int argc, char **argv)
     int c;
     while ((c = getopt_long(argc, argv, ":h", longs, nullptr)) != -1) {
         if (c == ':' || c == '?')
-            return option_error(c, argv);
+            return option_error(c, argv, longs);
         if (int twice = once(&seen, c, argv))
             return twice;
         switch (c) {

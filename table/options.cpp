@@ -1,4 +1,4 @@
-// The model options that srtcheck, srtgen, srtdiv and divvec share.
+// The model options that srtcheck, srtgen, srtdiv, srtprove and divvec share.
 #include "options.h"
 
 #include "cli.h"

@@ -1,4 +1,4 @@
-// The model options that srtcheck, srtgen, srtdiv and divvec share.
+// The model options that srtcheck, srtgen, srtdiv, srtprove and divvec share.
 #ifndef TABLE_OPTIONS_H
 #define TABLE_OPTIONS_H
 #include <getopt.h>

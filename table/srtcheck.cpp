@@ -150,7 +150,7 @@ static int check(int argc, char **argv)
         case OPT_VERSION:
             return print_version();
         default:
-            return option_error(c, argv);
+            return option_error(c, argv, longs.data());
         }
     }
     if (argc - optind > 1)

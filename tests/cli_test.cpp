@@ -1,6 +1,8 @@
 // The command-line module's messages: refused options named for what is wrong
-// with them, quoted input that keeps the byte at fault, names that show.
+// with them (in the module, and through each program's own table), quoted
+// input that keeps the byte at fault, names that show.
 #include "cli.h"
+#include "run.h"
 
 #include <climits>
 #include <getopt.h>
@@ -37,7 +39,7 @@ static std::string refusal(std::vector<std::string> args, bool with_table)
     int c, status = 0;
     while (status == 0 && (c = getopt_long((int)args.size(), argv.data(), ":nh", longs, nullptr)) != -1) {
         if (c == '?' || c == ':')
-            status = with_table ? option_error(c, argv.data(), longs) : option_error(c, argv.data());
+            status = option_error(c, argv.data(), with_table ? longs : nullptr);
     }
     std::string err = testing::internal::GetCapturedStderr();
     if (status == 0)
@@ -51,7 +53,7 @@ TEST(Cli, RefusedOptionsSayWhatIsWrong)
 {
     static const struct {
         std::vector<std::string> args;
-        const char *with_table, *without; // without: the old form, which names the option alone
+        const char *with_table, *without; // without: no table, the option named alone
     } cases[] = {
         { { "--margins=yes" }, "prog: option \"--margins\" takes no value", "prog: unknown option \"--margins\"" },
         { { "--marg=" }, "prog: option \"--margins\" takes no value", "prog: unknown option \"--marg\"" },
@@ -78,6 +80,44 @@ TEST(Cli, RefusedOptionsSayWhatIsWrong)
         SCOPED_TRACE(c.args[0]);
         EXPECT_EQ(refusal(c.args, true), c.with_table);
         EXPECT_EQ(refusal(c.args, false), c.without);
+    }
+}
+
+// Each newer program hands its own long options to option_error: a value
+// given to one that takes none, and an abbreviation of several (named in
+// order, whatever the program's table has), are usage errors that say so.
+TEST(Cli, ProgramsSayWhatIsWrong)
+{
+    static const struct {
+        const char *path, *name;
+        std::vector<std::string> args;
+        const char *what;
+    } cases[] = {
+        { SRTCHECK_PATH, "srtcheck", { "--margins=yes" }, "option \"--margins\" takes no value" },
+        { SRTCHECK_PATH, "srtcheck", { "--marg=" }, "option \"--margins\" takes no value" },
+        { SRTGEN_PATH, "srtgen", { "--constants=1" }, "option \"--constants\" takes no value" },
+        { SRTGEN_PATH, "srtgen", { "--co", "x" }, "option \"--co\" is ambiguous: --code, --constants, --cost" },
+        { SRTGEN_PATH, "srtgen", { "--cost" }, "option \"--cost\" needs a value" },
+        { DIVVEC_PATH, "divvec", { "--score=x" }, "option \"--score\" takes no value" },
+        { DIVVEC_PATH, "divvec", { "--co=1" }, "option \"--co\" is ambiguous: --code, --count" },
+        { SRTPROVE_PATH, "srtprove", { "--run=1" }, "option \"--run\" takes no value" },
+        { SRTPROVE_PATH, "srtprove", { "--r", "x" }, "option \"--r\" is ambiguous: --rtl, --run" },
+        { SRTDIV_PATH, "srtdiv", { "--help=1" }, "option \"--help\" takes no value" },
+        { SRTDIV_PATH, "srtdiv", { "--par=0", "7", "2" }, "option \"--params\" takes no value" },
+        { YOSYS_CELLS_PATH, "yosys-cells", { "--w=1", "t.vh" }, "option \"--wrap\" takes no value" },
+        { CLOCKS_PATH, "clocks", { "--version=2" }, "option \"--version\" takes no value" },
+        // what no table changes
+        { SRTGEN_PATH, "srtgen", { "--frob=1" }, "unknown option \"--frob\"" },
+        { SRTCHECK_PATH, "srtcheck", { "-nx" }, "unknown option \"-x\"" },
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> argv = { c.path };
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        run_result r = run(argv);
+        SCOPED_TRACE(std::string(c.name) + " " + c.args[0]);
+        EXPECT_EQ(r.err, std::string(c.name) + ": " + c.what + "\nTry '" + c.name + " --help' for more information.\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 2);
     }
 }
 

@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -174,6 +176,84 @@ TEST(Process, NothingIsLeftBehind)
     child = atoi(r.out.c_str());
     ASSERT_GT(child, 0) << r.out;
     EXPECT_TRUE(ended(child));
+}
+
+// Whether every process of group g has ended (zombies count), within two
+// seconds: from each process's stat in /proc, its group and state.
+static bool group_ended(pid_t g)
+{
+    for (int i = 0; i < 200; i++) {
+        bool left = false;
+        DIR *d = opendir("/proc");
+        for (dirent *e; d && !left && (e = readdir(d));) {
+            FILE *f = fopen(("/proc/" + std::string(e->d_name) + "/stat").c_str(), "r");
+            std::string stat;
+            for (int ch; f && (ch = fgetc(f)) != EOF;)
+                stat += (char)ch;
+            if (f)
+                fclose(f);
+            size_t paren = stat.rfind(')');
+            char state = 0;
+            int ppid = 0, pgrp = 0;
+            if (paren != std::string::npos && sscanf(stat.c_str() + paren + 1, " %c %d %d", &state, &ppid, &pgrp) == 3)
+                left = pgrp == g && state != 'Z';
+        }
+        if (d)
+            closedir(d);
+        if (!left)
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+// Seconds since start, on the monotonic clock.
+static double since(const timespec &start)
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (double)(now.tv_sec - start.tv_sec) + (double)(now.tv_nsec - start.tv_nsec) / 1e9;
+}
+
+// A program whose time is up gets SIGTERM first: one that traps it cleans
+// up, even when that takes a while, and the run ends when it has; one that
+// ignores it is killed once the grace is over, with what it started; one
+// that just ends costs no grace.
+TEST(Process, TimeUpGivesAGrace)
+{
+    char tmpl[] = "/tmp/process_grace.XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    const std::string dir = tmpl, temp = dir + "/temp";
+    const double grace = END_GRACE_MS / 1000.0;
+    static const struct {
+        const char *script;
+        double least, most;  // of the run's seconds, beyond its 1 s
+    } cases[] = {
+        // the cleanup takes a second of the grace
+        { "trap 'sleep 1; rm -f temp; exit 9' TERM; touch temp; sleep 30 & wait", 0.9, grace - 0.3 },
+        { "trap 'rm -f temp; exit 9' TERM; touch temp; sleep 30 & wait", 0, 0.7 },
+        { "trap '' TERM; touch temp; rm temp; sleep 30", grace - 0.1, grace + 1.5 },
+        { "exec sleep 30", 0, 0.7 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        // its pid first, so that what it started can be looked for after
+        std::string script = std::string("echo $$; ") + c.script;
+        timespec start;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        program_run r = sh(script, 1, 0, dir.c_str());
+        double took = since(start) - 1;
+        EXPECT_EQ(r.end, run_end::timed_out);
+        EXPECT_GE(took, c.least);
+        EXPECT_LE(took, c.most);
+        EXPECT_NE(access(temp.c_str(), F_OK), 0) << "left behind";
+        pid_t program = atoi(r.out.c_str());
+        ASSERT_GT(program, 0) << r.out;
+        EXPECT_TRUE(ended(program));
+        // nor any of its group
+        EXPECT_TRUE(group_ended(program));
+    }
+    ASSERT_EQ(rmdir(dir.c_str()), 0);
 }
 
 // With this process's standard input and output closed, the pipe and

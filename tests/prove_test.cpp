@@ -600,8 +600,8 @@ TEST(ProveProgram, NoVerdict)
 }
 
 // SIGTERM while Yosys runs: Yosys killed, the folder removed, 128 + 15;
-// with TMPDIR absolute, and relative to a working folder that srtprove
-// leaves for Yosys's.
+// with TMPDIR absolute, and relative to the working folder, which srtprove
+// keeps while Yosys runs in the work directory.
 TEST(ProveProgram, Signal)
 {
     for (bool relative : { false, true }) {
@@ -646,8 +646,8 @@ TEST(ProveProgram, Signal)
     }
 }
 
-// Run from a folder it may enter but not read: srtprove still finds its way
-// back from Yosys's. Root reads every folder, so root runs it without the
+// Run from a folder it may enter but not read: srtprove still proves, Yosys
+// started in the work directory while srtprove stays where it is. Root reads every folder, so root runs it without the
 // capabilities that let it.
 TEST(ProveProgram, FolderItMayNotRead)
 {

@@ -1008,8 +1008,9 @@ static std::vector<pid_t> pids_in(const std::string &path)
 }
 
 // A program that never answers ends within --timeout, its whole process
-// group with it; one that exits and leaves a child in the background
-// holding its output is read to what it wrote, and the child ends too.
+// group with it, given SIGTERM first to tidy up after itself; one that
+// exits and leaves a child in the background holding its output is read
+// to what it wrote, and the child ends too.
 TEST(Srtgen, CostProgramTimeLimit)
 {
     cost_dir dir;
@@ -1017,6 +1018,10 @@ TEST(Srtgen, CostProgramTimeLimit)
     std::string never = dir.script("never", "sleep 30 & echo $! >>" + pids + "; echo $$ >>" + pids + "; exec sleep 30");
     std::string behind = dir.script("behind", "sleep 30 & echo $! >>" + pids + "; echo 5");
     std::string silent = dir.script("silent", "sleep 30 & echo $! >>" + pids);
+    // its own temporary file, which only its cleanup removes
+    std::string own = std::string(dir.path) + "/own";
+    std::string tidy = dir.script("tidy", "trap 'rm -f " + own + "; exit 1' TERM; touch " + own +
+                                              "; sleep 30 & echo $! >>" + pids + "; echo $$ >>" + pids + "; wait");
     run_result base = gen("");
     static const struct {
         int prog;  // never, behind, silent
@@ -1027,9 +1032,11 @@ TEST(Srtgen, CostProgramTimeLimit)
         { 0, "--timeout 1 --tries 5", "no answer in 1 s", 2 },
         { 1, "--timeout 20 --tries 3", "", 0 },
         { 2, "--timeout 20", "printed \"\", not a cost (one whole number)", 2 },
+        { 3, "--timeout 1", "no answer in 1 s", 2 },
     };
+    const std::string *progs[] = { &never, &behind, &silent, &tidy };
     for (const auto &c : cases) {
-        const std::string &prog = c.prog == 0 ? never : c.prog == 1 ? behind : silent;
+        const std::string &prog = *progs[c.prog];
         SCOPED_TRACE(prog + " " + c.args);
         remove(pids.c_str());
         auto t0 = std::chrono::steady_clock::now();
@@ -1038,11 +1045,13 @@ TEST(Srtgen, CostProgramTimeLimit)
         EXPECT_EQ(r.err, *c.err ? "srtgen: " + prog + ": " + c.err + "\n" : "");
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, c.status ? "" : base.out);
-        EXPECT_LT(s, c.prog == 0 ? 5 : 10);
+        EXPECT_LT(s, c.prog == 0 || c.prog == 3 ? 5 : 10);
         std::vector<pid_t> left = pids_in(pids);
-        EXPECT_EQ(left.size(), c.prog == 0 ? 2u : c.prog == 1 ? 3u : 1u);
+        static const size_t started[] = { 2, 3, 1, 2 };
+        EXPECT_EQ(left.size(), started[c.prog]);
         for (pid_t pid : left)
             EXPECT_TRUE(ended(pid)) << pid;
+        // tidy's own file among them, when it did not get to remove it
         EXPECT_EQ(dir.others(), std::vector<std::string>{});
     }
 }

@@ -268,12 +268,13 @@ TEST(YosysCells, BadCallsAndFiles)
 
 // Every form the table library reads reaches Yosys as the one case form
 // that the library writes, in a work folder of its own under TMPDIR (a
-// relative one too) that also holds Yosys's TMPDIR; all of it is gone after.
+// relative one too) that also holds Yosys's TMPDIR and is where Yosys runs;
+// all of it is gone after.
 TEST(YosysCells, WhatYosysIsGiven)
 {
     std::string rec = fresh_dir("given");
     std::string bin = fake_yosys("recording", "cp \"$wrapper\" " + rec + "/wrapper; echo \"$wrapper\" >" + rec +
-                                                  "/path; echo \"$TMPDIR\" >" + rec + "/tmp; "
+                                                  "/path; echo \"$TMPDIR\" >" + rec + "/tmp; pwd >" + rec + "/cwd; touch stray; "
                                                   "sed -n 's/^`include \"\\(.*\\)\"$/\\1/p' \"$wrapper\" >" + rec +
                                                   "/included; cp \"$(cat " + rec + "/included)\" " + rec + "/table; "
                                                   "mkdir \"$TMPDIR/yosys-abc-XXXX\" && touch \"$TMPDIR/yosys-abc-XXXX/input.blif\"; "
@@ -300,6 +301,9 @@ TEST(YosysCells, WhatYosysIsGiven)
             EXPECT_EQ(work.rfind(tmp + "/yosys-cells.", 0), 0u) << work;
             EXPECT_EQ(path, work + "/qsel.v\n");
             EXPECT_EQ(file_text(rec + "/tmp"), work + "/tmp\n");
+            // run in the work folder: what it writes where it runs goes with it
+            EXPECT_EQ(file_text(rec + "/cwd"), work + "\n");
+            EXPECT_FALSE(std::filesystem::exists(scratch() + "/stray"));
             EXPECT_EQ(file_text(rec + "/included"), work + "/table.vh\n");
             // the table as srtgen writes it, with the lines the design checks
             EXPECT_EQ(file_text(rec + "/table"), plain + "`define SRT_TABLE_RADIX 2\n`define SRT_TABLE_A 1\n"

@@ -230,29 +230,27 @@ static std::string rv64_only(const op_info &op, int xlen)
 static int read_options(int argc, char **argv, request *r)
 {
     enum { OPT_OP = OPT_FIRST_OWN, OPT_SET, OPT_SCORE, OPT_COUNT, OPT_XLEN, OPT_VERSION };
-    static const struct option longopts[] = {
+    const std::vector<option> longopts = model_longopts({
         { "op",      required_argument, nullptr, OPT_OP },
         { "set",     required_argument, nullptr, OPT_SET },
         { "count",   required_argument, nullptr, OPT_COUNT },
         { "score",   no_argument,       nullptr, OPT_SCORE },
         { "xlen",    required_argument, nullptr, OPT_XLEN },
-        { "code",    required_argument, nullptr, OPT_CODE },
         { "help",    no_argument,       nullptr, 'h' },
         { "version", no_argument,       nullptr, OPT_VERSION },
-        { nullptr,   0,                 nullptr, 0 },
-    };
+    });
+    const std::string shorts = ":" + model_shortopts() + "s:t:o:h";
     const char *op = nullptr;
     options_seen seen;
     int c;
-    while ((c = getopt_long(argc, argv, ":r:a:d:w:f:ns:t:o:h", longopts, nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, shorts.c_str(), longopts.data(), nullptr)) != -1) {
         // Each option once, but --set, whose sets add up.
         if (c != OPT_SET && c != ':' && c != '?')
             if (int status = once(&seen, c, argv))
                 return status;
-        std::string why;
-        int taken = model_option(c, optarg, &r->model, &why);
-        if (taken < 0)
-            return usage_error(why);
+        int taken = take_model_option(c, optarg, &r->model);
+        if (taken == 2)
+            return 2;
         if (taken)
             continue;
         switch (c) {
@@ -284,7 +282,7 @@ static int read_options(int argc, char **argv, request *r)
             break;
         case 'h': return print_help((std::string(help_head) + model_usage + help_tail).c_str());
         case OPT_VERSION: return print_version();
-        default: return option_error(c, argv);
+        default: return option_error(c, argv, longopts.data());
         }
     }
     if (op) {
