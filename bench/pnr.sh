@@ -10,13 +10,18 @@
 #   LUTS FFS LCS nofit     did not fit: the synthesis figures, and the logic
 #                          cells nextpnr's packer asked for (- if not said)
 #   bench/pnr.sh BUILD_DIR TABLE XLEN K DIR
+#   bench/pnr.sh --device      the device, as the bench names it
 # DIR (made if missing) keeps the logs, the netlist and the report.
 set -euo pipefail
+device=(--hx8k --package ct256)
+if [ "${1:-}" = --device ]; then
+    echo "iCE40 HX8K, CT256 package (7680 logic cells, the most of nextpnr-ice40's devices)"
+    exit 0
+fi
 . "$(dirname "$0")/lib.sh"
 [ $# -eq 5 ] || { echo "usage: bench/pnr.sh BUILD_DIR TABLE XLEN K DIR" >&2; exit 2; }
 builddir "$1" srtdiv
 table=$2 xlen=$3 k=$4 dir=$5
-device=(--hx8k --package ct256)
 rtl=$(cd "$(dirname "$0")/../rtl" && pwd)
 mkdir -p "$dir"
 cp "$table" "$dir/qsel_case.vh"
