@@ -42,8 +42,8 @@ trap 'rm -rf "$tmp"' EXIT
 
 
 # The counting program, which the build makes.
-clocks=$build/bench/clocks
-[ -x "$clocks" ] || { echo "$clocks: not built; build first: cmake --build $build -j" >&2; exit 2; }
+counter=$build/bench/clocks
+[ -x "$counter" ] || { echo "$counter: not built; build first: cmake --build $build -j" >&2; exit 2; }
 
 # chparams TABLE K: srtdiv.v's parameters for the table at XLEN 64, K
 # iterations a clock, as srtdiv --params prints them and Yosys's -chparam
@@ -121,9 +121,9 @@ for model in "${grid_designs[@]}"; do
     synth "$dir" 2 &
     two=$!
     table_cells=$("$bin/yosys-cells" "$table")
-    "$clocks" -u -t "$table" "$n" >"$dir/clocks"
-    "$clocks" -u -t "$table" --xlen 32 "$n" >"$dir/clocks32"
-    "$clocks" -t "$table" --lengths "$n" >"$dir/lengths"
+    "$counter" -u -t "$table" "$n" >"$dir/clocks"
+    "$counter" -u -t "$table" --xlen 32 "$n" >"$dir/clocks32"
+    "$counter" -t "$table" --lengths "$n" >"$dir/lengths"
     wait "$one"
     wait "$two"
     # Timed alone, once Yosys is done; the fastest of five, the one that
@@ -188,8 +188,8 @@ for i in "${!dirs[@]}"; do
             c=$dir/clocks; [ "$xlen" = 64 ] || c=$dir/clocks32
             read -r clocks clocks_most < <(awk -v k="K=$k" '$1 == "clocks" && $2 == k { print $3, $5 }' "$c")
             read -r luts ffs lcs fmax <"$dir/pnr$xlen-$k.out"
-            for f in "$luts" "$ffs" "$fmax"; do
-                [[ $f =~ ^([0-9]+(\.[0-9]+)?|nofit)$ ]] ||
+            for f in "$luts" "$ffs" "$lcs" "$fmax"; do
+                [[ $f =~ ^([0-9]+(\.[0-9]+)?|nofit|-)$ ]] ||
                     { echo "$name, K = $k, XLEN $xlen: no figure read from place and route: '$f'" >&2; exit 1; }
             done
             if [ "$fmax" = nofit ]; then

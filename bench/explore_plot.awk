@@ -173,7 +173,7 @@ END {
     for (o = 1; o <= n; o++) {
         i = order[o]
         bw = length(label[i]) * CH; placed = 0
-        for (ring = 0; ring < 16 && !placed; ring++) {
+        for (ring = 0; ring < 40 && !placed; ring++) {
             dist = 8 + ring * 10
             for (a = 0; a < 24 && !placed; a++) {
                 ang = (a % 2 ? -1 : 1) * int((a + 1) / 2) * pi / 12

@@ -46,7 +46,7 @@ if nextpnr-ice40 "${device[@]}" --threads 1 --json "$dir/netlist.json" --top srt
     [ -n "$fmax" ] && [ -n "$lcs" ] || { echo "$dir/report.json: no fmax or no logic cells" >&2; exit 1; }
     printf '%s %s %s %.2f\n' "$luts" "$ffs" "$lcs" "$fmax"
 elif grep -q 'ICESTORM_LC.*but device has\|Unable to place cell\|failed to place\|no BELs remaining' "$dir/pnr.log"; then
-    need=$(sed -n 's/.*Design uses \([0-9]*\) ICESTORM_LC.*/\1/p; s/.*ICESTORM_LC: *\([0-9]*\)\/ *7680.*/\1/p' \
+    need=$(sed -n 's/.*Design uses \([0-9]*\) ICESTORM_LC.*/\1/p; s/.*ICESTORM_LC: *\([0-9]*\)\/ *[0-9]*.*/\1/p' \
         "$dir/pnr.log" | tail -n 1)
     echo "$luts $ffs ${need:--} nofit"
 else
