@@ -64,6 +64,7 @@ machine() {
             ;;
         yosys) v=$(yosys -V) ;;
         iverilog) v=$(iverilog -V 2>/dev/null | head -n 1) ;;
+        nextpnr-*) v=$("$t" --version 2>&1 | head -n 1) ;;
         *) v=$("$t" --version 2>/dev/null | head -n 1) ;;
         esac
         line+="; ${v:-$t}"
