@@ -7,6 +7,7 @@
 #include <cinttypes>
 #include <getopt.h>
 #include <string>
+#include <vector>
 
 static const char help_head[] =
     "usage: clocks [MODEL] [-t FILE] [-u] [--xlen N] [--lengths] N\n"
@@ -137,24 +138,24 @@ static int run(uint64_t n, bool is_signed, const divider &d, latencies *by_lengt
 static int clocks(int argc, char **argv)
 {
     enum { OPT_VERSION = OPT_FIRST_OWN, OPT_XLEN, OPT_LENGTHS };
-    static const option longopts[] = {
+    static const std::vector<option> longs = model_longopts({
         { "help",    no_argument,       nullptr, 'h' },
         { "version", no_argument,       nullptr, OPT_VERSION },
         { "xlen",    required_argument, nullptr, OPT_XLEN },
         { "lengths", no_argument,       nullptr, OPT_LENGTHS },
-        { nullptr,   0,                 nullptr, 0 },
-    };
+    });
+    const option *longopts = longs.data();
+    const std::string letters = ":" + model_shortopts() + "ut:h";
     model_options mo;
     const char *table = nullptr;
     bool is_signed = true, lengths = false;
     int xlen = 64;
     opterr = 0;
     int c;
-    while ((c = getopt_long(argc, argv, ":r:a:d:w:f:nut:h", longopts, nullptr)) != -1) {
-        std::string why;
-        int taken = model_option(c, optarg, &mo, &why);
-        if (taken < 0)
-            return usage_error(why);
+    while ((c = getopt_long(argc, argv, letters.c_str(), longopts, nullptr)) != -1) {
+        int taken = take_model_option(c, optarg, &mo);
+        if (taken == 2)
+            return 2;
         if (taken)
             continue;
         switch (c) {

@@ -141,7 +141,8 @@ int main(int argc, char **argv)
     const char *table_path = nullptr;
     std::string why;
     int c;
-    while ((c = getopt(argc, argv, "r:a:d:w:f:nt:")) != -1) {
+    const std::string letters = model_shortopts() + "t:";
+    while ((c = getopt(argc, argv, letters.c_str())) != -1) {
         if (c == 't')
             table_path = optarg;
         else if (model_option(c, optarg, &o, &why) != 1)
