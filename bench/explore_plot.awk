@@ -111,7 +111,7 @@ END {
     printf "<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"black\" stroke-dasharray=\"5 3\"/>\n", lx + 10, ly + 74, lx + 40, ly + 74
     printf "<text x=\"%d\" y=\"%d\">Pareto front: LUTs and mean time</text>\n", lx + 48, ly + 78
     printf "<text x=\"%d\" y=\"%d\" font-size=\"11\">labels: the srtgen options run together, and K;</text>\n", lx + 10, ly + 94
-    printf "<text x=\"%d\" y=\"%d\" font-size=\"11\">a black dot marks a nudged marker s true place</text>\n", lx + 10, ly + 106
+    printf "<text x=\"%d\" y=\"%d\" font-size=\"11\">a black dot marks where a nudged marker belongs</text>\n", lx + 10, ly + 106
     # Where each point is, and where its marker goes: markers closer than
     # M apart are pushed up and down (the LUTs stay exact), the one of the
     # longer time upwards, until none overlaps.
