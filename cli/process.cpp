@@ -275,3 +275,21 @@ program_run run_program(char *const argv[], int seconds, volatile sig_atomic_t *
     }
     return r;
 }
+
+std::string run_failure(const char *name, run_end end, int code)
+{
+    const std::string n = name;
+    switch (end) {
+    case run_end::cannot_run:
+        return "cannot run " + n + ": " + strerror(code);
+    case run_end::failed:
+        return n + ": " + strerror(code);
+    case run_end::timed_out:
+        return n + ": no answer in " + std::to_string(code) + " s";
+    case run_end::signalled:
+        return n + " ended by signal " + std::to_string(code);
+    case run_end::exited:
+        break;
+    }
+    return code == 0 ? "" : n + " failed (exit " + std::to_string(code) + ")";
+}

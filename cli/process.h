@@ -44,6 +44,12 @@ program_run run_program(char *const argv[], int seconds, volatile sig_atomic_t *
 // its own children) between SIGTERM and SIGKILL.
 enum { END_GRACE_MS = 2000 };
 
+// What went wrong with a run of the program named name that ended as end
+// with code (as program_run holds them), for a message: "cannot run yosys:
+// ...", "yosys: no answer in 60 s", "yosys failed (exit 3)"; "" for an exit
+// with status 0.
+std::string run_failure(const char *name, run_end end, int code);
+
 // Ends the group whose id *group holds (run_program's, its leader a child
 // of this process not yet reaped; nothing when 0): SIGTERM to the whole
 // group, up to END_GRACE_MS for the leader to exit, then SIGKILL to

@@ -173,21 +173,7 @@ yosys_run run_yosys(const std::vector<work_file> &files, const std::string &scri
 
 std::string run_failure(const yosys_run &y)
 {
-    if (!y.why.empty())
-        return y.why;
-    switch (y.end) {
-    case run_end::cannot_run:
-        return std::string("cannot run yosys: ") + strerror(y.code);
-    case run_end::failed:
-        return std::string("yosys: ") + strerror(y.code);
-    case run_end::timed_out:
-        return "yosys: no answer in " + std::to_string(y.code) + " s";
-    case run_end::signalled:
-        return "yosys ended by signal " + std::to_string(y.code);
-    case run_end::exited:
-        break;
-    }
-    return y.code != 0 ? "yosys failed (exit " + std::to_string(y.code) + ")" : "";
+    return y.why.empty() ? run_failure("yosys", y.end, y.code) : y.why;
 }
 
 std::vector<work_file> design_files(const divider &d, const std::vector<work_file> &rtl)

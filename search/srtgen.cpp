@@ -106,20 +106,8 @@ struct cost_program {
 static std::string cost_of_run(const program_run &r, const char *prog, long long *cost)
 {
     std::string p = name_shown(prog);
-    switch (r.end) {
-    case run_end::cannot_run:
-        return p + ": cannot run: " + strerror(r.code);
-    case run_end::failed:
-        return p + ": " + strerror(r.code);
-    case run_end::timed_out:
-        return p + ": no answer in " + std::to_string(r.code) + " s";
-    case run_end::signalled:
-        return p + ": killed by signal " + std::to_string(r.code);
-    case run_end::exited:
-        break;
-    }
-    if (r.code != 0)
-        return p + ": exit status " + std::to_string(r.code);
+    if (std::string failed = run_failure(p.c_str(), r.end, r.code); !failed.empty())
+        return failed;
     // One whole number, up to 18 digits, with white space around it.
     size_t b = r.out.find_first_not_of(" \t\n"), e = r.out.find_last_not_of(" \t\n");
     std::string digits = b == std::string::npos ? "" : r.out.substr(b, e - b + 1);

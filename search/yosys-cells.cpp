@@ -228,23 +228,6 @@ static bool cells_of(const std::string &log, std::string *count)
     return count->find_first_not_of("0123456789") == std::string::npos && count->size() <= 18;
 }
 
-// The message for a run of Yosys that did not end well, or "".
-static std::string run_failure(const program_run &r)
-{
-    switch (r.end) {
-    case run_end::cannot_run:
-        return std::string("cannot run yosys: ") + strerror(r.code);
-    case run_end::failed:
-        return std::string("yosys: ") + strerror(r.code);
-    case run_end::timed_out:
-        return "yosys: no answer in " + std::to_string(r.code) + " s";
-    case run_end::signalled:
-        return "yosys ended by signal " + std::to_string(r.code);
-    case run_end::exited:
-        break;
-    }
-    return r.code == 0 ? "" : "yosys failed (exit " + std::to_string(r.code) + ")";
-}
 
 // Yosys on t's case form, run in the work folder with that folder's tmp as
 // its TMPDIR: the status, after the count or a message.
@@ -276,7 +259,7 @@ static int count(const srt_table &t, int timeout)
     std::string log;
     bool counted = r.end == run_end::exited && r.code == 0 && read_file(stat.c_str(), MAX_STAT_BYTES, &log, &why);
     remove_work();
-    if (std::string failed = run_failure(r); !failed.empty())
+    if (std::string failed = run_failure("yosys", r.end, r.code); !failed.empty())
         return fail(r.end == run_end::cannot_run || r.end == run_end::failed ? 2 : 1, failed);
     std::string n;
     if (!counted || !cells_of(log, &n))

@@ -1,6 +1,7 @@
 // The process runner on its own: how a run ends, the bound on what is kept of
 // its output, the bound on its memory, and nothing of it left behind.
 #include "process.h"
+#include "run.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -140,27 +141,6 @@ TEST(Process, MemoryIsBounded)
     EXPECT_EQ(sh("x=$(head -c 100000 /dev/zero | tr '\\0' a); echo ${#x}", 20, 64ull << 20).out, "100000\n");
 }
 
-// Whether process pid has ended (a zombie that no one reaps counts), within
-// two seconds.
-static bool ended(pid_t pid)
-{
-    for (int i = 0; i < 200; i++) {
-        if (kill(pid, 0) != 0 && errno == ESRCH)
-            return true;
-        std::string stat;
-        FILE *f = fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-        for (int ch; f && (ch = fgetc(f)) != EOF;)
-            stat += (char)ch;
-        if (f)
-            fclose(f);
-        size_t paren = stat.rfind(')');
-        if (paren != std::string::npos && stat.compare(paren, 4, ") Z ") == 0)
-            return true;
-        usleep(10000);
-    }
-    return false;
-}
-
 // A child that the program leaves in the background, holding its output,
 // ends with it; the run ends when the program does.
 TEST(Process, NothingIsLeftBehind)
@@ -170,12 +150,12 @@ TEST(Process, NothingIsLeftBehind)
     EXPECT_EQ(r.code, 4);
     pid_t child = atoi(r.out.c_str());
     ASSERT_GT(child, 0) << r.out;
-    EXPECT_TRUE(ended(child));
+    EXPECT_TRUE(ended(child, 2));
     r = sh("sleep 30 & echo $!; exec sleep 30", 1);
     EXPECT_EQ(r.end, run_end::timed_out);
     child = atoi(r.out.c_str());
     ASSERT_GT(child, 0) << r.out;
-    EXPECT_TRUE(ended(child));
+    EXPECT_TRUE(ended(child, 2));
 }
 
 // Whether every process of group g has ended (zombies count), within two
@@ -249,7 +229,7 @@ TEST(Process, TimeUpGivesAGrace)
         EXPECT_NE(access(temp.c_str(), F_OK), 0) << "left behind";
         pid_t program = atoi(r.out.c_str());
         ASSERT_GT(program, 0) << r.out;
-        EXPECT_TRUE(ended(program));
+        EXPECT_TRUE(ended(program, 2));
         // nor any of its group
         EXPECT_TRUE(group_ended(program));
     }

@@ -2,8 +2,11 @@
 #ifndef TESTS_RUN_H
 #define TESTS_RUN_H
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +80,24 @@ inline run_result run(const std::vector<std::string> &argv, run_options opt = {}
     else if (WIFSIGNALED(ws))
         r.signal = WTERMSIG(ws);
     return r;
+}
+
+// Whether process pid has ended (a zombie that no one reaps counts),
+// within seconds: what the tests of the process runner's callers ask of
+// the children they leave.
+inline bool ended(pid_t pid, int seconds = 5)
+{
+    for (int i = 0; i < seconds * 100; i++) {
+        if (kill(pid, 0) != 0 && errno == ESRCH)
+            return true;
+        std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        size_t paren = stat.rfind(')');
+        if (paren != std::string::npos && stat.compare(paren, 4, ") Z ") == 0)
+            return true;
+        usleep(10000);
+    }
+    return false;
 }
 
 #endif

@@ -939,8 +939,8 @@ TEST(Srtgen, CostProgram)
         std::string err;
         int status;
     } cases[] = {
-        { "--cost /nonexistent/prog", "srtgen: /nonexistent/prog: cannot run: No such file or directory\n", 2 },
-        { "--cost FAILING", "srtgen: FAILING: exit status 3\n", 2 },
+        { "--cost /nonexistent/prog", "srtgen: cannot run /nonexistent/prog: No such file or directory\n", 2 },
+        { "--cost FAILING", "srtgen: FAILING failed (exit 3)\n", 2 },
         { "--cost CHATTY", "srtgen: CHATTY: printed \"12 cells\", not a cost (one whole number)\n", 2 },
         { "--cost COUNTING --tries 4", "", 0 },
     };
@@ -973,27 +973,6 @@ TEST(Srtgen, CostProgram)
     run_result r = gen("--cost " + counting);
     EXPECT_EQ(r.err, "srtgen: /nonexistent/srtgen-XXXXXX: No such file or directory\n");
     EXPECT_EQ(r.status, 1);
-}
-
-// Whether process pid has ended (a zombie that no one reaps counts), within
-// two seconds.
-static bool ended(pid_t pid)
-{
-    for (int i = 0; i < 200; i++) {
-        if (kill(pid, 0) != 0 && errno == ESRCH)
-            return true;
-        std::string stat;
-        FILE *f = fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-        for (int ch; f && (ch = fgetc(f)) != EOF;)
-            stat += (char)ch;
-        if (f)
-            fclose(f);
-        size_t paren = stat.rfind(')');
-        if (paren != std::string::npos && stat.compare(paren, 4, ") Z ") == 0)
-            return true;
-        usleep(10000);
-    }
-    return false;
 }
 
 static std::vector<pid_t> pids_in(const std::string &path)
@@ -1050,7 +1029,7 @@ TEST(Srtgen, CostProgramTimeLimit)
         static const size_t started[] = { 2, 3, 1, 2 };
         EXPECT_EQ(left.size(), started[c.prog]);
         for (pid_t pid : left)
-            EXPECT_TRUE(ended(pid)) << pid;
+            EXPECT_TRUE(ended(pid, 2)) << pid;
         // tidy's own file among them, when it did not get to remove it
         EXPECT_EQ(dir.others(), std::vector<std::string>{});
     }
@@ -1088,7 +1067,7 @@ TEST(Srtgen, CostProgramSignal)
         ASSERT_EQ(waitpid(gen_pid, &ws, 0), gen_pid);
         ASSERT_TRUE(WIFEXITED(ws));
         EXPECT_EQ(WEXITSTATUS(ws), 128 + sig);
-        EXPECT_TRUE(ended(prog[0]));
+        EXPECT_TRUE(ended(prog[0], 2));
         EXPECT_EQ(dir.others(), std::vector<std::string>{});
     }
 }
@@ -1128,7 +1107,7 @@ TEST(Srtgen, CostYosysCellsSignal)
         ASSERT_TRUE(WIFEXITED(ws));
         EXPECT_EQ(WEXITSTATUS(ws), 128 + sig);
         for (pid_t p : yosys)
-            EXPECT_TRUE(ended(p)) << p;
+            EXPECT_TRUE(ended(p, 2)) << p;
         EXPECT_EQ(dir.others(), std::vector<std::string>{});
     }
 }

@@ -102,23 +102,6 @@ static std::vector<std::string> names_in(const std::string &path)
     return out;
 }
 
-// Whether process pid has ended (a zombie that no one reaps counts), within
-// five seconds.
-static bool ended(pid_t pid)
-{
-    for (int i = 0; i < 500; i++) {
-        if (kill(pid, 0) != 0 && errno == ESRCH)
-            return true;
-        std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        size_t paren = stat.rfind(')');
-        if (paren != std::string::npos && stat.compare(paren, 4, ") Z ") == 0)
-            return true;
-        usleep(10000);
-    }
-    return false;
-}
-
 static std::vector<pid_t> pids_in(const std::string &path)
 {
     std::vector<pid_t> out;
