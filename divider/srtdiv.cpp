@@ -2,6 +2,7 @@
 #include "cli.h"
 #include "diagram.h"
 #include "divider.h"
+#include "keys_hit.h"
 #include "load.h"
 #include "options.h"
 #include "reach.h"
@@ -185,12 +186,11 @@ static int check_file(const settings &s, const divider &full)
     if (!check_operands(c.path.c_str(), *c.op, vecs, &why))
         return fail(2, why);
     const divider &d = c.op->width == 32 ? half : full;
-    std::vector<char> hit(d.digit.size(), 0);
-    auto note = [](const srt_step &st, void *ctx) { (*static_cast<std::vector<char> *>(ctx))[st.key] = 1; };
+    keys_hit hit(d.t.m);
     size_t mismatches = 0;
     for (size_t i = 0; i < vecs.size(); i++) {
         const test_vector &v = vecs[i];
-        div_result r = srt_divide(v.dividend, v.divisor, c.op->is_signed, d, note, &hit);
+        div_result r = srt_divide(v.dividend, v.divisor, c.op->is_signed, d, note_key_hit, &hit);
         uint64_t got = canonical(*c.op, c.op->remainder ? r.remainder : r.quotient);
         if (got != v.result) {
             mismatches++;
@@ -199,9 +199,7 @@ static int check_file(const settings &s, const divider &full)
                        vector_field(v.result, digits).c_str(), vector_field(got, digits).c_str());
         }
     }
-    int reached = 0;
-    for (size_t k = 0; k < hit.size(); k++)
-        reached += hit[k] && key_reachable(d.t.m, (int)k);
+    const int reached = reachable_keys_hit(d.t.m, hit);
     std::string results = std::string(c.op->remainder ? "remainder" : "quotient") + (vecs.size() == 1 ? "" : "s");
     // Of the reachable keys those that no division looks up, by proof, so that a file is not asked to reach them.
     int unreachable = unreachable_count(d, reach_keys(d));
