@@ -3,6 +3,7 @@
 
 #include "case_form.h"
 #include "cli.h"
+#include "engine.h"
 #include "model_fields.h"
 #include "ratio.h"
 
@@ -62,7 +63,7 @@ static bool note_name(work_dir *dir, const std::string &name, std::string *why)
     return true;
 }
 
-static bool write_work_file(work_dir *dir, const std::string &name, const std::string &text, std::string *why)
+bool add_work_file(work_dir *dir, const std::string &name, const std::string &text, std::string *why)
 {
     if (!note_name(dir, name, why))
         return false;
@@ -130,9 +131,9 @@ yosys_run run_yosys(const std::vector<work_file> &files, const std::string &scri
     if (!make_work_dir(dir, &y.why))
         return y;
     for (const work_file &f : files)
-        if (!write_work_file(dir, f.name, f.text, &y.why))
+        if (!add_work_file(dir, f.name, f.text, &y.why))
             return y;
-    if (!write_work_file(dir, "prove.ys", script, &y.why) || !note_name(dir, "yosys.log", &y.why))
+    if (!add_work_file(dir, "prove.ys", script, &y.why) || !note_name(dir, "yosys.log", &y.why))
         return y;
     for (const std::string &name : outputs)
         if (!note_name(dir, name, &y.why))
@@ -210,14 +211,14 @@ std::string design_chparams(const divider &d, int k)
     return s;
 }
 
-std::string proof_script(const divider &d, int k, proof_part part, bool short_words)
+std::string part_setup(const divider &d, int k, proof_part part, bool short_words, bool rom)
 {
     const srt_model &m = d.t.m;
     // Only the part's own file is read with its formal section.
     const bool step = part == proof_part::step;
     std::string s = step ? "read_verilog srtdiv.v\nread_verilog -formal srt_iter.v srt_qsel.v\n"
                          : "read_verilog -formal srtdiv.v\nread_verilog srt_iter.v srt_qsel.v\n";
-    s += "hierarchy -top srtdiv" + design_chparams(d, k) + "\nproc -norom\n";
+    s += "hierarchy -top srtdiv" + design_chparams(d, k) + (rom ? "\nproc\n" : "\nproc -norom\n");
     // The step: srt_iter with the parameters that srtdiv gives it, alone.
     if (step)
         s += "delete srtdiv\nflatten\ndelete $paramod*srt_qsel\n";
@@ -237,7 +238,12 @@ std::string proof_script(const divider &d, int k, proof_part part, bool short_wo
                 s += std::string("connect -nounset -set ") + h.first + "[" + std::to_string(h.second - 1) + ":0] " +
                      std::to_string(h.second) + "'d0\n";
     }
-    s += "opt_clean\nsat -prove-asserts -set-assumes";
+    return s + "opt_clean\n";
+}
+
+std::string proof_script(const divider &d, int k, proof_part part, bool short_words)
+{
+    std::string s = part_setup(d, k, part, short_words, false) + "sat -prove-asserts -set-assumes";
     for (const wire_width &w : shown_wires(d, part))
         s += std::string(" -show ") + w.name;
     s += " -dump_vcd cx.vcd\n";
@@ -426,30 +432,45 @@ static long long now_ms()
 
 // One run of a part, its verdict; dir removed again.
 static proof_verdict run_part(const divider &d, int k, const std::vector<work_file> &files, proof_part part,
-                              bool short_words, int seconds, volatile sig_atomic_t *group, work_dir *dir)
+                              bool short_words, int seconds, volatile sig_atomic_t *group, work_dir *dir,
+                              proof_engine engine)
 {
+    // The short run only looks for a counterexample: Yosys's sat finds one fast.
+    const bool solver = engine == proof_engine::cadical && !short_words;
+    if (solver) {
+        proof_verdict c = cadical_part(d, k, files, part, seconds, group, dir);
+        if (c.end != proof_end::disproven)
+            return c;
+    }
     yosys_run y = run_yosys(files, proof_script(d, k, part, short_words), { "cx.vcd" }, seconds, group, dir);
     remove_work_dir(dir);
     std::string why = run_failure(y);
     if (!why.empty())
         return { proof_end::no_verdict, {}, why };
-    return read_verdict(d, part, y.log, y.outputs[0]);
+    proof_verdict v = read_verdict(d, part, y.log, y.outputs[0]);
+    // The two solvers disagree: neither is taken.
+    if (solver && v.end != proof_end::disproven)
+        return { proof_end::no_verdict, {},
+                 "cadical found a counterexample, Yosys's sat " +
+                     (v.end == proof_end::no_verdict ? "none (" + v.why + ")" : std::string("none")) };
+    return v;
 }
 
 proof_verdict prove_design(const divider &d, int k, const std::vector<work_file> &rtl, int seconds,
-                           volatile sig_atomic_t *group, work_dir *dir)
+                           volatile sig_atomic_t *group, work_dir *dir, proof_engine engine)
 {
     const std::vector<work_file> files = design_files(d, rtl);
     // The step first: a table's fault shows there, without waiting for the design's part.
     long long start = now_ms();
-    proof_verdict v = run_part(d, k, files, proof_part::step, false, seconds, group, dir);
+    proof_verdict v = run_part(d, k, files, proof_part::step, false, seconds, group, dir, engine);
     if (v.end == proof_end::proven)
-        return run_part(d, k, files, proof_part::design, false, seconds, group, dir);
+        return run_part(d, k, files, proof_part::design, false, seconds, group, dir, engine);
     if (v.end != proof_end::disproven || explain(d, v.cx).empty())
         return v;
     // The short run gets little time: it only rounds the numbers.
     int spent = (int)((now_ms() - start) / 1000);
-    proof_verdict s = run_part(d, k, files, proof_part::step, true, std::min(seconds, 2 * spent + 5), group, dir);
+    proof_verdict s = run_part(d, k, files, proof_part::step, true, std::min(seconds, 2 * spent + 5), group, dir,
+                                 engine);
     return s.end == proof_end::disproven && !explain(d, s.cx).empty() ? s : v;
 }
 

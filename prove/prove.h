@@ -58,6 +58,10 @@ yosys_run run_yosys(const std::vector<work_file> &files, const std::string &scri
                     const std::vector<std::string> &outputs, int seconds, volatile sig_atomic_t *group,
                     work_dir *dir);
 
+// Writes a file of text into the directory of a run_yosys (name as it
+// takes them) for another program to read there; false with *why.
+bool add_work_file(work_dir *dir, const std::string &name, const std::string &text, std::string *why);
+
 // A run that gave no log to read, as a message ("cannot run yosys: ...",
 // "yosys failed (exit 1)"); "" for one that did.
 std::string run_failure(const yosys_run &y);
@@ -80,6 +84,11 @@ enum class proof_part { design, step };
 // The parameters of d's design with K iterations a clock, as Yosys's
 // hierarchy pass sets them: " -chparam RADIX 4 -chparam A 2 ...".
 std::string design_chparams(const divider &d, int k);
+
+// The commands of a part's script before its proof: the design read, the
+// part alone, its registers freed, as proof_script describes; with rom,
+// the table read as a ROM rather than as a case's logic.
+std::string part_setup(const divider &d, int k, proof_part part, bool short_words, bool rom);
 
 // The script of a part; a counterexample goes to cx.vcd. With
 // short_words (the step only), the low bits of B, S and C are held at
@@ -146,13 +155,18 @@ const char *part_name(proof_part part);
 // they lack).
 proof_verdict read_verdict(const divider &d, proof_part part, const std::string &log, const std::string &vcd);
 
+// What decides a part: CaDiCaL on the part's CNF (engine.h), Yosys's sat
+// showing the counterexample it finds; or Yosys's sat alone.
+enum class proof_engine { cadical, yosys };
+
 // The proof for d and k on the sources rtl, the step's part and then the
-// design's, Yosys given at most seconds a run: the first counterexample,
-// the step's of few digits if a second, shorter run finds one; no verdict
-// with why when Yosys gave none.
+// design's, each program given at most seconds a run: the first
+// counterexample, the step's of few digits if a second, shorter run finds
+// one; no verdict with why when a program gave none, or when Yosys's sat
+// does not find the counterexample that CaDiCaL found.
 // group and dir as run_yosys takes them; dir is removed again.
 proof_verdict prove_design(const divider &d, int k, const std::vector<work_file> &rtl, int seconds,
-                           volatile sig_atomic_t *group, work_dir *dir);
+                           volatile sig_atomic_t *group, work_dir *dir, proof_engine engine);
 
 // The property the counterexample breaks, in srtcheck's units: a line
 // that starts with the key ("110_0001100: digit 0 at d = 7/8, y = 3/4: the

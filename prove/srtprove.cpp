@@ -1,4 +1,4 @@
-// srtprove: prove with Yosys's SAT solver that the Verilog divider keeps every division it runs converging.
+// srtprove: prove with a SAT solver (CaDiCaL, or Yosys's own) that the Verilog divider keeps every division it runs converging.
 #include "cli.h"
 #include "divider.h"
 #include "load.h"
@@ -13,10 +13,10 @@
 #include <vector>
 
 static const char usage_head[] =
-    "usage: srtprove [MODEL] [-t FILE] [--xlen N] [-k K] [--rtl DIR] [--timeout S]\n"
+    "usage: srtprove [MODEL] [-t FILE] [--xlen N] [-k K] [--rtl DIR] [--engine E] [--timeout S]\n"
     "       srtprove --run [MODEL] [-t FILE] [--xlen 8|16] [-k K] [--rtl DIR] [--timeout S]\n"
     "       srtprove --run --script [MODEL] [-t FILE] [--xlen 8|16] [-k K]\n"
-    "Proves with Yosys's SAT solver, on the Verilog divider (srtdiv.v, srt_iter.v,\n"
+    "Proves with a SAT solver, on the Verilog divider (srtdiv.v, srt_iter.v,\n"
     "srt_qsel.v as built into this program) for a selection table, that every\n"
     "division it runs converges: each iteration keeps |w| <= rho d from any\n"
     "residual and divisor within it and subtracts q d exactly, it appends q to Q\n"
@@ -38,21 +38,27 @@ static const char usage_tail[] =
     "                from the working directory\n"
     "  --rtl DIR     prove srtdiv.v, srt_iter.v, srt_qsel.v and srtdiv_run.v from\n"
     "                DIR instead\n"
-    "  --timeout S   give each run of Yosys at most S seconds (default 3600)\n"
+    "  --engine E    what decides the iteration's and the design's proofs: cadical\n"
+    "                (the default; Yosys writes each as CNF, CaDiCaL solves it, and\n"
+    "                Yosys's own solver shows a counterexample it finds) or yosys\n"
+    "                (Yosys's own solver alone, far slower at radix 8); --run is\n"
+    "                always Yosys's\n"
+    "  --timeout S   give each run of Yosys or CaDiCaL at most S seconds (default\n"
+    "                3600)\n"
     "  -h, --help    print this help and exit\n"
     "  --version     print the version and exit\n"
     "Exit status: 0 proven, 1 not proven (a counterexample) or a failed write,\n"
-    "2 bad input, no Yosys, or no verdict from it; 128 + the signal after SIGINT,\n"
-    "SIGTERM or SIGHUP.\n";
+    "2 bad input, no Yosys or CaDiCaL, or no verdict from them; 128 + the signal\n"
+    "after SIGINT, SIGTERM or SIGHUP.\n";
 
-// What a signal handler ends: Yosys's group and the work directory.
-static volatile sig_atomic_t yosys_group = 0;
+// What a signal handler ends: the group of Yosys or CaDiCaL, and the work directory.
+static volatile sig_atomic_t program_group = 0;
 static work_dir work;
 
 static void on_signal(int sig)
 {
-    // Yosys's whole group ended before the folder it writes into goes
-    end_program_group(&yosys_group);
+    // The program's whole group ended before the folder it writes into goes
+    end_program_group(&program_group);
     remove_work_dir(&work);
     _exit(128 + sig);
 }
@@ -73,18 +79,21 @@ struct settings {
     const char *table = nullptr, *rtl = nullptr;
     int xlen = 0, k = 1, timeout = 3600;  // xlen 0: 64, or 8 with --run
     bool run = false, script = false;
+    proof_engine engine = proof_engine::cadical;
+    bool engine_given = false;
 };
 
 // The options into *s: -1 to go on, else the exit status.
 static int parse_args(int argc, char **argv, settings *s)
 {
-    enum { OPT_XLEN = OPT_FIRST_OWN, OPT_RTL, OPT_TIMEOUT, OPT_RUN, OPT_SCRIPT, OPT_VERSION };
+    enum { OPT_XLEN = OPT_FIRST_OWN, OPT_RTL, OPT_TIMEOUT, OPT_RUN, OPT_SCRIPT, OPT_ENGINE, OPT_VERSION };
     const std::vector<option> longs = model_longopts({
         { "xlen", required_argument, nullptr, OPT_XLEN },
         { "rtl", required_argument, nullptr, OPT_RTL },
         { "run", no_argument, nullptr, OPT_RUN },
         { "script", no_argument, nullptr, OPT_SCRIPT },
         { "timeout", required_argument, nullptr, OPT_TIMEOUT },
+        { "engine", required_argument, nullptr, OPT_ENGINE },
         { "help", no_argument, nullptr, 'h' },
         { "version", no_argument, nullptr, OPT_VERSION },
     });
@@ -126,6 +135,12 @@ static int parse_args(int argc, char **argv, settings *s)
         case OPT_SCRIPT:
             s->script = true;
             break;
+        case OPT_ENGINE:
+            if (strcmp(optarg, "cadical") && strcmp(optarg, "yosys"))
+                return usage_error("--engine takes cadical or yosys, not " + shown(optarg));
+            s->engine = strcmp(optarg, "yosys") ? proof_engine::cadical : proof_engine::yosys;
+            s->engine_given = true;
+            break;
         case OPT_TIMEOUT:
             if (!parse_count(optarg, 86400, &x) || x < 1)
                 return usage_error("--timeout " + shown(optarg) + ": a whole number of seconds from 1 to 86400");
@@ -145,6 +160,8 @@ static int parse_args(int argc, char **argv, settings *s)
         return usage_error("--script prints the whole run's Yosys script: it goes with --run");
     if (s->script && s->rtl)
         return usage_error("--script runs no Yosys: the script reads the design from the working directory, not --rtl");
+    if (s->run && s->engine_given)
+        return usage_error("--engine chooses the solver of the iteration and the design: --run is Yosys's alone");
     if (s->run && s->xlen > 16)
         return usage_error("--run proves whole runs at XLEN 8 or 16: beyond, the SAT solver does not finish");
     if (!s->xlen)
@@ -182,7 +199,7 @@ static int prove_whole_runs(const divider &d, const settings &s, const std::vect
 {
     if (isatty(2))
         fprintf(stderr, "srtprove: Yosys proves every run of the design at XLEN %d, K %d\n", s.xlen, s.k);
-    run_verdict v = prove_run(d, s.k, rtl, s.timeout, &yosys_group, &work);
+    run_verdict v = prove_run(d, s.k, rtl, s.timeout, &program_group, &work);
     if (v.end == proof_end::no_verdict)
         return fail(2, v.why);
     if (v.end == proof_end::vacuous)
@@ -232,8 +249,9 @@ static int prove(int argc, char **argv)
         return prove_whole_runs(d, s, rtl);
     // A proof at 64 bits takes a minute or more: say what runs.
     if (isatty(2))
-        fprintf(stderr, "srtprove: Yosys proves the design at XLEN %d, K %d, then its iteration\n", s.xlen, s.k);
-    proof_verdict v = prove_design(d, s.k, rtl, s.timeout, &yosys_group, &work);
+        fprintf(stderr, "srtprove: %s proves the iteration at XLEN %d, K %d, then the design\n",
+                s.engine == proof_engine::cadical ? "CaDiCaL" : "Yosys", s.xlen, s.k);
+    proof_verdict v = prove_design(d, s.k, rtl, s.timeout, &program_group, &work, s.engine);
     if (v.end == proof_end::no_verdict)
         return fail(2, v.why);
     if (v.end == proof_end::vacuous)

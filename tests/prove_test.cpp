@@ -1,5 +1,6 @@
 // srtprove: the model's one step, Yosys's counterexample read and explained, and the program end to end with fake Yosyses.
 #include "case_form.h"
+#include "engine.h"
 #include "grid.h"
 #include "prove.h"
 #include "run.h"
@@ -379,11 +380,48 @@ TEST(ProveReadVerdict, LogAndCounterexample)
     }
 }
 
+// An AIGER file of a part as CNF: each gate's three clauses, every
+// constraint, some bad property; what could exclude an input (a variable
+// defined twice, a gate read before it is defined), or is not a
+// combinational part's file, is refused.
+TEST(ProveEngine, AigerAsCnf)
+{
+    static const struct {
+        const char *name, *aag, *cnf, *why;
+    } cases[] = {
+        { "a gate, a constraint and two bads", "aag 3 2 0 1 1 2 1\n2\n4\n6\n6\n3\n5\n6 2 5\nc\nsymbols\n",
+          "p cnf 4 6\n-4 0\n-3 1 0\n-3 -2 0\n3 -1 2 0\n-2 0\n3 -1 0\n", "" },
+        { "constants", "aag 1 1 0 0 0 2 1\n2\n0\n3\n1\n", "p cnf 2 3\n-2 0\n-2 0\n2 -1 0\n", "" },
+        { "no bad", "aag 1 1 0 0 0 0 1\n2\n2\n", nullptr, "no assertion in the part's logic" },
+        { "a latch", "aag 2 1 1 0 0 1 0\n2\n4 2\n4\n", nullptr,
+          "latches, justice or fairness properties in a combinational part" },
+        { "a gate defined twice", "aag 3 1 0 0 2 1 0\n2\n4\n4 2 2\n4 3 3\n", nullptr,
+          "gate 1: not a new variable of defined ones" },
+        { "a gate read before defined", "aag 3 1 0 0 2 1 0\n2\n6\n4 6 2\n6 2 2\n", nullptr,
+          "gate 0: not a new variable of defined ones" },
+        { "a gate on an input", "aag 2 1 0 0 1 1 0\n2\n2\n2 2 2\n", nullptr,
+          "gate 0: not a new variable of defined ones" },
+        { "an undefined property", "aag 2 1 0 0 0 1 0\n2\n4\n", nullptr,
+          "an output, property or constraint reads an undefined variable" },
+        { "binary", "aig 1 1 0 0 0 1\n", nullptr, "not an ASCII AIGER header: \"aig 1 1 0 0 0 1\"" },
+        { "cut short", "aag 2 1 0 0 1 1 0\n2\n4\n", nullptr, "gate 0: not a new variable of defined ones" },
+    };
+    for (const auto &c : cases) {
+        std::string cnf, why;
+        EXPECT_EQ(aiger_cnf(c.aag, &cnf, &why), c.cnf != nullptr) << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
+        if (c.cnf)
+            EXPECT_EQ(cnf, c.cnf) << c.name;
+    }
+}
+
 // Fake Yosyses, each in a folder of its own under the scratch folder: they
 // note their arguments, folder and files in $RECORD, then act.
 static const char note[] = "#!/bin/sh\necho \"$@\" >\"$RECORD/args\"\npwd >\"$RECORD/cwd\"\n"
                            "cp srtdiv.v srt_iter.v srt_qsel.v qsel_case.vh \"$RECORD/\"\n"
-                           "cat prove.ys >>\"$RECORD/scripts\"\n";
+                           "cat prove.ys >>\"$RECORD/scripts\"\n"
+                           // what CaDiCaL is given: two inputs, the first bad, the second a constraint
+                           "if grep -q write_aiger prove.ys; then printf 'aag 2 2 0 0 0 1 1\\n2\\n4\\n2\\n4\\n' >proof.aag; fi\n";
 // After a proof's success, each witness that the script asks for, found.
 #define WITNESSES(answer)                                                                                 \
     "sed -n 's/^log \\(srtprove witness: .*\\)$/\\1/p' prove.ys | while read -r l; do echo \"$l\"; " \
@@ -401,12 +439,32 @@ static const struct {
                     "echo 'SAT proof finished - no model found: SUCCESS!' >yosys.log\n" WITNESSES(
                         "SAT solving finished - model found:") "exit 0\nfi\n"
                     "echo 'SAT proof finished - model found: FAIL!' >yosys.log\n"
-                    "if [ -f \"$CX\" ]; then cp \"$CX\" cx.vcd; fi\n" },
+                    "if [ -f \"$CX\" ] && grep -q dump_vcd prove.ys; then cp \"$CX\" cx.vcd; fi\n" },
     { "silent", "echo 'Solving problem' >yosys.log\n" },
     { "logless", "exit 0\n" },
     { "failing", "echo 'ERROR: no proof here' >&2\nexit 3\n" },
     { "sleeping", "echo $$ >\"$RECORD/pid\"\nexec sleep 30\n" },
+    // the part's AIGER file missing or not one
+    { "aagless", "rm -f proof.aag\necho 'Solving problem' >yosys.log\n" },
+    { "bad_aiger", "echo junk >proof.aag\necho 'Solving problem' >yosys.log\n" },
 };
+
+// The fake CaDiCaL: it notes its arguments, folder and CNF in $RECORD,
+// then answers as $SOLVER says.
+static const char fake_cadical[] =
+    "#!/bin/sh\necho \"$@\" >\"$RECORD/cadical_args\"\npwd >\"$RECORD/cadical_cwd\"\n"
+    "cat proof.cnf >>\"$RECORD/cnfs\"\n"
+    "case $SOLVER in\n"
+    "unsat) echo 's UNSATISFIABLE'; exit 20 ;;\n"
+    "sat) echo 's SATISFIABLE'; exit 10 ;;\n"
+    "unsaid) echo 'c no answer line'; exit 20 ;;\n"
+    "crossed) echo 's SATISFIABLE'; exit 20 ;;\n"
+    "crashing) kill -SEGV $$ ;;\n"
+    "sleeping) echo $$ >\"$RECORD/pid\"; exec sleep 30 ;;\n"
+    "esac\nexit 1\n";
+// The programs that the fakes call, in a folder of their own: PATH holds
+// no real Yosys or CaDiCaL.
+static const char *const fake_tools[] = { "cat", "cp", "grep", "printf", "rm", "sed", "sleep", "kill", "echo" };
 
 struct prove_env {
     std::string dir, record, tmp;
@@ -420,16 +478,29 @@ struct prove_env {
             put_file(std::string(f.name) + "/yosys", std::string(note) + f.act, true);
         }
         std::filesystem::create_directories(dir + "/none");
+        std::filesystem::create_directories(dir + "/solver");
+        put_file("solver/cadical", fake_cadical, true);
+        std::filesystem::create_directories(dir + "/tools");
+        for (const char *t : fake_tools)
+            for (const char *at : { "/usr/bin/", "/bin/" })
+                if (std::filesystem::exists(std::string(at) + t)) {
+                    if (!std::filesystem::is_symlink(dir + "/tools/" + t))
+                        std::filesystem::create_symlink(std::string(at) + t, dir + "/tools/" + t);
+                    break;
+                }
         std::filesystem::create_directories(tmp);
     }
-    // srtprove with the fake yosys of that name first on PATH (none: no Yosys at all).
-    std::vector<std::string> argv(const char *fake, std::vector<std::string> args, const std::string &cx = "") const
+    // srtprove with the fake yosys of that name first on PATH (none: no Yosys
+    // at all), then the fake CaDiCaL answering as solver says (none: no CaDiCaL).
+    std::vector<std::string> argv(const char *fake, std::vector<std::string> args, const std::string &cx = "",
+                                  const std::string &solver = "unsat") const
     {
         std::filesystem::remove_all(record);
         std::filesystem::create_directories(record);
-        std::string path = dir + "/" + fake + (std::string(fake) == "none" ? "" : ":/usr/bin:/bin");
+        std::string path = dir + "/" + fake + ":" + dir + (solver == "none" ? "/none" : "/solver") + ":" + dir +
+                           "/tools";
         std::vector<std::string> v = { "/usr/bin/env", "PATH=" + path, "TMPDIR=" + tmp, "RECORD=" + record,
-                                       "CX=" + cx, srtprove };
+                                       "CX=" + cx, "SOLVER=" + solver, srtprove };
         v.insert(v.end(), args.begin(), args.end());
         return v;
     }
@@ -455,6 +526,12 @@ TEST(ProveProgram, WhatYosysIsGivenAndWhatItSays)
     EXPECT_EQ(file_text(e.record + "/qsel_case.vh"), file_text(PLAGEN_TABLE));
     std::string cwd = file_text(e.record + "/cwd");
     EXPECT_EQ(cwd.rfind(e.tmp + "/srtprove-", 0), 0u) << cwd;
+    // CaDiCaL: the fake's AIGER file as CNF (false, the gate-free miter: input 2 meets constraint 2, bad 1), in the
+    // work directory, for each part
+    EXPECT_EQ(file_text(e.record + "/cadical_args"), "-q -n proof.cnf\n");
+    EXPECT_EQ(file_text(e.record + "/cadical_cwd").rfind(e.tmp + "/srtprove-", 0), 0u);
+    EXPECT_EQ(file_text(e.record + "/cnfs"), std::string(2, 'x').replace(0, 2, "p cnf 3 3\n-3 0\n2 0\n1 0\n") +
+                                                 "p cnf 3 3\n-3 0\n2 0\n1 0\n");
     EXPECT_TRUE(e.tmp_empty());
     // both parts: srt_iter's formal section, then srtdiv's, each with the design's parameters
     std::string script = file_text(e.record + "/scripts");
@@ -513,29 +590,49 @@ TEST(ProveProgram, ScriptOfTheWholeRun)
 }
 
 // A counterexample from Yosys as srtprove prints it; a second, short run
-// looks for one of fewer digits.
+// looks for one of fewer digits. With CaDiCaL, its SAT is followed by
+// Yosys's sat, whose counterexample is the one shown.
 TEST(ProveProgram, Counterexample)
 {
     prove_env e;
     const divider broken = divider_of(BROKEN_QSEL, srt_model{}, 64);
     put_file("cx.vcd", vcd_of(wires_of(broken, one_step(broken_step(broken)))));
-    run_result r = run(e.argv("disproving", { "-t", BROKEN_QSEL }, e.dir + "/cx.vcd"));
-    EXPECT_EQ(r.out, "110_0001100: digit 0 at d = 7/8, y = 25/32: the next residual 25/32 is above rho d = 7/12 by "
-                     "19/96\n"
-                     "the model's iteration from the same words leaves the bound too: the table is at fault, and "
-                     "srtcheck rejects digit 0 at 110_0001100\nnot proven\n");
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(e.tmp_empty());
-    // the step's part, then again with short words; the design's is not reached
-    std::string scripts = file_text(e.record + "/scripts");
-    size_t again = scripts.find("read_verilog srtdiv.v\n", 1);
-    ASSERT_NE(again, std::string::npos) << scripts;
-    EXPECT_EQ(scripts.find("read_verilog srtdiv.v\n"), 0u) << scripts;
-    EXPECT_EQ(scripts.find("read_verilog -formal srtdiv.v\n"), std::string::npos) << scripts;
-    EXPECT_EQ(scripts.substr(0, again).find("connect"), std::string::npos);
-    EXPECT_NE(scripts.find("connect -nounset -set B[56:0] 57'd0\n", again), std::string::npos) << scripts;
-    EXPECT_NE(scripts.find("connect -nounset -set S[57:0] 58'd0\n", again), std::string::npos) << scripts;
+    for (bool cadical : { true, false }) {
+        SCOPED_TRACE(cadical ? "cadical" : "yosys");
+        std::vector<std::string> args = { "-t", BROKEN_QSEL };
+        if (!cadical)
+            args.insert(args.end(), { "--engine", "yosys" });
+        run_result r = run(e.argv("disproving", args, e.dir + "/cx.vcd", "sat"));
+        EXPECT_EQ(r.out, "110_0001100: digit 0 at d = 7/8, y = 25/32: the next residual 25/32 is above rho d = 7/12 "
+                         "by 19/96\n"
+                         "the model's iteration from the same words leaves the bound too: the table is at fault, and "
+                         "srtcheck rejects digit 0 at 110_0001100\nnot proven\n");
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(e.tmp_empty());
+        EXPECT_EQ(std::filesystem::exists(e.record + "/cadical_args"), cadical);
+        // the step's part (its miter, then Yosys's proof), then again with short
+        // words; the design's is not reached
+        std::string scripts = file_text(e.record + "/scripts");
+        std::vector<std::string> runs;
+        for (size_t at = 0, next; at < scripts.size(); at = next) {
+            next = scripts.find("read_verilog srtdiv.v\n", at + 1);
+            next = next == std::string::npos ? scripts.size() : next;
+            runs.push_back(scripts.substr(at, next - at));
+        }
+        ASSERT_EQ(runs.size(), cadical ? 3u : 2u) << scripts;
+        EXPECT_EQ(scripts.find("read_verilog srtdiv.v\n"), 0u) << scripts;
+        EXPECT_EQ(scripts.find("read_verilog -formal srtdiv.v\n"), std::string::npos) << scripts;
+        if (cadical) {
+            EXPECT_NE(runs[0].find("write_aiger -ascii proof.aag\n"), std::string::npos) << runs[0];
+            EXPECT_EQ(runs[0].find("sat -prove-asserts"), std::string::npos) << runs[0];
+            runs.erase(runs.begin());
+        }
+        EXPECT_NE(runs[0].find("sat -prove-asserts"), std::string::npos) << runs[0];
+        EXPECT_EQ(runs[0].find("connect"), std::string::npos);
+        EXPECT_NE(runs[1].find("connect -nounset -set B[56:0] 57'd0\n"), std::string::npos) << scripts;
+        EXPECT_NE(runs[1].find("connect -nounset -set S[57:0] 58'd0\n"), std::string::npos) << scripts;
+    }
 }
 
 // A success that no state could contradict is no proof: not proven, exit 1,
@@ -574,28 +671,45 @@ TEST(ProveProgram, VacuousIsNotProven)
         << script;
 }
 
-// Yosys missing, failing, silent or too slow: no verdict, exit 2, nothing left behind.
+// Yosys or CaDiCaL missing, failing, silent or too slow, or the two
+// solvers at odds: no verdict, exit 2, nothing left behind.
 TEST(ProveProgram, NoVerdict)
 {
     prove_env e;
+    const std::vector<std::string> yosys_only = { "--engine", "yosys" };
     static const struct {
-        const char *fake;
+        const char *fake, *solver;
         std::vector<std::string> args;
         const char *err;
     } cases[] = {
-        { "none", {}, "srtprove: cannot run yosys: No such file or directory\n" },
-        { "failing", {}, "ERROR: no proof here\nsrtprove: yosys failed (exit 3)\n" },
-        { "silent", {}, "srtprove: no verdict in Yosys's log\n" },
-        { "logless", {}, "srtprove: yosys exited 0 but wrote no log\n" },
-        { "disproving", {}, "srtprove: no verdict in Yosys's log\n" },  // no cx.vcd
-        { "sleeping", { "--timeout", "1" }, "srtprove: yosys: no answer in 1 s\n" },
+        { "none", "unsat", {}, "srtprove: cannot run yosys: No such file or directory\n" },
+        { "failing", "unsat", {}, "ERROR: no proof here\nsrtprove: yosys failed (exit 3)\n" },
+        { "silent", "unsat", yosys_only, "srtprove: no verdict in Yosys's log\n" },
+        { "logless", "unsat", {}, "srtprove: yosys exited 0 but wrote no log\n" },
+        { "disproving", "sat", {}, "srtprove: cadical found a counterexample, Yosys's sat none (no verdict in Yosys's log)\n" },  // no cx.vcd
+        { "disproving", "unsat", yosys_only, "srtprove: no verdict in Yosys's log\n" },
+        { "sleeping", "unsat", { "--timeout", "1" }, "srtprove: yosys: no answer in 1 s\n" },
+        // CaDiCaL's answer, or what stands for one
+        { "silent", "unsat", {}, "srtprove: Yosys's log holds no witness of assumptions\n" },
+        { "aagless", "unsat", {}, "srtprove: yosys wrote no proof.aag\n" },
+        { "bad_aiger", "unsat", {}, "srtprove: Yosys's proof.aag: not an ASCII AIGER header: \"junk\"\n" },
+        { "proving", "none", {},
+          "srtprove: cannot run cadical: No such file or directory (Debian's package cadical; --engine yosys "
+          "proves with Yosys's own solver)\n" },
+        { "proving", "unsaid", {}, "srtprove: no answer from cadical (exit 20)\n" },
+        { "proving", "crossed", {}, "srtprove: no answer from cadical (exit 20)\n" },
+        { "proving", "crashing", {}, "srtprove: cadical ended by signal 11\n" },
+        { "proving", "sleeping", { "--timeout", "1" }, "srtprove: cadical: no answer in 1 s\n" },
+        { "proving", "other", {}, "srtprove: no answer from cadical (exit 1)\n" },
+        // a counterexample that Yosys's sat does not find
+        { "proving", "sat", {}, "srtprove: cadical found a counterexample, Yosys's sat none\n" },
     };
     for (const auto &c : cases) {
-        run_result r = run(e.argv(c.fake, c.args, e.dir + "/absent.vcd"));
-        EXPECT_EQ(r.err, c.err) << c.fake;
-        EXPECT_EQ(r.out, "") << c.fake;
-        EXPECT_EQ(r.status, 2) << c.fake;
-        EXPECT_TRUE(e.tmp_empty()) << c.fake;
+        run_result r = run(e.argv(c.fake, c.args, e.dir + "/absent.vcd", c.solver));
+        EXPECT_EQ(r.err, c.err) << c.fake << " " << c.solver;
+        EXPECT_EQ(r.out, "") << c.fake << " " << c.solver;
+        EXPECT_EQ(r.status, 2) << c.fake << " " << c.solver;
+        EXPECT_TRUE(e.tmp_empty()) << c.fake << " " << c.solver;
     }
 }
 
@@ -711,6 +825,11 @@ TEST(ProveProgram, BadCalls)
         { { "--run", "-r", "2", "-a", "1", "-d", "9", "-w", "8", "-f", "4", "-t", "KEYS17" },
           "srtprove: a table of 131072 keys (2^17): its proof would hold about 2 GB in Yosys; srtprove proves "
           "tables of up to 2^16 keys\n" },
+        { { "--engine", "minisat" },
+          "srtprove: --engine takes cadical or yosys, not \"minisat\"\nTry 'srtprove --help' for more information.\n" },
+        { { "--run", "--engine", "yosys" },
+          "srtprove: --engine chooses the solver of the iteration and the design: --run is Yosys's alone\n"
+          "Try 'srtprove --help' for more information.\n" },
         { { "extra" }, "srtprove: no operands: \"extra\"\nTry 'srtprove --help' for more information.\n" },
         { { "-x" }, "srtprove: unknown option \"-x\"\nTry 'srtprove --help' for more information.\n" },
         { { "--script" }, "srtprove: --script prints the whole run's Yosys script: it goes with --run\n"
@@ -736,7 +855,9 @@ TEST(ProveProgram, BadCalls)
         EXPECT_FALSE(std::filesystem::exists(e.record + "/args")) << c.args[0];
     }
     run_result r = run({ srtprove, "--help" });
-    EXPECT_EQ(r.out.rfind("usage: srtprove [MODEL] [-t FILE] [--xlen N] [-k K] [--rtl DIR] [--timeout S]\n", 0), 0u);
+    EXPECT_EQ(r.out.rfind("usage: srtprove [MODEL] [-t FILE] [--xlen N] [-k K] [--rtl DIR] [--engine E] [--timeout S]\n",
+                          0),
+              0u);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(run({ srtprove, "-h" }).out, r.out);
     EXPECT_EQ(run({ srtprove, "--version" }).out, "srtprove (SRT divider toolkit) 1.0\n");

@@ -1,0 +1,201 @@
+// The proof of a combinational part with CaDiCaL: see engine.h.
+#include "engine.h"
+
+#include "cli.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+
+std::string miter_script(const divider &d, int k, proof_part part)
+{
+    std::string s = part_setup(d, k, part, false, true);
+    // The ROM's memory as logic. Yosys's sat takes an undefined bit as any
+    // value and an undriven wire (a register freed) as an input: here both
+    // become inputs before any pass could choose a value for them.
+    s += "memory_map\nsetundef -anyseq\ndelete t:$anyseq\nsetundef -undriven -expose\nopt_clean\n";
+    // The witnesses on the same logic as the proof, before it is gates.
+    s += witness_script("", false, part_premises(part));
+    return s + "opt\ntechmap\nopt -fast\nabc -g AND\nopt_clean\nwrite_aiger -ascii proof.aag\n";
+}
+
+// A count or literal of an AIGER file: digits only, and below 2^31.
+static bool aiger_number(std::istream &in, unsigned long *x)
+{
+    std::string t;
+    if (!(in >> t) || t.empty() || t.size() > 10 || t.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    *x = std::stoul(t);
+    return *x < (1UL << 31);
+}
+
+bool aiger_cnf(const std::string &aag, std::string *cnf, std::string *why)
+{
+    std::istringstream in(aag);
+    std::string magic;
+    std::string line;
+    if (!std::getline(in, line)) {
+        *why = "no AIGER header";
+        return false;
+    }
+    std::istringstream head(line);
+    unsigned long n[9] = {}; // M I L O A B C J F
+    int counts = 0;
+    head >> magic;
+    while (counts < 9 && aiger_number(head, &n[counts]))
+        counts++;
+    std::string rest;
+    if (magic != "aag" || counts < 5 || (head >> rest)) {
+        *why = "not an ASCII AIGER header: " + shown(line);
+        return false;
+    }
+    const unsigned long M = n[0], I = n[1], L = n[2], O = n[3], A = n[4], B = n[5], C = n[6];
+    if (L || n[7] || n[8]) {
+        *why = "latches, justice or fairness properties in a combinational part";
+        return false;
+    }
+    if (!B) {
+        *why = "no assertion in the part's logic";
+        return false;
+    }
+    if (I + A > M) {
+        *why = "more inputs and gates than variables";
+        return false;
+    }
+    // A variable defined twice, or used before it is defined, would let the
+    // clauses exclude inputs (a gate that is its own negation): only a
+    // definition of each, in order, is taken.
+    std::vector<char> defined(M + 1, 0);
+    defined[0] = 1;
+    auto literal = [&](unsigned long *x) {
+        return aiger_number(in, x) && *x / 2 <= M && defined[*x / 2];
+    };
+    for (unsigned long i = 0; i < I; i++) {
+        unsigned long x;
+        if (!aiger_number(in, &x) || x % 2 || x < 2 || x / 2 > M || defined[x / 2]) {
+            *why = "input " + std::to_string(i) + ": not a variable of its own";
+            return false;
+        }
+        defined[x / 2] = 1;
+    }
+    // The outputs, bad-state properties and constraints come before the
+    // gates that they may read: checked once the gates are.
+    std::vector<unsigned long> ends;
+    for (unsigned long i = 0; i < O + B + C; i++) {
+        unsigned long x;
+        if (!aiger_number(in, &x) || x / 2 > M) {
+            *why = "output, property or constraint " + std::to_string(i) + ": no literal";
+            return false;
+        }
+        ends.push_back(x);
+    }
+    // DIMACS variable v is AIGER's; M + 1 is false, for the constant.
+    const unsigned long F = M + 1;
+    auto dimacs = [F](unsigned long x) {
+        const unsigned long v = x / 2 ? x / 2 : F;
+        return (x % 2 ? "-" : "") + std::to_string(v);
+    };
+    std::string clauses = "-" + std::to_string(F) + " 0\n";
+    unsigned long count = 1;
+    for (unsigned long i = 0; i < A; i++) {
+        unsigned long g, a, b;
+        if (!aiger_number(in, &g) || g % 2 || g < 2 || g / 2 > M || defined[g / 2] || !literal(&a) || !literal(&b)) {
+            *why = "gate " + std::to_string(i) + ": not a new variable of defined ones";
+            return false;
+        }
+        defined[g / 2] = 1;
+        const std::string x = dimacs(g), nx = dimacs(g ^ 1);
+        clauses += nx + " " + dimacs(a) + " 0\n" + nx + " " + dimacs(b) + " 0\n" + x + " " + dimacs(a ^ 1) + " " +
+                   dimacs(b ^ 1) + " 0\n";
+        count += 3;
+    }
+    for (unsigned long x : ends)
+        if (!defined[x / 2]) {
+            *why = "an output, property or constraint reads an undefined variable";
+            return false;
+        }
+    // Every constraint holds; some property is bad.
+    for (unsigned long i = 0; i < C; i++)
+        clauses += dimacs(ends[O + B + i]) + " 0\n";
+    for (unsigned long i = 0; i < B; i++)
+        clauses += dimacs(ends[O + i]) + " ";
+    clauses += "0\n";
+    count += C + 1;
+    *cnf = "p cnf " + std::to_string(F) + " " + std::to_string(count) + "\n" + clauses;
+    return true;
+}
+
+// Whether text has line as one of its lines.
+static bool has_line(const std::string &text, const char *line)
+{
+    std::istringstream in(text);
+    std::string l;
+    while (std::getline(in, l))
+        if (l == line)
+            return true;
+    return false;
+}
+
+sat_answer solver_answer(const program_run &r, std::string *why)
+{
+    switch (r.end) {
+    case run_end::cannot_run:
+        *why = std::string("cannot run cadical: ") + strerror(r.code) +
+               (r.code == ENOENT ? " (Debian's package cadical; --engine yosys proves with Yosys's own solver)" : "");
+        return sat_answer::none;
+    case run_end::failed:
+        *why = std::string("cadical: ") + strerror(r.code);
+        return sat_answer::none;
+    case run_end::timed_out:
+        *why = "cadical: no answer in " + std::to_string(r.code) + " s";
+        return sat_answer::none;
+    case run_end::signalled:
+        *why = "cadical ended by signal " + std::to_string(r.code);
+        return sat_answer::none;
+    case run_end::exited:
+        break;
+    }
+    const bool unsat = has_line(r.out, "s UNSATISFIABLE"), sat = has_line(r.out, "s SATISFIABLE");
+    if (r.code == 20 && unsat && !sat)
+        return sat_answer::unsat;
+    if (r.code == 10 && sat && !unsat)
+        return sat_answer::sat;
+    *why = "no answer from cadical (exit " + std::to_string(r.code) + ")";
+    return sat_answer::none;
+}
+
+proof_verdict cadical_part(const divider &d, int k, const std::vector<work_file> &files, proof_part part,
+                           int seconds, volatile sig_atomic_t *group, work_dir *dir)
+{
+    proof_verdict v{ proof_end::no_verdict, {}, {} };
+    v.cx.part = part;
+    yosys_run y = run_yosys(files, miter_script(d, k, part), { "proof.aag" }, seconds, group, dir);
+    std::string cnf;
+    v.why = run_failure(y);
+    if (v.why.empty() && y.outputs[0].empty())
+        v.why = "yosys wrote no proof.aag";
+    else if (v.why.empty() && !aiger_cnf(y.outputs[0], &cnf, &v.why))
+        v.why = "Yosys's proof.aag: " + v.why;
+    if (!v.why.empty() || !add_work_file(dir, "proof.cnf", cnf, &v.why)) {
+        remove_work_dir(dir);
+        return v;
+    }
+    char *argv[] = { const_cast<char *>("cadical"), const_cast<char *>("-q"), const_cast<char *>("-n"),
+                     const_cast<char *>("proof.cnf"), nullptr };
+    program_setup setup;
+    setup.dir = dir->path;
+    program_run r = run_program(argv, seconds, group, setup);
+    remove_work_dir(dir);
+    switch (solver_answer(r, &v.why)) {
+    case sat_answer::unsat:
+        // No counterexample; a proof only if something meets the assumptions.
+        v.end = witnesses_found(y.log, part_premises(part), &v.why);
+        break;
+    case sat_answer::sat:
+        v.end = proof_end::disproven;
+        break;
+    case sat_answer::none:
+        break;
+    }
+    return v;
+}

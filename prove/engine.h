@@ -1,0 +1,35 @@
+// The proof of a combinational part with CaDiCaL: Yosys writes the part's assertions under its assumptions as AIGER, srtprove turns that into CNF, CaDiCaL decides it.
+#ifndef PROVE_ENGINE_H
+#define PROVE_ENGINE_H
+#include <string>
+
+#include "prove.h"
+
+// The Yosys script of a part for CaDiCaL: the design as proof_script
+// prepares it, but with the table read as a ROM (far smaller logic),
+// every undefined value and every register freed made an input, the
+// witnesses of witness_script, then the part as gates in proof.aag
+// (ASCII AIGER: assertions as bad-state properties, assumptions as
+// invariant constraints).
+std::string miter_script(const divider &d, int k, proof_part part);
+
+// The CNF (DIMACS) of an ASCII AIGER file of a combinational part: no
+// latch, no justice or fairness property, one bad-state property or more:
+// satisfiable exactly when some input meets every constraint and makes
+// some bad-state property high. false with *why when aag is not such a file.
+bool aiger_cnf(const std::string &aag, std::string *cnf, std::string *why);
+
+// What a SAT solver's run says, by the SAT competition's rules: unsat only
+// for exit 20 and an "s UNSATISFIABLE" line, sat only for exit 10 and an
+// "s SATISFIABLE" line; anything else is no answer, with why.
+enum class sat_answer { unsat, sat, none };
+sat_answer solver_answer(const program_run &r, std::string *why);
+
+// A part with CaDiCaL on files (design_files'), each program given at most
+// seconds: proven (CaDiCaL's UNSAT and every witness), vacuous, no verdict,
+// or disproven, whose counterexample only Yosys's own sat gives (cx empty
+// here). dir is removed again.
+proof_verdict cadical_part(const divider &d, int k, const std::vector<work_file> &files, proof_part part,
+                           int seconds, volatile sig_atomic_t *group, work_dir *dir);
+
+#endif
