@@ -29,7 +29,7 @@ static bool aiger_number(std::istream &in, unsigned long *x)
     return *x < (1UL << 31);
 }
 
-bool aiger_cnf(const std::string &aag, std::string *cnf, std::string *why)
+bool aiger_cnf(const std::string &aag, std::string *cnf, std::string *why, cnf_goal goal)
 {
     std::istringstream in(aag);
     std::string magic;
@@ -117,10 +117,13 @@ bool aiger_cnf(const std::string &aag, std::string *cnf, std::string *why)
     // Every constraint holds; some property is bad.
     for (unsigned long i = 0; i < C; i++)
         clauses += dimacs(ends[O + B + i]) + " 0\n";
-    for (unsigned long i = 0; i < B; i++)
-        clauses += dimacs(ends[O + i]) + " ";
-    clauses += "0\n";
-    count += C + 1;
+    count += C;
+    if (goal == cnf_goal::counterexample) {
+        for (unsigned long i = 0; i < B; i++)
+            clauses += dimacs(ends[O + i]) + " ";
+        clauses += "0\n";
+        count++;
+    }
     *cnf = "p cnf " + std::to_string(F) + " " + std::to_string(count) + "\n" + clauses;
     return true;
 }
@@ -170,26 +173,43 @@ proof_verdict cadical_part(const divider &d, int k, const std::vector<work_file>
     proof_verdict v{ proof_end::no_verdict, {}, {} };
     v.cx.part = part;
     yosys_run y = run_yosys(files, miter_script(d, k, part), { "proof.aag" }, seconds, group, dir);
-    std::string cnf;
+    std::string cnf, assumed;
     v.why = run_failure(y);
     if (v.why.empty() && y.outputs[0].empty())
         v.why = "yosys wrote no proof.aag";
-    else if (v.why.empty() && !aiger_cnf(y.outputs[0], &cnf, &v.why))
+    else if (v.why.empty() && (!aiger_cnf(y.outputs[0], &cnf, &v.why) ||
+                               !aiger_cnf(y.outputs[0], &assumed, &v.why, cnf_goal::assumptions)))
         v.why = "Yosys's proof.aag: " + v.why;
-    if (!v.why.empty() || !add_work_file(dir, "proof.cnf", cnf, &v.why)) {
+    if (!v.why.empty() || !add_work_file(dir, "proof.cnf", cnf, &v.why) ||
+        !add_work_file(dir, "assumptions.cnf", assumed, &v.why)) {
         remove_work_dir(dir);
         return v;
     }
-    char *argv[] = { const_cast<char *>("cadical"), const_cast<char *>("-q"), const_cast<char *>("-n"),
-                     const_cast<char *>("proof.cnf"), nullptr };
     program_setup setup;
     setup.dir = dir->path;
-    program_run r = run_program(argv, seconds, group, setup);
+    auto solve = [&](const char *file) {
+        char *argv[] = { const_cast<char *>("cadical"), const_cast<char *>("-q"), const_cast<char *>("-n"),
+                         const_cast<char *>(file), nullptr };
+        return run_program(argv, seconds, group, setup);
+    };
+    program_run r = solve("proof.cnf");
+    sat_answer answer = solver_answer(r, &v.why);
+    // The witnesses ran on the logic before it was gates: the gates that
+    // CaDiCaL was given must admit the assumptions too, or its UNSAT says
+    // nothing.
+    sat_answer assumptions = answer == sat_answer::unsat ? solver_answer(solve("assumptions.cnf"), &v.why)
+                                                         : sat_answer::none;
     remove_work_dir(dir);
-    switch (solver_answer(r, &v.why)) {
+    switch (answer) {
     case sat_answer::unsat:
+        if (assumptions == sat_answer::none)
+            break;
         // No counterexample; a proof only if something meets the assumptions.
         v.end = witnesses_found(y.log, part_premises(part), &v.why);
+        if (v.end == proof_end::proven && assumptions == sat_answer::unsat) {
+            v.why = "the assumptions contradict each other in the gates given to cadical";
+            v.end = proof_end::vacuous;
+        }
         break;
     case sat_answer::sat:
         v.end = proof_end::disproven;

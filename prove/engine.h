@@ -15,9 +15,13 @@ std::string miter_script(const divider &d, int k, proof_part part);
 
 // The CNF (DIMACS) of an ASCII AIGER file of a combinational part: no
 // latch, no justice or fairness property, one bad-state property or more:
-// satisfiable exactly when some input meets every constraint and makes
-// some bad-state property high. false with *why when aag is not such a file.
-bool aiger_cnf(const std::string &aag, std::string *cnf, std::string *why);
+// for a counterexample, satisfiable exactly when some input meets every
+// constraint and makes some bad-state property high; for the assumptions,
+// exactly when some input meets every constraint. false with *why when aag
+// is not such a file.
+enum class cnf_goal { counterexample, assumptions };
+bool aiger_cnf(const std::string &aag, std::string *cnf, std::string *why,
+               cnf_goal goal = cnf_goal::counterexample);
 
 // What a SAT solver's run says, by the SAT competition's rules: unsat only
 // for exit 20 and an "s UNSATISFIABLE" line, sat only for exit 10 and an
@@ -26,7 +30,8 @@ enum class sat_answer { unsat, sat, none };
 sat_answer solver_answer(const program_run &r, std::string *why);
 
 // A part with CaDiCaL on files (design_files'), each program given at most
-// seconds: proven (CaDiCaL's UNSAT and every witness), vacuous, no verdict,
+// seconds: proven (CaDiCaL's UNSAT, its SAT for the assumptions alone, and
+// every witness), vacuous, no verdict,
 // or disproven, whose counterexample only Yosys's own sat gives (cx empty
 // here). dir is removed again.
 proof_verdict cadical_part(const divider &d, int k, const std::vector<work_file> &files, proof_part part,

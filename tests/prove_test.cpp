@@ -410,8 +410,9 @@ TEST(ProveEngine, AigerAsCnf)
         std::string cnf, why;
         EXPECT_EQ(aiger_cnf(c.aag, &cnf, &why), c.cnf != nullptr) << c.name;
         EXPECT_EQ(why, c.why) << c.name;
-        if (c.cnf)
+        if (c.cnf) {
             EXPECT_EQ(cnf, c.cnf) << c.name;
+        }
     }
 }
 
@@ -453,8 +454,12 @@ static const struct {
 // then answers as $SOLVER says.
 static const char fake_cadical[] =
     "#!/bin/sh\necho \"$@\" >\"$RECORD/cadical_args\"\npwd >\"$RECORD/cadical_cwd\"\n"
-    "cat proof.cnf >>\"$RECORD/cnfs\"\n"
+    "cat \"$3\" >>\"$RECORD/cnfs\"\n"
+    "if [ \"$3\" = assumptions.cnf ]; then\n"
+    "  if [ \"$SOLVER\" = contradicting ]; then echo 's UNSATISFIABLE'; exit 20; fi\n"
+    "  echo 's SATISFIABLE'; exit 10\nfi\n"
     "case $SOLVER in\n"
+    "contradicting) echo 's UNSATISFIABLE'; exit 20 ;;\n"
     "unsat) echo 's UNSATISFIABLE'; exit 20 ;;\n"
     "sat) echo 's SATISFIABLE'; exit 10 ;;\n"
     "unsaid) echo 'c no answer line'; exit 20 ;;\n"
@@ -528,10 +533,11 @@ TEST(ProveProgram, WhatYosysIsGivenAndWhatItSays)
     EXPECT_EQ(cwd.rfind(e.tmp + "/srtprove-", 0), 0u) << cwd;
     // CaDiCaL: the fake's AIGER file as CNF (false, the gate-free miter: input 2 meets constraint 2, bad 1), in the
     // work directory, for each part
-    EXPECT_EQ(file_text(e.record + "/cadical_args"), "-q -n proof.cnf\n");
+    // and, after its UNSAT, the assumptions alone, which must be met (the last call)
+    EXPECT_EQ(file_text(e.record + "/cadical_args"), "-q -n assumptions.cnf\n");
     EXPECT_EQ(file_text(e.record + "/cadical_cwd").rfind(e.tmp + "/srtprove-", 0), 0u);
-    EXPECT_EQ(file_text(e.record + "/cnfs"), std::string(2, 'x').replace(0, 2, "p cnf 3 3\n-3 0\n2 0\n1 0\n") +
-                                                 "p cnf 3 3\n-3 0\n2 0\n1 0\n");
+    const std::string part_cnfs = "p cnf 3 3\n-3 0\n2 0\n1 0\np cnf 3 2\n-3 0\n2 0\n";
+    EXPECT_EQ(file_text(e.record + "/cnfs"), part_cnfs + part_cnfs);
     EXPECT_TRUE(e.tmp_empty());
     // both parts: srt_iter's formal section, then srtdiv's, each with the design's parameters
     std::string script = file_text(e.record + "/scripts");
@@ -664,6 +670,13 @@ TEST(ProveProgram, VacuousIsNotProven)
         for (const char *w : c.witnesses)
             EXPECT_NE(script.find(std::string("log srtprove witness: ") + w + "\nsat"), std::string::npos) << w;
     }
+    // CaDiCaL's UNSAT, the witnesses found on the logic, but no input of the
+    // gates it was given meets the assumptions: not proven either
+    run_result r = run(e.argv("proving", {}, "", "contradicting"));
+    EXPECT_EQ(r.out, "the proof of the iteration (srt_iter.v) holds only vacuously\n"
+                     "not proven: the assumptions contradict each other in the gates given to cadical\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(e.tmp_empty());
     // the design's part: its own premise, the cycle that prepares
     ASSERT_EQ(run(e.argv("proving", {})).status, 0);
     const std::string script = file_text(e.record + "/scripts");
