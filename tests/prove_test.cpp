@@ -380,6 +380,51 @@ TEST(ProveReadVerdict, LogAndCounterexample)
     }
 }
 
+// A whole run's log read back: the operands at the start, whether the
+// design took it, when done rose and with what, and what srtprove says of it.
+static std::string shown_at(int step, const char *name, uint64_t x)
+{
+    char line[96];
+    snprintf(line, sizeof line, "%6d \\%-19s %11llu %9llx %15s\n", step, name, (unsigned long long)x,
+             (unsigned long long)x, "0");
+    return line;
+}
+
+TEST(ProveReadRunVerdict, LogAndExplanation)
+{
+    const divider d = divider_of(PLAGEN_TABLE, srt_model{}, 8);
+    const std::string fail = "SAT proof finished - model found: FAIL!\n";
+    const std::string start = shown_at(2, "a", 0x64) + shown_at(2, "b", 0x07) + shown_at(2, "sign", 1);
+    static const struct {
+        const char *name;
+        std::string steps;
+        std::vector<std::string> said;
+    } cases[] = {
+        { "wrong results", shown_at(2, "done", 0) + shown_at(3, "busy", 1) + shown_at(6, "done", 1) +
+                               shown_at(6, "quotient", 0x0f) + shown_at(6, "remainder", 0),
+          { "signed 0x64 / 0x07: the design gives quotient 0x0f remainder 0x00 after 3 cycles; RISC-V's is quotient "
+            "0x0e remainder 0x02",
+            "the model gives quotient 0x0e remainder 0x02: the design differs from the model" } },
+        { "a start lost as done rises", shown_at(2, "done", 1) + shown_at(3, "busy", 0) + shown_at(6, "done", 1),
+          { "signed 0x64 / 0x07: the design, not busy, does not take the start in the cycle done rises; RISC-V's is "
+            "quotient 0x0e remainder 0x02" } },
+        { "no done", shown_at(2, "done", 0) + shown_at(3, "busy", 1),
+          { "signed 0x64 / 0x07: the design gives no done within the run; RISC-V's is quotient 0x0e remainder 0x02" } },
+    };
+    for (const auto &c : cases) {
+        run_verdict v = read_run_verdict("Solving problem\n" + fail + start + c.steps);
+        ASSERT_EQ(v.end, proof_end::disproven) << c.name << ": " << v.why;
+        EXPECT_EQ(explain_run(d, 1, v.cx), c.said) << c.name;
+    }
+    // values after the witnesses' mark are theirs, not the counterexample's
+    run_verdict v = read_run_verdict(fail + "srtprove witness: assumptions\n" + start);
+    EXPECT_EQ(v.end, proof_end::no_verdict);
+    EXPECT_EQ(v.why, "Yosys's counterexample lacks the operands");
+    v = read_run_verdict("Solving problem\n" + start);
+    EXPECT_EQ(v.end, proof_end::no_verdict);
+    EXPECT_EQ(v.why, "Yosys's log holds no verdict of the proof");
+}
+
 // An AIGER file of a part as CNF: each gate's three clauses, every
 // constraint, some bad property; what could exclude an input (a variable
 // defined twice, a gate read before it is defined), or is not a

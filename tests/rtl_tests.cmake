@@ -14,15 +14,22 @@ set(rtl_sim_recipe ${PROJECT_BINARY_DIR}/rtl/srtdiv_sim.sh)
 set(rtl_count 11200)
 
 set(rtl_plagen ${PROJECT_BINARY_DIR}/divider/qsel_case.vh)
+# The designs whose tables Icarus and Verilator take a minute or more to
+# compile (65,536 arms): the suite lints and synthesises them, and
+# bench/rtl.sh runs the Verilated bench on them.
+set(rtl_long_designs r8a4d5f7w11)
 # rtl_design(NAME TABLE MODEL): the four tests of one design; MODEL is its
 # model options in one word, "" for the default.
 function(rtl_design name table model)
     set(t srtdiv_rtl_${name})
     shell_test(${t}_lint rtl_test.sh lint ${table} "${model}")
     shell_test(${t}_synth rtl_test.sh synth ${table} "${model}")
+    set_tests_properties(${t}_lint ${t}_synth PROPERTIES LABELS hdl)
+    if(name IN_LIST rtl_long_designs)
+        return()
+    endif()
     shell_test(${t}_trace rtl_test.sh trace ${table} "${model}" $<TARGET_FILE:srtdiv>)
     shell_test(${t}_verilator rtl_test.sh verilator ${table} "${model}" ${rtl_sim_recipe} ${rtl_count})
-    set_tests_properties(${t}_lint ${t}_synth PROPERTIES LABELS hdl)
     # The model runs in these on pairs that its own tests divide too: the
     # sanitized run keeps plagen's design's and leaves the others (label sim).
     if(NOT name STREQUAL plagen)

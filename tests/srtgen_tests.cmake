@@ -17,6 +17,8 @@ shell_test(srtgen_yosys_smaller srtgen_hdl.sh smaller $<TARGET_FILE:srtgen> $<TA
 shell_test(srtgen_yosys_cost srtgen_hdl.sh cost $<TARGET_FILE:srtgen>)
 set_tests_properties(srtgen_iverilog_bench srtgen_iverilog_compile srtgen_yosys_smaller srtgen_yosys_cost
                      PROPERTIES ENVIRONMENT "YOSYS_CELLS=$<TARGET_FILE:yosys-cells>")
+# Its time is Yosys's: srtgen's cost runner runs sanitized in srtgen_test (label tools).
+set_tests_properties(srtgen_yosys_cost PROPERTIES LABELS tools)
 
 list(APPEND pages ${PROJECT_SOURCE_DIR}/search/srtgen.1 ${PROJECT_SOURCE_DIR}/search/yosys-cells.1)
 list(APPEND programs srtgen yosys-cells)
