@@ -121,10 +121,9 @@ module srtdiv #(
     reg [XLEN-1:0]   B;          // normalised divisor, B[XLEN-1] = 1
     reg [W-1:0]      S, C;       // partial remainder, carry-save
     reg [XLEN-1:0]   Q, QM;      // quotient so far, and Q - 1
-    // With CONST_TIME: the clocks since the start (1 as PREP runs) and the
-    // special case found, its quotient all ones (by zero) or zero.
-    reg [NW-1:0]     age;
-    reg              special, by_zero;
+    // With CONST_TIME: the wait is over (ITER gives way to FINISH), the
+    // division is a special case, its quotient all ones (by zero) or zero.
+    wire             waited, special, by_zero;
 
     assign busy = state != IDLE;
 
@@ -222,8 +221,37 @@ module srtdiv #(
     // gives the registers.
     wire [NW-1:0] left = n - j + 1'b1;
     wire last = left <= PER_CLOCK;
-    // Iterations are left this cycle: always so in ITER but while waiting.
-    wire iterating = j <= n;
+    // Iterations are left this cycle: always so in ITER but while waiting
+    // with CONST_TIME.
+    wire iterating;
+
+    // CONST_TIME's registers, none without it: the clocks since the start
+    // (1 as PREP runs), and what PREP found.
+    generate
+        if (CONST_TIME != 0) begin : constant
+            reg [NW-1:0] age;
+            reg          special_r, by_zero_r;
+            always @(posedge clk) begin
+                if (state == IDLE)
+                    age <= {{(NW - 1){1'b0}}, 1'b1};
+                else
+                    age <= age + 1'b1;
+                if (state == PREP) begin
+                    special_r <= b_r == {XLEN{1'b0}} || sb_p < sa_p;
+                    by_zero_r <= b_r == {XLEN{1'b0}};
+                end
+            end
+            assign waited = age == TO_FINISH;
+            assign special = special_r;
+            assign by_zero = by_zero_r;
+            assign iterating = j <= n;
+        end else begin : variable
+            assign waited = 1'b0;
+            assign special = 1'b0;
+            assign by_zero = 1'b0;
+            assign iterating = 1'b1;
+        end
+    endgenerate
     reg  [W-1:0] S_n, C_n;
     reg  [XLEN-1:0] Q_n, QM_n;
     integer i;
@@ -264,17 +292,13 @@ module srtdiv #(
                         sign_r <= sign;
                         a_r <= a;
                         b_r <= b;
-                        age <= {{(NW - 1){1'b0}}, 1'b1};
                         state <= PREP;
                     end
                 PREP: begin
                     neg_q <= sign_r & (a_r[XLEN-1] ^ b_r[XLEN-1]);
                     neg_r <= sign_r & a_r[XLEN-1];
-                    special <= 1'b0;
                     if (CONST_TIME != 0 && (b_r == {XLEN{1'b0}} || sb_p < sa_p)) begin
                         // No iteration (j > n): the wait alone, to FINISH.
-                        special <= 1'b1;
-                        by_zero <= b_r == {XLEN{1'b0}};
                         n <= {NW{1'b0}};
                         j <= 1;
                         state <= ITER;
@@ -303,11 +327,11 @@ module srtdiv #(
                         QM <= QM_n;
                         j <= j + PER_CLOCK;
                     end
-                    if (CONST_TIME != 0 ? age == TO_FINISH : last)
+                    if (CONST_TIME != 0 ? waited : last)
                         state <= FINISH;
                 end
                 FINISH:
-                    if (CONST_TIME != 0 && special) begin
+                    if (special) begin
                         quotient <= by_zero ? {XLEN{1'b1}} : {XLEN{1'b0}};
                         remainder <= a_r;
                         done <= 1'b1;
@@ -320,8 +344,6 @@ module srtdiv #(
                     end
             endcase
         end
-        if (CONST_TIME != 0 && state != IDLE)
-            age <= age + 1'b1;
     end
 
 `ifdef TRACE
