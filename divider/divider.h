@@ -76,6 +76,10 @@ int most_iterations(const divider &d);
 // (n = 0).
 int design_clocks(int n, int k);
 
+// The clocks of every division of the design built with CONST_TIME = 1:
+// the worst case's, design_clocks(most_iterations(d), k).
+int constant_clocks(const divider &d, int k);
+
 // S + C mod 2^W read as a signed number (units 2^-F); only W bits of the words count.
 s128 residual_value(const divider &d, u128 sum, u128 carry);
 

@@ -96,6 +96,11 @@ int design_clocks(int n, int k)
     return n ? (n + k - 1) / k + 2 : 1;
 }
 
+int constant_clocks(const divider &d, int k)
+{
+    return design_clocks(most_iterations(d), k);
+}
+
 int srt_iterations(uint64_t a, uint64_t b, bool is_signed, const divider &d)
 {
     return iterations_of(magnitudes_of(a, b, is_signed, d.xlen), d);

@@ -21,7 +21,7 @@ static const char help_head[] =
     "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] -c [OP:]FILE [--op OP]\n"
     "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] --bench N\n"
     "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] --svg FILE DIVIDEND DIVISOR\n"
-    "       srtdiv [MODEL] [-t FILE] [--xlen N] [-k K] --params\n"
+    "       srtdiv [MODEL] [-t FILE] [--xlen N] [-k K] [--constant-time] --params\n"
     "Divides XLEN-bit integers as the SRT divider of a selection table does, bit\n"
     "for bit: radix 2, 4 or 8, carry-save or non-redundant residual.\n"
     "Operands are decimal or 0x and at most XLEN/4 hexadecimal digits (the pattern).\n"
@@ -45,6 +45,8 @@ static const char help_tail[] =
     "  --params      print the design's Verilog parameters, NAME=VALUE a line\n"
     "                (iverilog -P, verilator -G and Yosys's -chparam take them)\n"
     "  -k K          with --params: iterations a clock, 1 or 2 (default 1)\n"
+    "  --constant-time  with --params: the design whose every division takes\n"
+    "                the worst case's clocks (CONST_TIME=1)\n"
     "  -h, --help    show this help\n"
     "  --version     show the version\n";
 
@@ -54,7 +56,7 @@ struct settings {
     int xlen = 64;
     const char *table_file = nullptr, *check = nullptr, *mode = nullptr, *op = nullptr, *bench_n = nullptr;
     const char *svg = nullptr;
-    bool params = false;
+    bool params = false, const_time = false;
     int k = 1, k_given = 0;
     std::vector<const char *> operands;
 };
@@ -229,7 +231,7 @@ static int bench(uint64_t n, bool is_signed, const divider &d)
 // The options into *s: -1 to go on, else the exit status.
 static int parse_args(int argc, char **argv, settings *s)
 {
-    enum { OPT_VERSION = OPT_FIRST_OWN, OPT_BENCH, OPT_XLEN, OPT_OP, OPT_SVG, OPT_PARAMS };
+    enum { OPT_VERSION = OPT_FIRST_OWN, OPT_BENCH, OPT_XLEN, OPT_OP, OPT_SVG, OPT_PARAMS, OPT_CONST_TIME };
     const std::vector<option> longopts = model_longopts({
         { "help",    no_argument,       nullptr, 'h' },
         { "version", no_argument,       nullptr, OPT_VERSION },
@@ -238,6 +240,7 @@ static int parse_args(int argc, char **argv, settings *s)
         { "op",      required_argument, nullptr, OPT_OP },
         { "svg",     required_argument, nullptr, OPT_SVG },
         { "params",  no_argument,       nullptr, OPT_PARAMS },
+        { "constant-time", no_argument, nullptr, OPT_CONST_TIME },
     });
     const std::string shorts = "+:" + model_shortopts() + "uvt:c:m:k:h";
     const char *xlen = nullptr;
@@ -291,6 +294,7 @@ static int parse_args(int argc, char **argv, settings *s)
             s->svg = optarg;
             break;
         case OPT_PARAMS: s->params = true; break;
+        case OPT_CONST_TIME: s->const_time = true; break;
         case 'k':
             if (!parse_choice(optarg, { 1, 2 }, &s->k))
                 return usage_error("-k takes 1 or 2, not " + shown(optarg));
@@ -317,8 +321,8 @@ static int conflicts(const settings &s)
             return usage_error("no operands with --params: " + shown(s.operands[0]));
         return -1;
     }
-    if (s.k_given)
-        return usage_error("-k goes with --params");
+    if (s.k_given || s.const_time)
+        return usage_error(std::string(s.k_given ? "-k" : "--constant-time") + " goes with --params");
     if (s.check || s.bench_n) {
         if (s.check && s.bench_n)
             return usage_error("-c and --bench exclude each other");
@@ -369,7 +373,7 @@ static int srtdiv(int argc, char **argv)
     if (!load_divider(s.table_file, s.model, s.xlen, needs, &d, &why, &usage))
         return usage ? usage_error(why) : fail(2, why);
     if (s.params) {
-        for (const auto &p : design_params(d.t.m, d.xlen, s.k))
+        for (const auto &p : design_params(d.t.m, d.xlen, s.k, s.const_time))
             out_printf("%s=%d\n", p.first.c_str(), p.second);
         return out_status();
     }

@@ -196,6 +196,7 @@ struct run_counterexample {
     bool done;              // done rose within the run
     int cycle;              // then: the clocks from the start's to done's rise
     uint64_t quotient, remainder;
+    int changed;            // the clocks from the start to the results' first change before done, 0 for none
 };
 struct run_verdict {
     proof_end end;
@@ -203,19 +204,21 @@ struct run_verdict {
     std::string why;        // when no verdict or vacuous
 };
 
-std::string run_script(const divider &d, int k);
+// const_time: the design with CONST_TIME = 1, whose every division must take
+// constant_clocks(d, k), its results held from the start until done.
+std::string run_script(const divider &d, int k, bool const_time);
 // The premises of srtdiv_run.v's assertions.
 std::vector<premise> run_premises();
-// The log of a run of run_script(d, k) read.
+// The log of a run of run_script(d, k, const_time) read.
 run_verdict read_run_verdict(const std::string &log);
-run_verdict prove_run(const divider &d, int k, const std::vector<work_file> &rtl, int seconds,
+run_verdict prove_run(const divider &d, int k, bool const_time, const std::vector<work_file> &rtl, int seconds,
                       volatile sig_atomic_t *group, work_dir *dir);
 // A counterexample as a designer reads it: the operands, what the design
 // gives and when, RISC-V's results, and whether the model gives the
 // design's (the table is at fault) or not (the design differs from it);
 // right results at the wrong cycle name the cycle promised.
-std::vector<std::string> explain_run(const divider &d, int k, const run_counterexample &cx);
+std::vector<std::string> explain_run(const divider &d, int k, bool const_time, const run_counterexample &cx);
 // What a proof of whole runs shows, one line.
-std::string run_claim(const divider &d, int k);
+std::string run_claim(const divider &d, int k, bool const_time);
 
 #endif

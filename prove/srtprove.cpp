@@ -14,8 +14,8 @@
 
 static const char usage_head[] =
     "usage: srtprove [MODEL] [-t FILE] [--xlen N] [-k K] [--rtl DIR] [--engine E] [--timeout S]\n"
-    "       srtprove --run [MODEL] [-t FILE] [--xlen 8|16] [-k K] [--rtl DIR] [--timeout S]\n"
-    "       srtprove --run --script [MODEL] [-t FILE] [--xlen 8|16] [-k K]\n"
+    "       srtprove --run [MODEL] [-t FILE] [--xlen 8|16] [-k K] [--constant-time] [--rtl DIR] [--timeout S]\n"
+    "       srtprove --run --script [MODEL] [-t FILE] [--xlen 8|16] [-k K] [--constant-time]\n"
     "Proves with a SAT solver, on the Verilog divider (srtdiv.v, srt_iter.v,\n"
     "srt_qsel.v as built into this program) for a selection table, that every\n"
     "division it runs converges: each iteration keeps |w| <= rho d from any\n"
@@ -31,8 +31,12 @@ static const char usage_tail[] =
     "  --xlen N      the word length: 8, 16, 32 or 64 (default 64)\n"
     "  -k K          iterations a clock: 1 or 2 (default 1)\n"
     "  --run         prove whole runs instead, at XLEN 8 (the default here) or 16:\n"
-    "                from a reset and a start with any operands, RISC-V's quotient\n"
-    "                and remainder when done rises, at the promised cycle\n"
+    "                from a reset or any idle state, a start with any operands gives\n"
+    "                RISC-V's quotient and remainder when done rises, at the\n"
+    "                promised cycle\n"
+    "  --constant-time  with --run: the design with CONST_TIME=1, whose every\n"
+    "                division must end after the worst case's clocks, its\n"
+    "                results held until then\n"
     "  --script      with --run: print the Yosys script instead of running it; it\n"
     "                reads the design's four files and the table, as qsel_case.vh,\n"
     "                from the working directory\n"
@@ -78,7 +82,7 @@ struct settings {
     model_options model;
     const char *table = nullptr, *rtl = nullptr;
     int xlen = 0, k = 1, timeout = 3600;  // xlen 0: 64, or 8 with --run
-    bool run = false, script = false;
+    bool run = false, script = false, const_time = false;
     proof_engine engine = proof_engine::cadical;
     bool engine_given = false;
 };
@@ -86,12 +90,13 @@ struct settings {
 // The options into *s: -1 to go on, else the exit status.
 static int parse_args(int argc, char **argv, settings *s)
 {
-    enum { OPT_XLEN = OPT_FIRST_OWN, OPT_RTL, OPT_TIMEOUT, OPT_RUN, OPT_SCRIPT, OPT_ENGINE, OPT_VERSION };
+    enum { OPT_XLEN = OPT_FIRST_OWN, OPT_RTL, OPT_TIMEOUT, OPT_RUN, OPT_SCRIPT, OPT_ENGINE, OPT_VERSION, OPT_CONST_TIME };
     const std::vector<option> longs = model_longopts({
         { "xlen", required_argument, nullptr, OPT_XLEN },
         { "rtl", required_argument, nullptr, OPT_RTL },
         { "run", no_argument, nullptr, OPT_RUN },
         { "script", no_argument, nullptr, OPT_SCRIPT },
+        { "constant-time", no_argument, nullptr, OPT_CONST_TIME },
         { "timeout", required_argument, nullptr, OPT_TIMEOUT },
         { "engine", required_argument, nullptr, OPT_ENGINE },
         { "help", no_argument, nullptr, 'h' },
@@ -141,6 +146,9 @@ static int parse_args(int argc, char **argv, settings *s)
             s->engine = strcmp(optarg, "yosys") ? proof_engine::cadical : proof_engine::yosys;
             s->engine_given = true;
             break;
+        case OPT_CONST_TIME:
+            s->const_time = true;
+            break;
         case OPT_TIMEOUT:
             if (!parse_count(optarg, 86400, &x) || x < 1)
                 return usage_error("--timeout " + shown(optarg) + ": a whole number of seconds from 1 to 86400");
@@ -158,6 +166,8 @@ static int parse_args(int argc, char **argv, settings *s)
         return usage_error("no operands: " + shown(argv[optind]));
     if (s->script && !s->run)
         return usage_error("--script prints the whole run's Yosys script: it goes with --run");
+    if (s->const_time && !s->run)
+        return usage_error("--constant-time's latency is a whole run's: it goes with --run");
     if (s->script && s->rtl)
         return usage_error("--script runs no Yosys: the script reads the design from the working directory, not --rtl");
     if (s->run && s->engine_given)
@@ -199,17 +209,17 @@ static int prove_whole_runs(const divider &d, const settings &s, const std::vect
 {
     if (isatty(2))
         fprintf(stderr, "srtprove: Yosys proves every run of the design at XLEN %d, K %d\n", s.xlen, s.k);
-    run_verdict v = prove_run(d, s.k, rtl, s.timeout, &program_group, &work);
+    run_verdict v = prove_run(d, s.k, s.const_time, rtl, s.timeout, &program_group, &work);
     if (v.end == proof_end::no_verdict)
         return fail(2, v.why);
     if (v.end == proof_end::vacuous)
         return vacuous("whole runs (srtdiv_run.v)", v.why);
     if (v.end == proof_end::proven) {
-        out_printf("%s\n", run_claim(d, s.k).c_str());
+        out_printf("%s\n", run_claim(d, s.k, s.const_time).c_str());
         out_printf("proven\n");
         return out_status();
     }
-    for (const std::string &line : explain_run(d, s.k, v.cx))
+    for (const std::string &line : explain_run(d, s.k, s.const_time, v.cx))
         out_printf("%s\n", line.c_str());
     out_printf("not proven\n");
     int status = out_status();
@@ -237,7 +247,7 @@ static int prove(int argc, char **argv)
                            std::to_string(MAX_PROOF_KEY_BITS) + " keys");
     }
     if (s.script) {
-        out_put(run_script(d, s.k));
+        out_put(run_script(d, s.k, s.const_time));
         return out_status();
     }
     std::vector<work_file> rtl;

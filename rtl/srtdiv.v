@@ -37,7 +37,15 @@
 // case ends there), ceil(n / K) cycles iterate, K iterations each (the last
 // cycle of an odd n with K = 2 runs one), and one finishes, so done rises
 // ceil(n / K) + 2 cycles after the start cycle (1 for a special case) and
-// stays high for one cycle; the results hold until the next start. Under
+// stays high for one cycle; the results hold until the next start. With
+// CONST_TIME = 1 every division takes the worst case of its XLEN, radix,
+// digit set and K, the special cases included: done rises
+// ceil(ceil((XLEN - 1 + t_min) / RB) / K) + 2 cycles after the start cycle,
+// busy stays high until then, and quotient and remainder change only as done
+// rises, so neither the clocks nor the outputs tell the operands apart. The
+// iterations end as they would; the cycles left wait in ITER, the registers
+// held, and a special case waits there too, its results written by FINISH
+// from a_r. Under
 // `define TRACE each iteration prints srtdiv -v's line: its number, S and C
 // before the step, the table key, the digit, and Q and QM after the step.
 // Under `ifdef FORMAL, the assertions that srtprove proves with Yosys's SAT
@@ -55,7 +63,8 @@ module srtdiv #(
     parameter CARRY_SAVE = 1,  // 0: a non-redundant residual
     parameter ONE_HOT = 1,     // the table's codes: one-hot (radix 4, A = 2 only) or two's complement
     parameter XLEN = 64,       // 8, 16, 32 or 64
-    parameter K = 1            // iterations a clock, 1 or 2
+    parameter K = 1,           // iterations a clock, 1 or 2
+    parameter CONST_TIME = 0   // 1: every division takes the worst case's clocks
 ) (
     input  wire            clk,
     input  wire            rst,      // synchronous, active high
@@ -96,6 +105,12 @@ module srtdiv #(
     localparam [NW-1:0] STEP = STEP_[NW-1:0];
     localparam [NW-1:0] SHIFT_G = G_[NW-1:0];
     localparam [NW-1:0] PER_CLOCK = K_[NW-1:0];
+    // With CONST_TIME, the age at which ITER gives way to FINISH: one less
+    // than the worst case's clocks, ceil(MOST_ / K) + 2 for MOST_ iterations
+    // (e = XLEN - 1); at most 66 < 2^NW.
+    localparam integer MOST_ = (XLEN - 1 + T_MIN + RB - 1) / RB;
+    localparam integer TO_FINISH_ = (MOST_ + K - 1) / K + 1;
+    localparam [NW-1:0] TO_FINISH = TO_FINISH_[NW-1:0];
 
     reg [1:0]        state;
     reg              sign_r;
@@ -106,6 +121,9 @@ module srtdiv #(
     reg [XLEN-1:0]   B;          // normalised divisor, B[XLEN-1] = 1
     reg [W-1:0]      S, C;       // partial remainder, carry-save
     reg [XLEN-1:0]   Q, QM;      // quotient so far, and Q - 1
+    // With CONST_TIME: the wait is over (ITER gives way to FINISH), the
+    // division is a special case, its quotient all ones (by zero) or zero.
+    wire             waited, special, by_zero;
 
     assign busy = state != IDLE;
 
@@ -203,6 +221,37 @@ module srtdiv #(
     // gives the registers.
     wire [NW-1:0] left = n - j + 1'b1;
     wire last = left <= PER_CLOCK;
+    // Iterations are left this cycle: always so in ITER but while waiting
+    // with CONST_TIME.
+    wire iterating;
+
+    // CONST_TIME's registers, none without it: the clocks since the start
+    // (1 as PREP runs), and what PREP found.
+    generate
+        if (CONST_TIME != 0) begin : constant
+            reg [NW-1:0] age;
+            reg          special_r, by_zero_r;
+            always @(posedge clk) begin
+                if (state == IDLE)
+                    age <= {{(NW - 1){1'b0}}, 1'b1};
+                else
+                    age <= age + 1'b1;
+                if (state == PREP) begin
+                    special_r <= b_r == {XLEN{1'b0}} || sb_p < sa_p;
+                    by_zero_r <= b_r == {XLEN{1'b0}};
+                end
+            end
+            assign waited = age == TO_FINISH;
+            assign special = special_r;
+            assign by_zero = by_zero_r;
+            assign iterating = j <= n;
+        end else begin : variable
+            assign waited = 1'b0;
+            assign special = 1'b0;
+            assign by_zero = 1'b0;
+            assign iterating = 1'b1;
+        end
+    endgenerate
     reg  [W-1:0] S_n, C_n;
     reg  [XLEN-1:0] Q_n, QM_n;
     integer i;
@@ -248,7 +297,12 @@ module srtdiv #(
                 PREP: begin
                     neg_q <= sign_r & (a_r[XLEN-1] ^ b_r[XLEN-1]);
                     neg_r <= sign_r & a_r[XLEN-1];
-                    if (b_r == {XLEN{1'b0}} || sb_p < sa_p) begin
+                    if (CONST_TIME != 0 && (b_r == {XLEN{1'b0}} || sb_p < sa_p)) begin
+                        // No iteration (j > n): the wait alone, to FINISH.
+                        n <= {NW{1'b0}};
+                        j <= 1;
+                        state <= ITER;
+                    end else if (b_r == {XLEN{1'b0}} || sb_p < sa_p) begin
                         quotient <= b_r == {XLEN{1'b0}} ? {XLEN{1'b1}} : {XLEN{1'b0}};
                         remainder <= a_r;
                         done <= 1'b1;
@@ -266,20 +320,28 @@ module srtdiv #(
                     end
                 end
                 ITER: begin
-                    S <= S_n;
-                    C <= C_n;
-                    Q <= Q_n;
-                    QM <= QM_n;
-                    j <= j + PER_CLOCK;
-                    if (last)
+                    if (iterating) begin
+                        S <= S_n;
+                        C <= C_n;
+                        Q <= Q_n;
+                        QM <= QM_n;
+                        j <= j + PER_CLOCK;
+                    end
+                    if (CONST_TIME != 0 ? waited : last)
                         state <= FINISH;
                 end
-                FINISH: begin
-                    quotient <= neg_q ? -q_mag : q_mag;
-                    remainder <= neg_r ? -r_mag[XLEN-1:0] : r_mag[XLEN-1:0];
-                    done <= 1'b1;
-                    state <= IDLE;
-                end
+                FINISH:
+                    if (special) begin
+                        quotient <= by_zero ? {XLEN{1'b1}} : {XLEN{1'b0}};
+                        remainder <= a_r;
+                        done <= 1'b1;
+                        state <= IDLE;
+                    end else begin
+                        quotient <= neg_q ? -q_mag : q_mag;
+                        remainder <= neg_r ? -r_mag[XLEN-1:0] : r_mag[XLEN-1:0];
+                        done <= 1'b1;
+                        state <= IDLE;
+                    end
             endcase
         end
     end
@@ -307,7 +369,7 @@ module srtdiv #(
     // Nonblocking updates leave this cycle's registers to be read here.
     integer slot;
     always @(posedge clk)
-        if (!rst && state == ITER)
+        if (!rst && state == ITER && iterating)
             for (slot = 0; slot < K; slot = slot + 1)
                 if (slot < left)
                     $display("iter %0d: sum %h carry %h key %0s q %0d Q %h QM %h",

@@ -34,6 +34,11 @@
 // plus 4, so that the results are seen to hold one step after the latest
 // done: ceil(ceil((XLEN - 1 + t_min) / r_bits) / K) + 6. Starts are free
 // while busy (and ignored), none after the first taken.
+//
+// With CONST_TIME = 1 (hierarchy's -chparam CONST_TIME 1, given to the
+// design too) L is that largest value for every operand pair, the special
+// cases included, and quotient and remainder must hold from the start until
+// done: neither the clocks nor the outputs tell one division from another.
 module srtdiv_run #(
     parameter RADIX = 4,
     parameter A = 2,
@@ -43,7 +48,8 @@ module srtdiv_run #(
     parameter CARRY_SAVE = 1,
     parameter ONE_HOT = 1,
     parameter XLEN = 8,
-    parameter K = 1
+    parameter K = 1,
+    parameter CONST_TIME = 0
 ) (
     input  wire            clk,
     input  wire            rst,
@@ -57,7 +63,8 @@ module srtdiv_run #(
     output wire [XLEN-1:0] remainder
 );
     srtdiv #(.RADIX(RADIX), .A(A), .DBITS(DBITS), .WBITS(WBITS), .FBITS(FBITS),
-             .CARRY_SAVE(CARRY_SAVE), .ONE_HOT(ONE_HOT), .XLEN(XLEN), .K(K)) dut (
+             .CARRY_SAVE(CARRY_SAVE), .ONE_HOT(ONE_HOT), .XLEN(XLEN), .K(K),
+             .CONST_TIME(CONST_TIME)) dut (
         .clk(clk), .rst(rst), .start(start), .sign(sign), .a(a), .b(b),
         .busy(busy), .done(done), .quotient(quotient), .remainder(remainder));
 
@@ -84,7 +91,10 @@ module srtdiv_run #(
     wire [7:0] len_a = length(mag_a);
     wire [7:0] len_b = length(mag_b);
     wire [7:0] n = (len_a - len_b + T_MIN + RB - 1) / RB;
-    wire [7:0] latency = b == 0 || len_b > len_a ? 8'd1 : (n + K - 1) / K + 8'd2;
+    localparam integer MOST = (XLEN - 1 + T_MIN + RB - 1) / RB;
+    localparam [7:0] WORST = (MOST + K - 1) / K + 2;
+    wire [7:0] latency = CONST_TIME != 0 ? WORST :
+                         b == 0 || len_b > len_a ? 8'd1 : (n + K - 1) / K + 8'd2;
 
     // The run so far: the start taken and what it took, registered once
     // so that every later cycle reads the same values; the cycles since (0
@@ -171,7 +181,7 @@ module srtdiv_run #(
             assert(done == (age == cycles));
             if (formal_due)
                 assert(right);
-            if (formal_held) begin
+            if (formal_held || (CONST_TIME != 0 && age < cycles)) begin
                 assert(quotient == q_was);
                 assert(remainder == r_was);
             end

@@ -1,11 +1,13 @@
 // srtdiv_sim: the Verilated design (srtdiv_sim.v, built with TRACE) against the bit-true model on one table.
-//   srtdiv_sim [-r R] [-a A] [-d D] [-w W] [-f F] [-n] -t TABLE COUNT
+//   srtdiv_sim [-r R] [-a A] [-d D] [-w W] [-f F] [-n] [-c] -t TABLE COUNT
 // Instance by instance (XLEN 8 and 64, K = 1 and 2): every pair of operands
 // at XLEN 8, and COUNT pseudo-random pairs at 64, signed and unsigned. Each
 // division's TRACE lines must equal the model's trace, byte for byte; its
-// results the model's, and the model's those of exact division; and done
-// must rise ceil(n / K) + 2 cycles after the start cycle (1 cycle without
-// iterations). Prints "xlen X, K k: N divisions, M mismatches" for each;
+// results the model's, and the model's those of exact division; busy must
+// stay high and the results hold until done, which must rise ceil(n / K) + 2
+// cycles after the start cycle (1 cycle without iterations), or with -c (the
+// design Verilated with CONST_TIME=1) the worst case's clocks for every
+// division, constant_clocks. Prints "xlen X, K k: N divisions, M mismatches" for each;
 // exits 0 when every M is 0, 1 otherwise, 2 on bad arguments.
 #include "Vsrtdiv_sim.h"
 #include "capture.h"
@@ -75,6 +77,7 @@ static uint64_t word(const VlWide<8> &bus, int i)
 // One instance and how its divisions went.
 struct instance {
     int index, xlen, k;
+    bool const_time;
     const divider *d;
     long divisions, errors;
 };
@@ -86,7 +89,7 @@ static const char *divide(Vsrtdiv_sim *top, instance &in, uint64_t a, uint64_t b
 {
     want.text.clear();
     div_result r = srt_divide(a, b, is_signed, *in.d, trace_step, &want);
-    int cycles_wanted = design_clocks(r.iterations, in.k);
+    int cycles_wanted = in.const_time ? constant_clocks(*in.d, in.k) : design_clocks(r.iterations, in.k);
     captured.clear();
     top->a = a;
     top->b = b;
@@ -94,12 +97,18 @@ static const char *divide(Vsrtdiv_sim *top, instance &in, uint64_t a, uint64_t b
     top->start = (uint8_t)(1 << in.index);
     tick(top); // start taken
     top->start = 0;
+    // The previous division's results, which must hold while this one runs.
+    const uint64_t q_was = word(top->quotient, in.index), r_was = word(top->remainder, in.index);
     int cycles = 0; // after the start cycle
     while (!(top->done >> in.index & 1)) {
         if (cycles == cycles_wanted + 1) {
             reset(top);
             return "no result in time";
         }
+        if (!(top->busy >> in.index & 1))
+            return "not busy before done";
+        if (word(top->quotient, in.index) != q_was || word(top->remainder, in.index) != r_was)
+            return "the results change before done";
         tick(top);
         cycles++;
     }
@@ -131,7 +140,7 @@ static void report(instance &in, uint64_t a, uint64_t b, bool is_signed, const c
 
 static int usage()
 {
-    fputs("usage: srtdiv_sim [-r R] [-a A] [-d D] [-w W] [-f F] [-n] -t TABLE COUNT\n", stderr);
+    fputs("usage: srtdiv_sim [-r R] [-a A] [-d D] [-w W] [-f F] [-n] [-c] -t TABLE COUNT\n", stderr);
     return 2;
 }
 
@@ -140,11 +149,14 @@ int main(int argc, char **argv)
     model_options o;
     const char *table_path = nullptr;
     std::string why;
+    bool const_time = false;
     int c;
-    const std::string letters = model_shortopts() + "t:";
+    const std::string letters = model_shortopts() + "t:c";
     while ((c = getopt(argc, argv, letters.c_str())) != -1) {
         if (c == 't')
             table_path = optarg;
+        else if (c == 'c')
+            const_time = true;
         else if (model_option(c, optarg, &o, &why) != 1)
             return usage();
     }
@@ -178,8 +190,8 @@ int main(int argc, char **argv)
     top->clk = 0;
     top->start = 0;
     reset(top);
-    instance all[4] = { { 0, 8, 1, &d8, 0, 0 }, { 1, 8, 2, &d8, 0, 0 }, { 2, 64, 1, &d64, 0, 0 },
-                        { 3, 64, 2, &d64, 0, 0 } };
+    instance all[4] = { { 0, 8, 1, const_time, &d8, 0, 0 }, { 1, 8, 2, const_time, &d8, 0, 0 },
+                        { 2, 64, 1, const_time, &d64, 0, 0 }, { 3, 64, 2, const_time, &d64, 0, 0 } };
     model_trace want;
     bool ok = true;
     for (instance &in : all) {

@@ -18,7 +18,8 @@ module srtdiv_tb #(
     parameter CARRY_SAVE = 1,
     parameter ONE_HOT = 1,
     parameter XLEN = 64,             // the vectors' words are 64 bits: no other is taken
-    parameter K = 1
+    parameter K = 1,
+    parameter CONST_TIME = 0         // the design's: every division takes the worst case's clocks
 );
     localparam MAX = 1 << 16;
     localparam LIMIT = 70;           // cycles from start to done, at most 67 (radix 2)
@@ -33,7 +34,8 @@ module srtdiv_tb #(
     integer fd, lines, loaded, errors, i, cycles, signed_ops, rem;
 
     srtdiv #(.RADIX(RADIX), .A(A), .DBITS(DBITS), .WBITS(WBITS), .FBITS(FBITS),
-             .CARRY_SAVE(CARRY_SAVE), .ONE_HOT(ONE_HOT), .XLEN(64), .K(K)) dut (.clk(clk), .rst(rst), .start(start), .sign(sign), .a(a), .b(b),
+             .CARRY_SAVE(CARRY_SAVE), .ONE_HOT(ONE_HOT), .XLEN(64), .K(K),
+             .CONST_TIME(CONST_TIME)) dut (.clk(clk), .rst(rst), .start(start), .sign(sign), .a(a), .b(b),
                 .busy(busy), .done(done), .quotient(quotient), .remainder(remainder));
 
     always #5 clk = ~clk;

@@ -53,12 +53,14 @@ int log_radix(const srt_model &m)
     return m.radix == 2 ? 1 : m.radix == 4 ? 2 : 3;
 }
 
-std::vector<std::pair<std::string, int>> design_params(const srt_model &m, int xlen, int k)
+std::vector<std::pair<std::string, int>> design_params(const srt_model &m, int xlen, int k, bool const_time)
 {
     std::vector<std::pair<std::string, int>> p;
     for (const model_field &f : model_fields)
         p.emplace_back(f.param, field_param(f, m));
     p.emplace_back("XLEN", xlen);
     p.emplace_back("K", k);
+    if (const_time)
+        p.emplace_back("CONST_TIME", 1);
     return p;
 }

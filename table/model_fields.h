@@ -54,7 +54,8 @@ int log_radix(const srt_model &m);
 
 // The Verilog parameters of rtl/srtdiv.v for a table of model m, in the
 // table's order (RADIX A DBITS WBITS FBITS CARRY_SAVE ONE_HOT), then XLEN
-// xlen and K k (iterations a clock, 1 or 2).
-std::vector<std::pair<std::string, int>> design_params(const srt_model &m, int xlen, int k);
+// xlen and K k (iterations a clock, 1 or 2), and CONST_TIME=1 when
+// const_time (left out otherwise: the design's default, 0).
+std::vector<std::pair<std::string, int>> design_params(const srt_model &m, int xlen, int k, bool const_time = false);
 
 #endif

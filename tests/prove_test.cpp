@@ -411,10 +411,11 @@ TEST(ProveReadRunVerdict, LogAndExplanation)
         { "no done", shown_at(2, "done", 0) + shown_at(3, "busy", 1),
           { "signed 0x64 / 0x07: the design gives no done within the run; RISC-V's is quotient 0x0e remainder 0x02" } },
     };
+    const bool constant_time = false;
     for (const auto &c : cases) {
         run_verdict v = read_run_verdict("Solving problem\n" + fail + start + c.steps);
         ASSERT_EQ(v.end, proof_end::disproven) << c.name << ": " << v.why;
-        EXPECT_EQ(explain_run(d, 1, v.cx), c.said) << c.name;
+        EXPECT_EQ(explain_run(d, 1, constant_time, v.cx), c.said) << c.name;
     }
     // values after the witnesses' mark are theirs, not the counterexample's
     run_verdict v = read_run_verdict(fail + "srtprove witness: assumptions\n" + start);

@@ -30,7 +30,7 @@ broken)
     "$srtprove" -t "$3" >out 2>err || status=$?
     break_table "$4" 0001 00 radix2.vh
     "$srtprove" -t radix2.vh --xlen 8 >>out 2>>err || status=$((status + $?))
-    want="110_0001100: digit 0 at d = 113/128, y = 13/16: the next residual 13/16 is above rho d = 113/192 by 43/192
+    want="110_0001100: digit 0 at d = 7/8, y = 13/16: the next residual 13/16 is above rho d = 7/12 by 11/48
 the model's iteration from the same words leaves the bound too: the table is at fault, and srtcheck rejects digit 0 at 110_0001100
 not proven
 0001: digit 0 at d = 3/4, y = 13/16: the next residual 13/16 is above rho d = 3/4 by 1/16

@@ -9,7 +9,9 @@
 #   rtl_test.sh trace TABLE MODEL SRTDIV
 #                                    Icarus, K 1 and 2: the TRACE lines and
 #                                    the results equal srtdiv -v's on edge pairs
-#   rtl_test.sh vectors TABLE MODEL K QUOTVEC REMVEC DIVVEC_DIR [RTL_VECTORS]
+#   rtl_test.sh vectors TABLE MODEL PARAMS QUOTVEC REMVEC DIVVEC_DIR [RTL_VECTORS]
+#                                    PARAMS the design's beyond the table's,
+#                                    K=1 or K=2,CONST_TIME=1 say;
 #                                    Icarus on the files of quotvec, remvec,
 #                                    divvec --set all (div.vec, divu.vec,
 #                                    rem.vec, remu.vec in DIVVEC_DIR) and
@@ -28,11 +30,13 @@
 #                                    below with parameters that do not fit
 #                                    it, and takes those that do; PLAGEN is
 #                                    plagen's table, GRID_DIR srtgen's
-#   rtl_test.sh verilator TABLE MODEL RECIPE COUNT
+#   rtl_test.sh verilator TABLE MODEL RECIPE COUNT [const]
 #                                    srtdiv_sim, Verilated: every 8-bit pair
 #                                    and COUNT random 64-bit pairs against
 #                                    the model; RECIPE is the build's
-#                                    rtl/srtdiv_sim.sh, how to build it
+#                                    rtl/srtdiv_sim.sh, how to build it;
+#                                    const: the design with CONST_TIME=1,
+#                                    every division of the worst case's clocks
 # Exits 77 (skipped) when a tool is missing, except under CI=true, where that fails.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
@@ -65,12 +69,13 @@ design=("$rtl/srtdiv.v" "$rtl/srt_iter.v" "$rtl/srt_qsel.v")
 g_params() { for p in "${params[@]}" "$@"; do echo "-G$p"; done; }
 p_params() { for p in "${params[@]}" "$@"; do echo "-Psrtdiv_tb.$p"; done; }
 
-# sim [-DTRACE] K: the design and its bench, on the case file in table/.
+# sim [-DTRACE] PARAM...: the design and its bench, on the case file in
+# table/, with PARAMs (K=1, say) beyond the table's.
 sim() {
     local defines=()
     [ "$1" = -DTRACE ] && { defines=(-DTRACE); shift; }
     # shellcheck disable=SC2046
-    quiet iverilog -Wall -g2005 "${defines[@]}" $(p_params K="$1") -Itable -o sim "${design[@]}" \
+    quiet iverilog -Wall -g2005 "${defines[@]}" $(p_params "$@") -Itable -o sim "${design[@]}" \
         "$rtl/srtdiv_tb.v"
 }
 
@@ -181,13 +186,14 @@ trace)
     model_trace "$1" s signed.pairs -t "$case_file"
     model_trace "$1" u unsigned.pairs -t "$case_file"
     for k in 1 2; do
-        sim -DTRACE "$k"
+        sim -DTRACE K="$k"
         same_trace s
         same_trace u
     done
     ;;
 vectors)
-    sim "$1"
+    IFS=, read -ra extra <<<"$1"
+    sim "${extra[@]}"
     "$2"
     "$3"
     files=(inttestvectors:1:0 modtestvectors:1:1)
@@ -222,20 +228,20 @@ broken)
     printf '%s %s\n' "$dividend" "$divisor" >pair
     model_trace "$prog" s pair -t table/qsel_case.vh
     for k in 1 2; do
-        sim "$k"
+        sim K="$k"
         echo "${dividend}_${divisor}_$quotient" >quot
         echo "${dividend}_${divisor}_$remainder" >rem
         expect "$(vvp -n sim +file=quot)" "1 word, 0 mismatches"
         expect "$(vvp -n sim +file=rem +rem=1)" "1 word, 0 mismatches"
         # Wrong in the same way as the model on the same table, step by step.
-        sim -DTRACE "$k"
+        sim -DTRACE K="$k"
         same_trace s
     done
     # And wrong indeed: exact division disagrees.
     [ $((16#$dividend / 16#$divisor)) != $((16#$quotient)) ] || { echo "the quotient is right"; exit 1; }
     ;;
 bench)
-    sim 1
+    sim K=1
     # file, its lines, vvp's status and the bench's last line
     right=0000000000000064_0000000000000007_000000000000000e
     wrong=0000000000000064_0000000000000007_000000000000000f
@@ -355,15 +361,17 @@ stale       -                         is_a_table_of_another_radix_than_RADIX
     ;;
 verilator)
     count=$2
+    const=() sim_flags=()
+    [ "${3-}" = const ] && { const=(CONST_TIME=1); sim_flags=(-c); }
     # shellcheck disable=SC1090
     . "$1"
     loud_on_failure() { "$@" >build.out 2>&1 || { cat build.out; exit 1; }; }
     # -fno-table: a large table's lookup array takes Verilator a minute to fill.
     # shellcheck disable=SC2046,SC2154
-    loud_on_failure verilator --cc --exe --build -j 2 -fno-table -DTRACE -Itable --Mdir obj $(g_params) \
+    loud_on_failure verilator --cc --exe --build -j 2 -fno-table -DTRACE -Itable --Mdir obj $(g_params "${const[@]}") \
         -MAKEFLAGS "CXX=$sim_cxx" -CFLAGS "$sim_cflags" -LDFLAGS "$sim_libs" \
         --top-module srtdiv_sim "$rtl/srtdiv_sim.v" "${design[@]}" "$rtl/srtdiv_sim.cpp"
-    expect "$(obj/Vsrtdiv_sim "${model_opts[@]}" -t table/qsel_case.vh "$count")" \
+    expect "$(obj/Vsrtdiv_sim "${model_opts[@]}" "${sim_flags[@]}" -t table/qsel_case.vh "$count")" \
         "xlen 8, K 1: 131072 divisions, 0 mismatches
 xlen 8, K 2: 131072 divisions, 0 mismatches
 xlen 64, K 1: $count divisions, 0 mismatches

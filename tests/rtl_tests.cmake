@@ -57,14 +57,24 @@ foreach(op div divu rem remu)
 endforeach()
 add_custom_target(rtl_divvec_files ALL DEPENDS ${rtl_divvec_files})
 set(vector_tools $<TARGET_FILE:quotvec> $<TARGET_FILE:remvec> ${rtl_divvec_dir})
-shell_test(srtdiv_rtl_plagen_vectors rtl_test.sh vectors ${rtl_plagen} "-r 4 -a 2 -d 3 -f 4 -w 7" 1 ${vector_tools}
+shell_test(srtdiv_rtl_plagen_vectors rtl_test.sh vectors ${rtl_plagen} "-r 4 -a 2 -d 3 -f 4 -w 7" K=1 ${vector_tools}
     $<TARGET_FILE:rtl_vectors>)
 shell_test(srtdiv_rtl_r4a3d2f2w6_vectors rtl_test.sh vectors ${grid_dir}/r4a3d2f2w6.vh "-r 4 -a 3 -d 2 -f 2 -w 6"
-    2 ${vector_tools})
+    K=2 ${vector_tools})
 shell_test(srtdiv_rtl_r8a7d3f3w8_vectors rtl_test.sh vectors ${grid_dir}/r8a7d3f3w8.vh "-r 8 -a 7 -d 3 -f 3 -w 8"
-    2 ${vector_tools})
-# These two run only Icarus, on files that the build wrote.
-set_tests_properties(srtdiv_rtl_r4a3d2f2w6_vectors srtdiv_rtl_r8a7d3f3w8_vectors PROPERTIES LABELS hdl)
+    K=2 ${vector_tools})
+# plagen's constant-time design, K 2: the same results, late.
+shell_test(srtdiv_rtl_plagen_const_vectors rtl_test.sh vectors ${rtl_plagen} "-r 4 -a 2 -d 3 -f 4 -w 7"
+    K=2,CONST_TIME=1 ${vector_tools})
+# These run only Icarus, on files that the build wrote.
+set_tests_properties(srtdiv_rtl_r4a3d2f2w6_vectors srtdiv_rtl_r8a7d3f3w8_vectors srtdiv_rtl_plagen_const_vectors
+    PROPERTIES LABELS hdl)
+
+# The radix-2 design with CONST_TIME=1, Verilated: every division of the
+# worst case's clocks (67 at XLEN 64), the results and traces the model's.
+shell_test(srtdiv_rtl_r2a1d0f1w4_const_verilator rtl_test.sh verilator ${grid_dir}/r2a1d0f1w4.vh
+    "-r 2 -a 1 -d 0 -f 1 -w 4" ${rtl_sim_recipe} ${rtl_count} const)
+set_tests_properties(srtdiv_rtl_r2a1d0f1w4_const_verilator PROPERTIES LABELS sim)
 
 # A table that srtcheck rejects at one reachable key divides these operands
 # wrongly, in the design as in the model: key, its new code, a, b, quotient,

@@ -19,3 +19,8 @@ shell_test(srtprove_run_broken prove_run_test.sh broken $<TARGET_FILE:srtprove> 
 set_tests_properties(srtprove_run_broken PROPERTIES LABELS tools)
 shell_test(srtprove_run_proof prove_run_test.sh proof $<TARGET_FILE:srtprove> ${grid_dir}/r2a1d0f1w4.vh)
 set_tests_properties(srtprove_run_proof PROPERTIES LABELS hdl TIMEOUT 600)
+# The constant-time design: proven (K 2), and disproven on two slips of it.
+shell_test(srtprove_run_const prove_run_test.sh const $<TARGET_FILE:srtprove> ${grid_dir}/r2a1d0f1w4.vh
+    ${PROJECT_SOURCE_DIR}/rtl)
+shell_test(srtprove_run_const_proof prove_run_test.sh const_proof $<TARGET_FILE:srtprove> ${grid_dir}/r2a1d0f1w4.vh)
+set_tests_properties(srtprove_run_const_proof PROPERTIES LABELS hdl TIMEOUT 600)

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <regex>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -647,14 +646,29 @@ TEST(Srtgen, OutOfMemory)
     EXPECT_EQ(r.signal, 0);
 }
 
+// The numbers that a line of err of the form format names (its last
+// conversion %n, the line's end after it), from the first place at which
+// the line starts with lead: false when there is none.
+static bool line_with(const std::string &err, const char *lead, const char *format, int *x, int *y = nullptr)
+{
+    for (size_t at = err.find(lead); at != std::string::npos; at = err.find(lead, at + 1)) {
+        int n = 0;
+        const int want = y ? 2 : 1;
+        int got = y ? sscanf(err.c_str() + at, format, x, y, &n) : sscanf(err.c_str() + at, format, x, &n);
+        if (got == want && n > 0 && err[at + n] == '\n')
+            return true;
+    }
+    return false;
+}
+
 // Every model in range for which no estimate width fits is told the limit it
 // hits, and the divisor and fraction bits it names as fitting do fit, one
 // more of either does not.
 TEST(Srtgen, LimitsHit)
 {
     static const struct { int radix, a; } shapes[] = { { 2, 1 }, { 4, 2 }, { 8, 7 } };
-    std::regex fewer("-d (\\d+) or fewer fit, or with -d \\d+, -f (\\d+) or fewer\n"),
-        widest("more than 20 bits, the widest there is; with -d \\d+, -f (\\d+) or fewer fit\n");
+    const char *fewer = "-d %d or fewer fit, or with -d %*d, -f %d or fewer%n",
+               *widest = "more than 20 bits, the widest there is; with -d %*d, -f %d or fewer fit%n";
     int told = 0;
     for (const auto &s : shapes) {
         for (int d = 0; d <= MAX_DBITS; d++) {
@@ -668,14 +682,10 @@ TEST(Srtgen, LimitsHit)
                 run_result r = gen(args);
                 EXPECT_EQ(r.status, 2);
                 EXPECT_EQ(r.err.find("does not fit"), std::string::npos) << r.err;
-                std::smatch at;
-                int most_d = -1, most_f;
-                if (std::regex_search(r.err, at, fewer)) {
-                    most_d = std::stoi(at[1]);
-                    most_f = std::stoi(at[2]);
-                } else {
-                    ASSERT_TRUE(std::regex_search(r.err, at, widest)) << r.err;
-                    most_f = std::stoi(at[1]);
+                int most_d = -1, most_f = -1;
+                if (!line_with(r.err, "-d ", fewer, &most_d, &most_f)) {
+                    most_d = -1;
+                    ASSERT_TRUE(line_with(r.err, "more than 20 bits", widest, &most_f)) << r.err;
                 }
                 srt_model x = m;
                 if (most_d >= 0) {
