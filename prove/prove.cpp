@@ -723,7 +723,7 @@ static std::vector<std::string> bad_registers(const divider &d, const counterexa
         std::string line = at + reg + " holds " + hex(is.odd[i], X + 3) + ", not " + std::to_string(m) +
                            " B = " + hex(want, X + 3) + " for B = " + hex(is.divisor, X);
         if (kept && was.divisor != is.divisor)
-            line += ", which was " + hex(was.divisor, X) + " in " + from + ", which writes no B";
+            line += ": B was " + hex(was.divisor, X) + " in " + from + ", which writes no B";
         else if (kept && i < was.odd.size() && was.odd[i] != is.odd[i])
             line += ": it held " + hex(was.odd[i], X + 3) + " in " + from + ", which writes no odd multiple";
         else
@@ -752,12 +752,7 @@ std::vector<std::string> proven_claim(const divider &d, int k)
 {
     const srt_model &m = d.t.m;
     std::string bound = "|w| <= " + (m.a == m.radix - 1 ? "" : fraction(m.a, m.radix - 1) + " ") + "d";
-    std::string held = "registers, in ITER and FINISH from a reset on: B normalised";
-    for (int odd = 3; odd <= m.a; odd += 2)
-        held += ", " + std::to_string(odd) + " B" + (odd + 2 > m.a ? " held" : "");
-    held += m.carry_save ? "" : ", C = 0";
     return { "iteration (XLEN " + std::to_string(d.xlen) + ", K " + std::to_string(k) + "): " + bound +
                  " kept, w' = r w - q d, Q' = r Q + q, QM' = Q' - 1",
-             held,
              "first residual: " + bound + " for every operand" };
 }

@@ -183,9 +183,10 @@ proof_verdict prove_design(const divider &d, int k, const std::vector<work_file>
 // differs from the model). Empty when it breaks none.
 std::vector<std::string> explain(const divider &d, const counterexample &cx);
 
-// What a proof shows for d and k, three lines: "iteration (XLEN 64, K 1):
-// |w| <= 2/3 d kept, w' = r w - q d, Q' = r Q + q, QM' = Q' - 1",
-// "registers: ..." and "first residual: |w| <= 2/3 d for every operand".
+// What a proof shows for d and k, two lines: "iteration (XLEN 64, K 1):
+// |w| <= 2/3 d kept, w' = r w - q d, Q' = r Q + q, QM' = Q' - 1" and
+// "first residual: |w| <= 2/3 d for every operand" (the registers' part
+// has no line of its own: the iterations' claim rests on it).
 std::vector<std::string> proven_claim(const divider &d, int k);
 
 // The whole run of d's design, K iterations a clock, at a small word

@@ -41,7 +41,8 @@
 // `define TRACE each iteration prints srtdiv -v's line: its number, S and C
 // before the step, the table key, the digit, and Q and QM after the step.
 // Under `ifdef FORMAL, the assertions that srtprove proves with Yosys's SAT
-// solver: the multiples it forms and its first residual.
+// solver: the registers the iterations are given, over a clock (with
+// FORMAL_REGISTERS), the multiples it forms and its first residual.
 //
 // The table: qsel_case.vh on the include path, the case form of srtgen or
 // plagen for the same RADIX, A, DBITS, WBITS, FBITS, CARRY_SAVE and code;

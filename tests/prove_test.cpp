@@ -242,6 +242,8 @@ TEST(ProveExplain, RegistersOverAClock)
     b_written.after.divisor = 0x76;
     b_written.after.state = 3;
     odd_written.after.odd = { 0x2c8 };
+    counterexample b_renormalised = iter;   // B still normalised, the 3 B register no longer its multiple
+    b_renormalised.after.divisor = 0xee;
     reset.before.reset = true;
     reset.after.state = 1;
     from_idle.before.state = 0;
@@ -264,6 +266,9 @@ TEST(ProveExplain, RegistersOverAClock)
         { "odd multiple written in ITER", false, &odd_written,
           { "after ITER, in ITER: the 3 B register holds 0x2c8, not 3 B = 0x2c7 for B = 0xed: it held 0x2c7 in "
             "ITER, which writes no odd multiple" } },
+        { "B written in ITER, still normalised", false, &b_renormalised,
+          { "after ITER, in ITER: the 3 B register holds 0x2c7, not 3 B = 0x2ca for B = 0xee: B was 0xed in ITER, "
+            "which writes no B" } },
         { "carry kept", true, &kept_carry,
           { "after PREP, in ITER: the carry word C is 0x2000, not zero without carry-save" } },
         { "carry of carry-save", false, &kept_carry, {} },
@@ -594,7 +599,6 @@ TEST(ProveProgram, WhatYosysIsGivenAndWhatItSays)
     prove_env e;
     run_result r = run(e.argv("proving", {}));
     EXPECT_EQ(r.out, "iteration (XLEN 64, K 1): |w| <= 2/3 d kept, w' = r w - q d, Q' = r Q + q, QM' = Q' - 1\n"
-                     "registers, in ITER and FINISH from a reset on: B normalised\n"
                      "first residual: |w| <= 2/3 d for every operand\nproven\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
@@ -630,7 +634,6 @@ TEST(ProveProgram, WhatYosysIsGivenAndWhatItSays)
     r = run(e.argv("proving", { "-t", table, "--xlen", "16", "-k", "2" }));
     EXPECT_NE(file_text(e.record + "/scripts").find(" -show B_p -show odd -dump_vcd cx.vcd\n"), std::string::npos);
     EXPECT_EQ(r.out, "iteration (XLEN 16, K 2): |w| <= d kept, w' = r w - q d, Q' = r Q + q, QM' = Q' - 1\n"
-                     "registers, in ITER and FINISH from a reset on: B normalised, 3 B, 5 B, 7 B held\n"
                      "first residual: |w| <= d for every operand\nproven\n");
     EXPECT_EQ(r.status, 0);
     script = file_text(e.record + "/scripts");

@@ -40,7 +40,6 @@ case $mode in
 proof)
     "$srtprove" >out 2>err || status=$?
     want="iteration (XLEN 64, K 1): |w| <= 2/3 d kept, w' = r w - q d, Q' = r Q + q, QM' = Q' - 1
-registers, in ITER and FINISH from a reset on: B normalised
 first residual: |w| <= 2/3 d for every operand
 proven"
     ;;
