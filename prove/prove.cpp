@@ -240,10 +240,13 @@ std::string proof_script(const divider &d, int k, proof_part part, bool short_wo
     if (part == proof_part::registers) {
         // One clock from any state that meets the invariant, every input
         // free: the invariant and the state's steps asserted after it.
-        // srt_iter is read without its section: nothing is assumed.
+        // srt_iter is read without its section: nothing is assumed. The
+        // table is left out, its digit free: the invariant reads no digit,
+        // and the largest table would take minutes to elaborate.
         const std::string clock = " -seq 2 -set-at 1 formal_invariant 1";
-        std::string s = "read_verilog -formal -DFORMAL_REGISTERS srtdiv.v\nread_verilog srt_iter.v srt_qsel.v\n"
-            "hierarchy -top srtdiv" + design_chparams(d, k) + "\nproc -norom\nflatten\nopt_clean\nsat" + clock +
+        std::string s = "read_verilog -formal -DFORMAL_REGISTERS srtdiv.v\nread_verilog srt_iter.v\n"
+                        "read_verilog -lib srt_qsel.v\nhierarchy -top srtdiv" + design_chparams(d, k) +
+                        "\nproc -norom\nflatten\ndelete t:*srt_qsel\nopt_clean\nsat" + clock +
             " -set-assumes -prove-asserts -prove-skip 1";
         for (const wire_width &w : shown_wires(d, part))
             s += std::string(" -show ") + w.name;

@@ -610,15 +610,17 @@ TEST(ProveProgram, WhatYosysIsGivenAndWhatItSays)
     EXPECT_EQ(cwd.rfind(e.tmp + "/srtprove-", 0), 0u) << cwd;
     EXPECT_TRUE(e.tmp_empty());
     // three parts: srt_iter's formal section, then srtdiv's over a clock
-    // with nothing else formal, then srtdiv's alone, each with the design's parameters
+    // with nothing else formal (the table's digit free), then srtdiv's
+    // alone, each with the design's parameters
     std::string script = file_text(e.record + "/scripts");
-    size_t registers = script.find("read_verilog -formal -DFORMAL_REGISTERS srtdiv.v\nread_verilog srt_iter.v "
-                                   "srt_qsel.v\nhierarchy -top srtdiv");
+    size_t registers = script.find("read_verilog -formal -DFORMAL_REGISTERS srtdiv.v\nread_verilog srt_iter.v\n"
+                                   "read_verilog -lib srt_qsel.v\nhierarchy -top srtdiv");
     size_t design = script.find("read_verilog -formal srtdiv.v\nread_verilog srt_iter.v srt_qsel.v\n");
     EXPECT_EQ(script.find("read_verilog srtdiv.v\nread_verilog -formal srt_iter.v srt_qsel.v\n"), 0u) << script;
     ASSERT_NE(registers, std::string::npos) << script;
     ASSERT_NE(design, std::string::npos) << script;
     EXPECT_LT(registers, design);
+    EXPECT_NE(script.find("\nflatten\ndelete t:*srt_qsel\nopt_clean\nsat -seq 2", registers), std::string::npos);
     EXPECT_NE(script.find(" -chparam XLEN 64 -chparam K 1\n"), std::string::npos) << script;
     EXPECT_NE(script.find(" -chparam XLEN 64 -chparam K 1\n", registers), std::string::npos) << script;
     EXPECT_NE(script.find(" -chparam XLEN 64 -chparam K 1\n", design), std::string::npos) << script;
