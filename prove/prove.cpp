@@ -196,6 +196,14 @@ static std::vector<wire_width> shown_wires(const divider &d, proof_part part)
     if (part == proof_part::step)
         return { { "B", X },    { "S", W },       { "C", W },     { "Q", X },     { "QM", X },  { "S_n", W },
                  { "C_n", W },  { "Q_n", X },     { "QM_n", X },  { "key", key_w }, { "digit", 4 } };
+    if (part == proof_part::registers) {
+        // odd is none below digit 3: nothing reads it then, and Yosys drops it.
+        std::vector<wire_width> w = { { "rst", 1 }, { "state", 2 }, { "B", X },     { "C", W },
+                                      { "b_r", X }, { "sign_r", 1 }, { "B_p", X } };
+        if (d.t.m.a >= 3)
+            w.push_back({ "odd", 3 * (X + 3) });
+        return w;
+    }
     return { { "B", X },   { "mult", W * d.t.m.a }, { "formal_base", 1 }, { "a_r", X }, { "b_r", X },
              { "sign_r", 1 }, { "S_p", W },         { "B_p", X } };
 }
@@ -216,6 +224,14 @@ std::string part_setup(const divider &d, int k, proof_part part, bool short_word
     const srt_model &m = d.t.m;
     // Only the part's own file is read with its formal section.
     const bool step = part == proof_part::step;
+    if (part == proof_part::registers)
+        // srt_iter is read without its section: nothing is assumed. The
+        // table is left out, its digit free: the invariant reads no digit,
+        // and the largest table would take minutes to elaborate. The
+        // registers stay: the proof spans a clock.
+        return "read_verilog -formal -DFORMAL_REGISTERS srtdiv.v\nread_verilog srt_iter.v\n"
+               "read_verilog -lib srt_qsel.v\nhierarchy -top srtdiv" +
+               design_chparams(d, k) + "\nproc -norom\nflatten\ndelete t:*srt_qsel\nopt_clean\n";
     std::string s = step ? "read_verilog srtdiv.v\nread_verilog -formal srt_iter.v srt_qsel.v\n"
                          : "read_verilog -formal srtdiv.v\nread_verilog srt_iter.v srt_qsel.v\n";
     s += "hierarchy -top srtdiv" + design_chparams(d, k) + (rom ? "\nproc\n" : "\nproc -norom\n");
@@ -243,12 +259,19 @@ std::string part_setup(const divider &d, int k, proof_part part, bool short_word
 
 std::string proof_script(const divider &d, int k, proof_part part, bool short_words)
 {
-    std::string s = part_setup(d, k, part, short_words, false) + "sat -prove-asserts -set-assumes";
+    // The registers' part: one clock from any state that meets the
+    // invariant, every input free; the invariant and the state's steps
+    // asserted after it.
+    const bool clocked = part == proof_part::registers;
+    const std::string clock = clocked ? " -seq 2 -set-at 1 formal_invariant 1" : "";
+    std::string s = part_setup(d, k, part, short_words, false) +
+                    (clocked ? "sat" + clock + " -set-assumes -prove-asserts -prove-skip 1"
+                             : std::string("sat -prove-asserts -set-assumes"));
     for (const wire_width &w : shown_wires(d, part))
         s += std::string(" -show ") + w.name;
     s += " -dump_vcd cx.vcd\n";
     // The short run only looks for a counterexample: its success is never taken.
-    return short_words ? s : s + witness_script("", false, part_premises(part));
+    return short_words ? s : s + witness_script(clock, clocked, part_premises(part));
 }
 
 // The line that the script logs before each witness, and the name of the
@@ -316,12 +339,20 @@ std::vector<premise> part_premises(proof_part part)
     if (part == proof_part::step)
         return { { "formal_within", 1, "|w| <= rho d before the step" },
                  { "formal_chained", 1, "QM = Q - 1 before the step" } };
-    return { { "formal_base", 1, "a division that is no special case, in the cycle that prepares" } };
+    if (part == proof_part::registers)
+        return { { "formal_prepares", 1, "a clock from PREP into ITER" },
+                 { "formal_iterates", 1, "a clock from ITER" },
+                 { "formal_was_rst", 1, "a clock that resets" },
+                 { "formal_idled", 1, "a clock from IDLE" } };
+    return { { "formal_base", 1, "a division that is no special case, in the cycle that prepares" },
+             { "formal_running", 1, "a cycle that iterates or finishes" } };
 }
 
 const char *part_name(proof_part part)
 {
-    return part == proof_part::step ? "the iteration (srt_iter.v)" : "the multiples and the first residual (srtdiv.v)";
+    return part == proof_part::step        ? "the iteration (srt_iter.v)"
+           : part == proof_part::registers ? "the registers over a clock (srtdiv.v)"
+                                           : "the multiples and the first residual (srtdiv.v)";
 }
 
 // Bits lo..lo+n-1 of a value written most significant first.
@@ -333,10 +364,13 @@ static u128 slice(const std::string &bits, int lo, int n)
     return x;
 }
 
-// The values of a VCD file's first time step, by wire name ("\B" as "B"),
-// zero-extended to their declared widths: false when it is not one.
-static bool vcd_values(const std::string &vcd, std::map<std::string, std::string> *v)
+// The values of a VCD file's time step, the first 0, by wire name ("\B"
+// as "B"), zero-extended to their declared widths: false when it is not
+// one. Yosys writes a run's first step after "#0" (the registers, then the
+// shown wires), and each later one after its "#n".
+static bool vcd_values(const std::string &vcd, int step, std::map<std::string, std::string> *v)
 {
+    int block = -1;  // the time step being read
     std::map<std::string, std::pair<std::string, int>> ids; // id -> name, width
     std::istringstream in(vcd);
     std::string line;
@@ -353,9 +387,12 @@ static bool vcd_values(const std::string &vcd, std::map<std::string, std::string
             ids[w3] = { w4[0] == '\\' ? w4.substr(1) : w4, bits };
         } else if (w0 == "$dumpvars") {
             dumping = true;
-        } else if (dumping && !w0.empty() && w0[0] == '#' && w0 != "#-1" && !v->empty()) {
-            break;
+        } else if (dumping && !w0.empty() && w0[0] == '#') {
+            if (++block > step)
+                break;
         } else if (dumping && !w0.empty() && (w0[0] == 'b' || w0[0] == '0' || w0[0] == '1')) {
+            if (block != step && !(block < 0 && step == 0))
+                continue;
             std::string bits = w0[0] == 'b' ? w0.substr(1) : w0.substr(0, 1);
             std::string id = w0[0] == 'b' ? (f >> w1, w1) : w0.substr(1);
             auto it = ids.find(id);
@@ -365,7 +402,7 @@ static bool vcd_values(const std::string &vcd, std::map<std::string, std::string
             (*v)[it->second.first] = std::string((size_t)it->second.second - bits.size(), '0') + bits;
         }
     }
-    return dumping;
+    return dumping && block >= step;
 }
 
 proof_verdict read_verdict(const divider &d, proof_part part, const std::string &log, const std::string &vcd)
@@ -377,19 +414,24 @@ proof_verdict read_verdict(const divider &d, proof_part part, const std::string 
         p.cx.part = part;
         return p;
     }
-    std::map<std::string, std::string> v;
-    if (proof.find("SAT proof finished - model found: FAIL!") == std::string::npos || !vcd_values(vcd, &v)) {
+    // The registers' part: a clock, its second step too.
+    const int steps = part == proof_part::registers ? 2 : 1;
+    std::map<std::string, std::string> v, after;
+    if (proof.find("SAT proof finished - model found: FAIL!") == std::string::npos || !vcd_values(vcd, 0, &v) ||
+        (steps == 2 && !vcd_values(vcd, 1, &after))) {
         p.why = "no verdict in Yosys's log";
         return p;
     }
-    for (const wire_width &w : shown_wires(d, part)) {
-        auto it = v.find(w.name);
-        if (it == v.end() || (int)it->second.size() != w.bits) {
-            p.why = std::string("Yosys's counterexample holds no ") + std::to_string(w.bits) + "-bit value of " +
-                    w.name;
-            return p;
+    for (int i = 0; i < steps; i++)
+        for (const wire_width &w : shown_wires(d, part)) {
+            auto &at = i ? after : v;
+            auto it = at.find(w.name);
+            if (it == at.end() || (int)it->second.size() != w.bits) {
+                p.why = std::string("Yosys's counterexample holds no ") + std::to_string(w.bits) + "-bit value of " +
+                        w.name + (steps == 2 ? i ? " after the clock" : " before the clock" : "");
+                return p;
+            }
         }
-    }
     const int W = d.width, X = d.xlen, key_w = d.t.m.dbits + d.t.m.wbits;
     counterexample &c = p.cx;
     c = counterexample{};
@@ -409,6 +451,21 @@ proof_verdict read_verdict(const divider &d, proof_part part, const std::string 
         int digit = (int)slice(v["digit"], 0, 4);
         s.digit = digit >= 8 ? digit - 16 : digit;
         c.steps.push_back(s);
+    } else if (part == proof_part::registers) {
+        const int odd_bits = X + 3;
+        for (int i = 0; i < 2; i++) {
+            auto &at = i ? after : v;
+            counterexample::registers &r = i ? c.after : c.before;
+            r.reset = at["rst"] == "1";
+            r.state = (int)slice(at["state"], 0, 2);
+            r.divisor = (uint64_t)slice(at["B"], 0, X);
+            r.carry = slice(at["C"], 0, W);
+            for (int m = 3; m <= d.t.m.a; m += 2)
+                r.odd.push_back(slice(at["odd"], (m - 3) / 2 * odd_bits, odd_bits));
+        }
+        c.b = (uint64_t)slice(v["b_r"], 0, X);
+        c.is_signed = v["sign_r"] == "1";
+        c.first_divisor = (uint64_t)slice(v["B_p"], 0, X);
     } else {
         for (int i = 0; i < d.t.m.a; i++)
             c.multiples.push_back(slice(v["mult"], i * W, W));
@@ -463,8 +520,13 @@ proof_verdict prove_design(const divider &d, int k, const std::vector<work_file>
     // The step first: a table's fault shows there, without waiting for the design's part.
     long long start = now_ms();
     proof_verdict v = run_part(d, k, files, proof_part::step, false, seconds, group, dir, engine);
-    if (v.end == proof_end::proven)
-        return run_part(d, k, files, proof_part::design, false, seconds, group, dir, engine);
+    if (v.end == proof_end::proven) {
+        // What the step assumes, then what its inputs are given. The
+        // registers' part spans two clocks: Yosys's sat proves it.
+        v = run_part(d, k, files, proof_part::registers, false, seconds, group, dir, proof_engine::yosys);
+        return v.end == proof_end::proven ? run_part(d, k, files, proof_part::design, false, seconds, group, dir, engine)
+                                          : v;
+    }
     if (v.end != proof_end::disproven || explain(d, v.cx).empty())
         return v;
     // The short run gets little time: it only rounds the numbers.
@@ -635,9 +697,61 @@ static std::vector<std::string> bad_multiple(const divider &d, const counterexam
     return {};
 }
 
+// The register or step of the state that a clock breaks, or nothing.
+static std::vector<std::string> bad_registers(const divider &d, const counterexample &c)
+{
+    static const char *const names[] = { "IDLE", "PREP", "ITER", "FINISH" };
+    const int X = d.xlen;
+    const counterexample::registers &was = c.before, &is = c.after;
+    const char *from = names[was.state & 3], *to = names[is.state & 3];
+    if (was.reset && is.state != 0)
+        return { std::string("reset: the state is ") + to + " after a reset, not IDLE" };
+    if (was.reset)
+        return {};
+    if (was.state == 0 && is.state > 1)
+        return { std::string("IDLE: the state goes from IDLE to ") + to + ", not to PREP" };
+    if (is.state < 2)
+        return {};
+    const std::string at = std::string("after ") + from + ", in " + to + ": ";
+    // From PREP, what it prepared from; from ITER or FINISH, which write
+    // neither B nor the odd multiples, what changed.
+    const bool kept = was.state >= 2;
+    const std::string prepared = was.state == 1 ? std::string(" (b = ") + hex(c.b, X) +
+                                                      (c.is_signed ? " signed" : " unsigned") + ", B_p = " +
+                                                      hex(c.first_divisor, X) + ")"
+                                                : "";
+    const std::string b_changed = kept && was.divisor != is.divisor
+                                      ? std::string(": it was ") + hex(was.divisor, X) + " in " + from +
+                                            ", which writes no B"
+                                      : prepared;
+    if (!(is.divisor >> (X - 1)))
+        return { at + "B = " + hex(is.divisor, X) + " is not normalised" + b_changed };
+    for (size_t i = 0; i < is.odd.size(); i++) {
+        const int m = 2 * (int)i + 3;
+        const std::string reg = "the " + std::to_string(m) + " B register";
+        const u128 want = (u128)is.divisor * (unsigned)m;
+        if (is.odd[i] == want)
+            continue;
+        std::string line = at + reg + " holds " + hex(is.odd[i], X + 3) + ", not " + std::to_string(m) +
+                           " B = " + hex(want, X + 3) + " for B = " + hex(is.divisor, X);
+        if (kept && was.divisor != is.divisor)
+            line += ": B was " + hex(was.divisor, X) + " in " + from + ", which writes no B";
+        else if (kept && i < was.odd.size() && was.odd[i] != is.odd[i])
+            line += ": it held " + hex(was.odd[i], X + 3) + " in " + from + ", which writes no odd multiple";
+        else
+            line += prepared;
+        return { line };
+    }
+    if (!d.t.m.carry_save && is.carry != 0)
+        return { at + "the carry word C is " + hex(is.carry, d.width) + ", not zero without carry-save" };
+    return {};
+}
+
 std::vector<std::string> explain(const divider &d, const counterexample &c)
 {
     const int X = d.xlen;
+    if (c.part == proof_part::registers)
+        return bad_registers(d, c);
     if (c.base && (!(c.first_divisor >> (X - 1)) || !bounded(d, residual_value(d, c.first, 0), c.first_divisor)))
         return bad_base(d, c);
     std::vector<std::string> lines = bad_multiple(d, c);

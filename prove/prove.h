@@ -70,16 +70,25 @@ std::string run_failure(const yosys_run &y);
 // srt_iter.v, srt_qsel.v) and the table's case form as qsel_case.vh.
 std::vector<work_file> design_files(const divider &d, const std::vector<work_file> &rtl);
 
-// The two parts of the proof, each one run of Yosys on the design for d
+// The three parts of the proof, each one run of Yosys on the design for d
 // with K iterations a clock (1 or 2), its `ifdef FORMAL assertions:
-//   design  srtdiv: from any registered operands that are no special case,
-//           a normalised divisor and a first residual within |w| <= rho d;
-//           the multiples k d in the slots that srt_iter reads;
-//   step    srt_iter as srtdiv instantiates it, every input free: from
-//           |w| <= rho d, |w'| <= rho d and w' = r w - q d exactly; from
-//           QM = Q - 1, Q' = r Q + q and QM' = Q' - 1. Each of the K
-//           instances is this module.
-enum class proof_part { design, step };
+//   registers  srtdiv over one clock (sat -seq 2), nothing assumed: in
+//           every cycle that iterates or finishes, B is normalised, the
+//           odd multiples' registers hold 3 B, 5 B and 7 B (as far as the
+//           digits reach) and C is zero without carry-save; as an
+//           invariant that a clock keeps from any state, a reset leaving
+//           IDLE and IDLE leading only to PREP;
+//   design  srtdiv, registers free, assuming only that invariant: from any
+//           registered operands that are no special case, a normalised
+//           divisor and a first residual within |w| <= rho d; in the
+//           cycles that iterate or finish, the multiples k d in the slots
+//           that srt_iter reads;
+//   step    srt_iter as srtdiv instantiates it, every input free, assuming
+//           what the other two prove of its inputs: from |w| <= rho d,
+//           |w'| <= rho d and w' = r w - q d exactly; from QM = Q - 1,
+//           Q' = r Q + q and QM' = Q' - 1. Each of the K instances is this
+//           module.
+enum class proof_part { design, step, registers };
 
 // The parameters of d's design with K iterations a clock, as Yosys's
 // hierarchy pass sets them: " -chparam RADIX 4 -chparam A 2 ...".
@@ -90,7 +99,8 @@ std::string design_chparams(const divider &d, int k);
 // the table read as a ROM rather than as a case's logic.
 std::string part_setup(const divider &d, int k, proof_part part, bool short_words, bool rom);
 
-// The script of a part; a counterexample goes to cx.vcd. With
+// The script of a part; a counterexample goes to cx.vcd (the registers':
+// its two steps, the second's values after the line "#2"). With
 // short_words (the step only), the low bits of B, S and C are held at
 // zero, below the key's and a few more: a counterexample of few digits,
 // when there is one.
@@ -114,6 +124,15 @@ struct counterexample {
     bool is_signed;
     u128 first;                           // the first residual the design forms
     uint64_t first_divisor;               // and its divisor
+    // The registers' part: the clock's two steps (a, b, is_signed and
+    // first_divisor, B_p, are the first's; divisor is the first's B).
+    struct registers {
+        bool reset;                       // rst
+        int state;                        // 0 IDLE, 1 PREP, 2 ITER, 3 FINISH
+        uint64_t divisor;                 // B
+        std::vector<u128> odd;            // 3 B, 5 B, 7 B as far as the digits reach
+        u128 carry;                       // C
+    } before, after;
 };
 
 // vacuous: no counterexample, but no state (run) meets every assumption,
@@ -155,15 +174,16 @@ const char *part_name(proof_part part);
 // they lack).
 proof_verdict read_verdict(const divider &d, proof_part part, const std::string &log, const std::string &vcd);
 
-// What decides a part: CaDiCaL on the part's CNF (engine.h), Yosys's sat
-// showing the counterexample it finds; or Yosys's sat alone.
+// What decides the step's and the design's parts: CaDiCaL on the part's
+// CNF (engine.h), Yosys's sat showing the counterexample it finds; or
+// Yosys's sat alone. The registers' part, over two clocks, is Yosys's sat's.
 enum class proof_engine { cadical, yosys };
 
-// The proof for d and k on the sources rtl, the step's part and then the
-// design's, each program given at most seconds a run: the first
-// counterexample, the step's of few digits if a second, shorter run finds
-// one; no verdict with why when a program gave none, or when Yosys's sat
-// does not find the counterexample that CaDiCaL found.
+// The proof for d and k on the sources rtl, the step's part, the
+// registers' and then the design's, each program given at most seconds a
+// run: the first counterexample, the step's of few digits if a second,
+// shorter run finds one; no verdict with why when a program gave none, or
+// when Yosys's sat does not find the counterexample that CaDiCaL found.
 // group and dir as run_yosys takes them; dir is removed again.
 proof_verdict prove_design(const divider &d, int k, const std::vector<work_file> &rtl, int seconds,
                            volatile sig_atomic_t *group, work_dir *dir, proof_engine engine);
@@ -171,7 +191,8 @@ proof_verdict prove_design(const divider &d, int k, const std::vector<work_file>
 // The property the counterexample breaks, in srtcheck's units: a line
 // that starts with the key ("110_0001100: digit 0 at d = 7/8, y = 3/4: the
 // next residual 3/4 is above rho d = 7/12 by 1/6", or "first residual: ..."
-// for the base, "multiples: ..." for the design's multiples), and one
+// for the base, "multiples: ..." for the design's multiples, "after PREP,
+// in ITER: ..." for the registers, a line alone), and one
 // that says whether the model's iteration (or preparation) from the
 // same words breaks it too (the table is at fault) or not (the design
 // differs from the model). Empty when it breaks none.
@@ -179,7 +200,8 @@ std::vector<std::string> explain(const divider &d, const counterexample &cx);
 
 // What a proof shows for d and k, two lines: "iteration (XLEN 64, K 1):
 // |w| <= 2/3 d kept, w' = r w - q d, Q' = r Q + q, QM' = Q' - 1" and
-// "first residual: |w| <= 2/3 d for every operand".
+// "first residual: |w| <= 2/3 d for every operand" (the registers' part
+// has no line of its own: the iterations' claim rests on it).
 std::vector<std::string> proven_claim(const divider &d, int k);
 
 // The whole run of d's design, K iterations a clock, at a small word

@@ -49,7 +49,8 @@
 // `define TRACE each iteration prints srtdiv -v's line: its number, S and C
 // before the step, the table key, the digit, and Q and QM after the step.
 // Under `ifdef FORMAL, the assertions that srtprove proves with Yosys's SAT
-// solver: the multiples it forms and its first residual.
+// solver: the registers the iterations are given, over a clock (with
+// FORMAL_REGISTERS), the multiples it forms and its first residual.
 //
 // The table: qsel_case.vh on the include path, the case form of srtgen or
 // plagen for the same RADIX, A, DBITS, WBITS, FBITS, CARRY_SAVE and code;
@@ -378,19 +379,49 @@ module srtdiv #(
                              Q_ch[(slot+1)*XLEN +: XLEN], QM_ch[(slot+1)*XLEN +: XLEN]);
 `endif
 `ifdef FORMAL
-    // What the iterations are given, proven from any registered operands:
-    // srt_iter's own section proves the step for every input (so in each
-    // of the K instances, all of the same module), assuming its multiples
-    // are those of a normalised divisor, and that the carry word of a
-    // non-redundant residual is zero. The registers are free (no -seq),
-    // B, 3 B, 5 B and 7 B as preparation leaves them, C zero without carry-save.
-    always @* begin
-        assume (B[XLEN-1]);
-        if (3 <= A) assume (odd[0 +: OW] == {3'b0, B} * 3'd3);
-        if (5 <= A) assume (odd[OW +: OW] == {3'b0, B} * 3'd5);
-        if (7 <= A) assume (odd[2*OW +: OW] == {3'b0, B} * 3'd7);
-        if (CARRY_SAVE == 0) assume (C == {W{1'b0}});
+    // What the iterations are given: B normalised, the odd multiples'
+    // registers holding 3 B, 5 B and 7 B, and C zero without carry-save,
+    // in every cycle that iterates or finishes. Its two proofs, each one
+    // run of srtprove's:
+    //   FORMAL_REGISTERS  an inductive invariant over two clocks: from any
+    //     state in which it holds, it holds a clock later, whatever the
+    //     inputs (sat -seq 2, assumed at step 1, asserted at step 2); a
+    //     reset leaves IDLE, and IDLE leads only to IDLE or PREP, where it
+    //     holds vacuously. So it holds in every cycle after a reset.
+    //     Nothing is assumed: C' without carry-save is srt_iter's, zero.
+    //   otherwise  the design's part, with the registers free (no -seq):
+    //     it assumes only that invariant and proves that the multiples
+    //     lie in their slots, which with B and C are all that srt_iter's
+    //     section assumes of each of the K instances (slot i + 1 takes
+    //     slot i's words, whose C srt_iter proves zero without
+    //     carry-save); and the base, the first residual at PREP.
+    wire formal_running = state == ITER || state == FINISH;
+    wire formal_prepared = B[XLEN-1] &&
+                           (A < 3 || odd[0 +: OW] == {3'b0, B} * 3'd3) &&
+                           (A < 5 || odd[OW +: OW] == {3'b0, B} * 3'd5) &&
+                           (A < 7 || odd[2*OW +: OW] == {3'b0, B} * 3'd7) &&
+                           (CARRY_SAVE != 0 || C == {W{1'b0}});
+    wire formal_invariant = !formal_running || formal_prepared;
+`ifdef FORMAL_REGISTERS
+    // The clock before's reset and state, for the step's assertions.
+    reg       formal_was_rst;
+    reg [1:0] formal_was_state;
+    always @(posedge clk) begin
+        formal_was_rst <= rst;
+        formal_was_state <= state;
     end
+    // The premises, by name: srtprove finds a step that meets each.
+    (* keep *) wire formal_prepares = !formal_was_rst && formal_was_state == PREP && state == ITER;
+    (* keep *) wire formal_iterates = !formal_was_rst && formal_was_state == ITER;
+    (* keep *) wire formal_idled = !formal_was_rst && formal_was_state == IDLE;
+    always @* begin
+        assert (formal_invariant);
+        if (formal_was_rst) assert (state == IDLE);
+        if (formal_idled) assert (state == IDLE || state == PREP);
+    end
+`else
+    always @*
+        assume (formal_invariant);
 
     // The multiples k d, d = B << G, in their slots; the bound
     // |w| <= rho d as (r - 1) |w| <= A d, in BW bits.
@@ -399,8 +430,9 @@ module srtdiv #(
     wire [W-1:0] d = {{I{1'b0}}, B, {G{1'b0}}};
     integer m;
     always @*
-        for (m = 1; m <= A; m = m + 1)
-            assert (mult[(m-1)*W +: W] == d * m[3:0]);
+        if (formal_running)
+            for (m = 1; m <= A; m = m + 1)
+                assert (mult[(m-1)*W +: W] == d * m[3:0]);
 
     // Base: from any operands that are no special case, a normalised
     // divisor and a first residual within the bound.
@@ -412,5 +444,6 @@ module srtdiv #(
             assert (B_p[XLEN-1]);
             assert ({3'b0, first_mag} * R_LESS <= {3'b0, d_p} * DIGITS);
         end
+`endif
 `endif
 endmodule

@@ -218,6 +218,71 @@ TEST(ProveExplain, CarryOfANonRedundantResidual)
         "the model's iteration keeps it zero: the design differs from the model" }));
 }
 
+// A clock of the registers' part explained: the state step or the register
+// that breaks the invariant, named in the designer's cycles; a clock that
+// breaks nothing, nothing.
+TEST(ProveExplain, RegistersOverAClock)
+{
+    // digits -3..3 (a 3 B register), carry-save; and non-redundant
+    const divider odd = divider_of(std::string(GRID_DIR) + "/r4a3d2f2w6.vh", model(4, 3, 2, 2, 6, true), 8);
+    const divider plain = divider_of(std::string(GRID_DIR) + "/r4nd3f3w6.vh", model(4, 2, 3, 3, 6, false), 8);
+    counterexample prep{};
+    prep.part = proof_part::registers;
+    prep.b = 0xed;
+    prep.first_divisor = 0xed;
+    prep.before = { false, 1, 0x11, { 0x33 }, 0 };
+    prep.after = { false, 2, 0xed, { 0x2c7 }, 0 };
+    counterexample odd_from_b = prep, shifted = prep, kept_carry = prep, fine = prep;
+    odd_from_b.after.odd = { 0x033 };
+    shifted.after.divisor = 0x76; // B_p >> 1
+    shifted.after.odd = { 0x162 };
+    kept_carry.after.carry = 0x2000;
+    counterexample iter = prep;
+    iter.before = iter.after;
+    counterexample b_written = iter, odd_written = iter, reset = iter, from_idle = iter, idle = iter;
+    b_written.after.divisor = 0x76;
+    b_written.after.state = 3;
+    odd_written.after.odd = { 0x2c8 };
+    counterexample b_renormalised = iter;   // B still normalised, the 3 B register no longer its multiple
+    b_renormalised.after.divisor = 0xee;
+    reset.before.reset = true;
+    reset.after.state = 1;
+    from_idle.before.state = 0;
+    counterexample reset_fine = reset, idle_fine = from_idle;
+    reset_fine.after.state = 0;
+    idle_fine.after.state = 1;
+    static const struct {
+        const char *name;
+        bool non_redundant;
+        const counterexample *c;
+        std::vector<std::string> lines;
+    } cases[] = {
+        { "odd multiple of the old B", false, &odd_from_b,
+          { "after PREP, in ITER: the 3 B register holds 0x033, not 3 B = 0x2c7 for B = 0xed (b = 0xed unsigned, "
+            "B_p = 0xed)" } },
+        { "B shifted", false, &shifted,
+          { "after PREP, in ITER: B = 0x76 is not normalised (b = 0xed unsigned, B_p = 0xed)" } },
+        { "B written in ITER", false, &b_written,
+          { "after ITER, in FINISH: B = 0x76 is not normalised: it was 0xed in ITER, which writes no B" } },
+        { "odd multiple written in ITER", false, &odd_written,
+          { "after ITER, in ITER: the 3 B register holds 0x2c8, not 3 B = 0x2c7 for B = 0xed: it held 0x2c7 in "
+            "ITER, which writes no odd multiple" } },
+        { "B written in ITER, still normalised", false, &b_renormalised,
+          { "after ITER, in ITER: the 3 B register holds 0x2c7, not 3 B = 0x2ca for B = 0xee: B was 0xed in ITER, "
+            "which writes no B" } },
+        { "carry kept", true, &kept_carry,
+          { "after PREP, in ITER: the carry word C is 0x2000, not zero without carry-save" } },
+        { "carry of carry-save", false, &kept_carry, {} },
+        { "reset", false, &reset, { "reset: the state is PREP after a reset, not IDLE" } },
+        { "IDLE to ITER", false, &from_idle, { "IDLE: the state goes from IDLE to ITER, not to PREP" } },
+        { "prepared", false, &fine, {} },
+        { "reset to IDLE", false, &reset_fine, {} },
+        { "IDLE to PREP", false, &idle_fine, {} },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(explain(c.non_redundant ? plain : odd, *c.c), c.lines) << c.name;
+}
+
 // A VCD file as Yosys writes a counterexample: each wire's bits, most
 // significant first, under an identifier of its own.
 static std::string vcd_of(const std::vector<std::pair<std::string, std::string>> &wires)
@@ -232,6 +297,24 @@ static std::string vcd_of(const std::vector<std::pair<std::string, std::string>>
         s += (b.size() == 1 ? b : "b" + b + " ") + "v" + std::to_string(i) + "\n";
     }
     return s + "#0\n";
+}
+
+// A VCD file as Yosys writes a clock of the registers' part: every wire at
+// "#0", then the shown ones again, and each at "#2".
+static std::string clock_vcd(const std::vector<std::pair<std::string, std::string>> &before,
+                             const std::vector<std::pair<std::string, std::string>> &after)
+{
+    std::string one = vcd_of(before);
+    one.erase(one.size() - 3); // "#0\n" at its end
+    one.replace(one.find("#-1\n"), 4, "#0\n");
+    std::string s = one + "$end\n";
+    for (int step = 0; step < 2; step++) {
+        const auto &w = step ? after : before;
+        for (size_t i = 0; i < w.size(); i++)
+            s += (w[i].second.size() == 1 ? w[i].second : "b" + w[i].second + " ") + "v" + std::to_string(i) + "\n";
+        s += step ? "#3\n" : "#2\n";
+    }
+    return s;
 }
 
 static std::string bits(u128 x, int n)
@@ -252,6 +335,20 @@ static std::vector<std::pair<std::string, std::string>> wires_of(const divider &
                  { "Q", bits(s.quot, X) },          { "QM", bits(s.quot_m, X) },      { "S_n", bits(s.next_sum, W) },
                  { "C_n", bits(s.next_carry, W) },  { "Q_n", bits(s.next_quot, X) },  { "QM_n", bits(s.next_quot_m, X) },
                  { "key", bits((u128)s.key, kw) },  { "digit", bits((u128)(s.digit & 15), 4) } };
+    }
+    if (c.part == proof_part::registers) {
+        // the step after the clock: wires_of(d, c) with c.before = c.after
+        std::string odd;
+        for (int i = 0; i < 3; i++)
+            odd = bits(i < (int)c.before.odd.size() ? c.before.odd[i] : 0, X + 3) + odd;
+        std::vector<std::pair<std::string, std::string>> w = {
+            { "rst", c.before.reset ? "1" : "0" }, { "state", bits((u128)c.before.state, 2) },
+            { "B", bits(c.before.divisor, X) },    { "C", bits(c.before.carry, W) },
+            { "b_r", bits(c.b, X) },                { "sign_r", c.is_signed ? "1" : "0" },
+            { "B_p", bits(c.first_divisor, X) } };
+        if (d.t.m.a >= 3)
+            w.push_back({ "odd", odd });
+        return w;
     }
     std::string mult;
     for (u128 m : c.multiples)
@@ -462,6 +559,51 @@ TEST(ProveEngine, AigerAsCnf)
     }
 }
 
+// A clock of the registers' part read back: both steps, each register in
+// its place; a step missing is no verdict.
+TEST(ProveReadVerdict, RegistersOverAClock)
+{
+    const divider d = divider_of(std::string(GRID_DIR) + "/r8a7d3f3w8.vh", model(8, 7, 3, 3, 8, true), 16);
+    counterexample c{};
+    c.part = proof_part::registers;
+    c.b = 0x8001;
+    c.is_signed = true;
+    c.first_divisor = 0xfffe;
+    c.before = { true, 1, 0x1234, { 0x11111, 0x22222, 0x44444 }, 0x5 };
+    c.after = { false, 2, 0xabcd, { 0x7ffff, 0x1, 0x40000 }, ((u128)1 << (d.width - 1)) | 1 };
+    counterexample next = c;
+    next.before = c.after;
+    const std::string vcd = clock_vcd(wires_of(d, c), wires_of(d, next));
+    proof_verdict v = read_verdict(d, proof_part::registers, failed_log, vcd);
+    ASSERT_EQ(v.end, proof_end::disproven) << v.why;
+    const counterexample &r = v.cx;
+    EXPECT_EQ(r.part, proof_part::registers);
+    EXPECT_TRUE(r.b == c.b && r.is_signed && r.first_divisor == c.first_divisor);
+    for (int i = 0; i < 2; i++) {
+        const counterexample::registers &got = i ? r.after : r.before, &want = i ? c.after : c.before;
+        EXPECT_EQ(got.reset, want.reset) << i;
+        EXPECT_EQ(got.state, want.state) << i;
+        EXPECT_EQ(got.divisor, want.divisor) << i;
+        EXPECT_TRUE(got.carry == want.carry) << i;
+        ASSERT_EQ(got.odd.size(), 3u) << i;
+        for (int k = 0; k < 3; k++)
+            EXPECT_TRUE(got.odd[k] == want.odd[k]) << i << " " << k;
+    }
+    // the clock's second step left out, or a wire of it
+    v = read_verdict(d, proof_part::registers, failed_log, vcd.substr(0, vcd.find("#2\n")));
+    EXPECT_EQ(v.end, proof_end::no_verdict);
+    EXPECT_EQ(v.why, "no verdict in Yosys's log");
+    v = read_verdict(d, proof_part::registers, failed_log, vcd.substr(0, vcd.find("#2\n")) + "#2\n");
+    EXPECT_EQ(v.end, proof_end::no_verdict);
+    EXPECT_EQ(v.why, "Yosys's counterexample holds no 1-bit value of rst after the clock");
+    std::string narrow = vcd;
+    const std::string b_after = "b" + bits(0xabcd, 16) + " v2\n";
+    narrow.replace(narrow.rfind(b_after), b_after.size(), "");
+    v = read_verdict(d, proof_part::registers, failed_log, narrow);
+    EXPECT_EQ(v.end, proof_end::no_verdict);
+    EXPECT_EQ(v.why, "Yosys's counterexample holds no 16-bit value of B after the clock");
+}
+
 // Fake Yosyses, each in a folder of its own under the scratch folder: they
 // note their arguments, folder and files in $RECORD, then act.
 static const char note[] = "#!/bin/sh\necho \"$@\" >\"$RECORD/args\"\npwd >\"$RECORD/cwd\"\n"
@@ -487,6 +629,17 @@ static const struct {
                         "SAT solving finished - model found:") "exit 0\nfi\n"
                     "echo 'SAT proof finished - model found: FAIL!' >yosys.log\n"
                     "if [ -f \"$CX\" ] && grep -q dump_vcd prove.ys; then cp \"$CX\" cx.vcd; fi\n" },
+    // the step's part proven, the registers' not
+    { "slipping", "if grep -q FORMAL_REGISTERS prove.ys; then\n"
+                  "echo 'SAT proof finished - model found: FAIL!' >yosys.log\n"
+                  "if [ -f \"$CX\" ]; then cp \"$CX\" cx.vcd; fi\nexit 0\nfi\n"
+                  "echo 'SAT proof finished - no model found: SUCCESS!' >yosys.log\n" WITNESSES(
+                      "SAT solving finished - model found:") },
+    // the registers' proof succeeds, but no clock from PREP into ITER is found
+    { "registers_vacuous", "echo 'SAT proof finished - no model found: SUCCESS!' >yosys.log\n"
+                           "sed -n 's/^log \\(srtprove witness: .*\\)$/\\1/p' prove.ys | while read -r l; do "
+                           "echo \"$l\"; case $l in *formal_prepares*) echo 'SAT proof finished - no model found: "
+                           "SUCCESS!' ;; *) echo 'SAT solving finished - model found:' ;; esac; done >>yosys.log\n" },
     { "silent", "echo 'Solving problem' >yosys.log\n" },
     { "logless", "exit 0\n" },
     { "failing", "echo 'ERROR: no proof here' >&2\nexit 3\n" },
@@ -585,17 +738,32 @@ TEST(ProveProgram, WhatYosysIsGivenAndWhatItSays)
     const std::string part_cnfs = "p cnf 3 3\n-3 0\n2 0\n1 0\np cnf 3 2\n-3 0\n2 0\n";
     EXPECT_EQ(file_text(e.record + "/cnfs"), part_cnfs + part_cnfs);
     EXPECT_TRUE(e.tmp_empty());
-    // both parts: srt_iter's formal section, then srtdiv's, each with the design's parameters
+    // three parts: srt_iter's formal section, then srtdiv's over a clock
+    // with nothing else formal (the table's digit free), then srtdiv's
+    // alone, each with the design's parameters
     std::string script = file_text(e.record + "/scripts");
+    size_t registers = script.find("read_verilog -formal -DFORMAL_REGISTERS srtdiv.v\nread_verilog srt_iter.v\n"
+                                   "read_verilog -lib srt_qsel.v\nhierarchy -top srtdiv");
     size_t design = script.find("read_verilog -formal srtdiv.v\nread_verilog srt_iter.v srt_qsel.v\n");
     EXPECT_EQ(script.find("read_verilog srtdiv.v\nread_verilog -formal srt_iter.v srt_qsel.v\n"), 0u) << script;
+    ASSERT_NE(registers, std::string::npos) << script;
     ASSERT_NE(design, std::string::npos) << script;
+    EXPECT_LT(registers, design);
+    EXPECT_NE(script.find("\nflatten\ndelete t:*srt_qsel\nopt_clean\nsat -seq 2", registers), std::string::npos);
     EXPECT_NE(script.find(" -chparam XLEN 64 -chparam K 1\n"), std::string::npos) << script;
+    EXPECT_NE(script.find(" -chparam XLEN 64 -chparam K 1\n", registers), std::string::npos) << script;
     EXPECT_NE(script.find(" -chparam XLEN 64 -chparam K 1\n", design), std::string::npos) << script;
+    // the invariant given at the clock's first step only, proven at its second
+    EXPECT_NE(script.find("\nsat -seq 2 -set-at 1 formal_invariant 1 -set-assumes -prove-asserts -prove-skip 1 -show rst "
+                          "-show state -show B -show C -show b_r -show sign_r -show B_p -dump_vcd cx.vcd\n",
+                          registers),
+              std::string::npos)
+        << script;
 
     // Another table, word length and K: the design's parameters follow.
     std::string table = std::string(GRID_DIR) + "/r8a7d3f3w8.vh";
     r = run(e.argv("proving", { "-t", table, "--xlen", "16", "-k", "2" }));
+    EXPECT_NE(file_text(e.record + "/scripts").find(" -show B_p -show odd -dump_vcd cx.vcd\n"), std::string::npos);
     EXPECT_EQ(r.out, "iteration (XLEN 16, K 2): |w| <= d kept, w' = r w - q d, Q' = r Q + q, QM' = Q' - 1\n"
                      "first residual: |w| <= d for every operand\nproven\n");
     EXPECT_EQ(r.status, 0);
@@ -687,6 +855,34 @@ TEST(ProveProgram, Counterexample)
     }
 }
 
+// A clock that breaks the registers' invariant as srtprove prints it; the
+// design's part, which assumes that invariant, is not reached.
+TEST(ProveProgram, RegistersCounterexample)
+{
+    prove_env e;
+    const std::string table = std::string(GRID_DIR) + "/r4a3d2f2w6.vh";
+    const divider d = divider_of(table, model(4, 3, 2, 2, 6, true), 8);
+    counterexample c{};
+    c.part = proof_part::registers;
+    c.b = 0xed;
+    c.first_divisor = 0xed;
+    c.before = { false, 1, 0x11, { 0x33 }, 0 };
+    c.after = { false, 2, 0xed, { 0x033 }, 0 };
+    counterexample next = c;
+    next.before = c.after;
+    put_file("cx.vcd", clock_vcd(wires_of(d, c), wires_of(d, next)));
+    run_result r = run(e.argv("slipping", { "-t", table, "--xlen", "8" }, e.dir + "/cx.vcd"));
+    EXPECT_EQ(r.out, "after PREP, in ITER: the 3 B register holds 0x033, not 3 B = 0x2c7 for B = 0xed (b = 0xed "
+                     "unsigned, B_p = 0xed)\nnot proven\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(e.tmp_empty());
+    const std::string scripts = file_text(e.record + "/scripts");
+    EXPECT_EQ(scripts.find("read_verilog srtdiv.v\n"), 0u) << scripts;
+    EXPECT_NE(scripts.find("FORMAL_REGISTERS"), std::string::npos) << scripts;
+    EXPECT_EQ(scripts.find("read_verilog -formal srtdiv.v\n"), std::string::npos) << scripts;
+}
+
 // A success that no state could contradict is no proof: not proven, exit 1,
 // for each part and for the whole runs; the script asks for a witness of
 // the assumptions and of each assertion's premise.
@@ -723,11 +919,29 @@ TEST(ProveProgram, VacuousIsNotProven)
                      "not proven: the assumptions contradict each other in the gates given to cadical\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(e.tmp_empty());
-    // the design's part: its own premise, the cycle that prepares
+    // the design's part: its own premises, the cycle that prepares and one
+    // that iterates or finishes; the registers': a clock from PREP, ITER,
+    // a reset and IDLE, each at the clock's second step
     ASSERT_EQ(run(e.argv("proving", {})).status, 0);
     const std::string script = file_text(e.record + "/scripts");
     EXPECT_NE(script.find("log srtprove witness: formal_base=1\nsat -set-assumes -set formal_base 1\n"), std::string::npos)
         << script;
+    EXPECT_NE(script.find("log srtprove witness: formal_running=1\nsat -set-assumes -set formal_running 1\n"),
+              std::string::npos)
+        << script;
+    EXPECT_NE(script.find("log srtprove witness: assumptions\nsat -seq 2 -set-at 1 formal_invariant 1 -set-assumes\n"),
+              std::string::npos)
+        << script;
+    for (const char *w : { "formal_prepares", "formal_iterates", "formal_was_rst", "formal_idled" })
+        EXPECT_NE(script.find(std::string("log srtprove witness: ") + w + "=1\nsat -seq 2 -set-at 1 formal_invariant 1 "
+                              "-set-assumes -prove " + w + " 0 -prove-skip 1\n"),
+                  std::string::npos)
+            << w;
+    // a success of the registers' part that no clock from PREP meets is none
+    ASSERT_EQ(run(e.argv("registers_vacuous", {})).status, 1);
+    EXPECT_EQ(run(e.argv("registers_vacuous", {})).out,
+              "the proof of the registers over a clock (srtdiv.v) holds only vacuously\n"
+              "not proven: the premise a clock from PREP into ITER cannot be met\n");
 }
 
 // Yosys or CaDiCaL missing, failing, silent or too slow, or the two
