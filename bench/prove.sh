@@ -6,7 +6,8 @@
 # and 2 d formed as 4 d in srtdiv's slots.
 #   bench/prove.sh [BUILD_DIR [NAME...]]    (default: build, every row)
 # BUILD_DIR is a build with the tests: it holds srtgen's tables of the grid.
-# NAME names a design of the grid (plagen, r8a7d3f3w8, ...) or a fault
+# NAME names a design of the grid by its model options run together
+# (plagen, r2nd0f0w2, r8a7d3f3w8, ...) or a fault
 # (estimate, multiple, carry-in, QM, slot) as the rows print them, to run
 # only those.
 set -euo pipefail
@@ -19,14 +20,13 @@ rtl=$src/rtl
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/prove-bench.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 
-# name, table (none: the built-in), model options: plagen's, the fixture
-# that srtgen cannot make, and srtgen's tables, whose model lines name
-# their models.
-designs="plagen||
-r2nd0f0w2|$src/tests/hdl/qsel_r2_nonredundant.vh|-r 2 -n -d 0 -f 0 -w 2"
-for table in "$build"/tests/grid/*.vh; do
-    designs+=$'\n'"$(basename "$table" .vh)|$table|"
-done
+# The grid's designs (tests/grid.txt): name, table, model options, each
+# named as the other benches name it, by its model options run together
+# (plagen for plagen's).
+designs=$(grid_tables | while IFS='|' read -r name table model; do
+    [ "$name" = plagen ] || name=$(tr -cd 'a-z0-9' <<<"$model")
+    echo "$name|$table|$model"
+done)
 choose "$@"
 
 # run NAME TABLE MODEL WANT K ARGS...: srtprove's last line, its time and

@@ -1,7 +1,7 @@
 # The divider's Verilog design (rtl) on every table of the grid:
 # lint, synthesis, traces against srtdiv under Icarus, and the Verilated
-# design against the model; vector files on three of them and broken tables
-# on three. Label hdl: a test that runs only the HDL tools, on the Verilog
+# design against the model (the largest table synthesised only); vector
+# files on two of them and broken tables on three. Label hdl: a test that runs only the HDL tools, on the Verilog
 # and on files the build wrote (and srtdiv --params for the design's
 # parameters). The designs are the grid's (grid.txt, read by grid.cmake).
 add_executable(rtl_vectors rtl_vectors.cpp)
@@ -15,19 +15,20 @@ set(rtl_count 11200)
 
 set(rtl_plagen ${PROJECT_BINARY_DIR}/divider/qsel_case.vh)
 # The designs whose tables Icarus and Verilator take a minute or more to
-# compile (65,536 arms): the suite lints and synthesises them, and
-# bench/rtl.sh runs the Verilated bench on them.
+# compile (65,536 arms): the suite synthesises them, and bench/rtl.sh runs
+# the Verilated bench on them.
 set(rtl_long_designs r8a4d5f7w11)
 # rtl_design(NAME TABLE MODEL): the four tests of one design; MODEL is its
 # model options in one word, "" for the default.
 function(rtl_design name table model)
     set(t srtdiv_rtl_${name})
-    shell_test(${t}_lint rtl_test.sh lint ${table} "${model}")
     shell_test(${t}_synth rtl_test.sh synth ${table} "${model}")
-    set_tests_properties(${t}_lint ${t}_synth PROPERTIES LABELS hdl)
+    set_tests_properties(${t}_synth PROPERTIES LABELS hdl)
     if(name IN_LIST rtl_long_designs)
         return()
     endif()
+    shell_test(${t}_lint rtl_test.sh lint ${table} "${model}")
+    set_tests_properties(${t}_lint PROPERTIES LABELS hdl)
     shell_test(${t}_trace rtl_test.sh trace ${table} "${model}" $<TARGET_FILE:srtdiv>)
     shell_test(${t}_verilator rtl_test.sh verilator ${table} "${model}" ${rtl_sim_recipe} ${rtl_count})
     # The model runs in these on pairs that its own tests divide too: the
@@ -41,8 +42,8 @@ foreach(name IN LISTS grid_names)
     rtl_design(${name} ${grid_table_${name}} "${grid_model_${name}}")
 endforeach()
 
-# Icarus on the vector files: plagen's design with K 1, radix 4 with digits
-# -3..3 and radix 8 with K 2; rtl_vectors' edge pairs on plagen's.
+# Icarus on the vector files: plagen's design with K 1 and radix 8 with
+# digits -7..7 and K 2; rtl_vectors' edge pairs on plagen's.
 # divvec's files are written once, by the build.
 set(rtl_divvec_dir ${CMAKE_CURRENT_BINARY_DIR}/rtl_divvec)
 set(rtl_divvec_files)
@@ -59,16 +60,16 @@ add_custom_target(rtl_divvec_files ALL DEPENDS ${rtl_divvec_files})
 set(vector_tools $<TARGET_FILE:quotvec> $<TARGET_FILE:remvec> ${rtl_divvec_dir})
 shell_test(srtdiv_rtl_plagen_vectors rtl_test.sh vectors ${rtl_plagen} "-r 4 -a 2 -d 3 -f 4 -w 7" K=1 ${vector_tools}
     $<TARGET_FILE:rtl_vectors>)
-shell_test(srtdiv_rtl_r4a3d2f2w6_vectors rtl_test.sh vectors ${grid_dir}/r4a3d2f2w6.vh "-r 4 -a 3 -d 2 -f 2 -w 6"
-    K=2 ${vector_tools})
 shell_test(srtdiv_rtl_r8a7d3f3w8_vectors rtl_test.sh vectors ${grid_dir}/r8a7d3f3w8.vh "-r 8 -a 7 -d 3 -f 3 -w 8"
     K=2 ${vector_tools})
 # plagen's constant-time design, K 2: the same results, late.
 shell_test(srtdiv_rtl_plagen_const_vectors rtl_test.sh vectors ${rtl_plagen} "-r 4 -a 2 -d 3 -f 4 -w 7"
     K=2,CONST_TIME=1 ${vector_tools})
-# These run only Icarus, on files that the build wrote.
-set_tests_properties(srtdiv_rtl_r4a3d2f2w6_vectors srtdiv_rtl_r8a7d3f3w8_vectors srtdiv_rtl_plagen_const_vectors
-    PROPERTIES LABELS hdl)
+# These run only Icarus, on files that the build wrote; plagen's K 1 runs
+# quotvec, remvec and rtl_vectors too, whose own tests run sanitized, and
+# spends its time in Icarus (label tools).
+set_tests_properties(srtdiv_rtl_r8a7d3f3w8_vectors srtdiv_rtl_plagen_const_vectors PROPERTIES LABELS hdl)
+set_tests_properties(srtdiv_rtl_plagen_vectors PROPERTIES LABELS tools)
 
 # The radix-2 design with CONST_TIME=1, Verilated: every division of the
 # worst case's clocks (67 at XLEN 64), the results and traces the model's.

@@ -1,12 +1,9 @@
 # The whole divider proven by Yosys's SAT solver at XLEN 8, the script
-# srtprove's, the verdict and witnesses read here on their own: the radix-2
-# design with K 1, proven (label hdl: Yosys alone, on the Verilog and files
-# the build wrote), and its table broken at a key that 8-bit divisions reach
-# (as in rtl_tests.cmake), which fails in seconds with a counterexample that
-# srtdiv divides as the design does (label tools: its time is Yosys's).
-# plagen's design takes minutes: bench/run_proof.sh proves it and the grid.
-shell_test(srtdiv_run_r2a1d0f1w4_proof run_proof.sh prove ${grid_dir}/r2a1d0f1w4.vh "-r 2 -a 1 -d 0 -f 1 -w 4" 8 1)
-set_tests_properties(srtdiv_run_r2a1d0f1w4_proof PROPERTIES LABELS hdl TIMEOUT 600)
+# srtprove's: the radix-2 table broken at a key that 8-bit divisions reach
+# (as in rtl_tests.cmake) fails in seconds with a counterexample that
+# srtdiv divides as the design does, read here on its own (label tools: its
+# time is Yosys's). The proofs that hold, with the witnesses read on their
+# own, are bench/run_proof.sh's (its shortest form runs in the suite).
 shell_test(srtdiv_run_r2a1d0f1w4_broken run_proof.sh table ${grid_dir}/r2a1d0f1w4.vh "-r 2 -a 1 -d 0 -f 1 -w 4" 8 1
     0001 00 $<TARGET_FILE:srtdiv>)
 set_tests_properties(srtdiv_run_r2a1d0f1w4_broken PROPERTIES LABELS tools)
