@@ -14,7 +14,8 @@ static const char help_head[] =
     "Counts the iterations of N pseudo-random pairs, the pairs of srtdiv --bench\n"
     "(log-uniform magnitudes, seed 1), and the clocks that the design takes for\n"
     "each with K = 1 and 2 iterations a clock: ceil(n / K) + 2, 1 for a special\n"
-    "case, at XLEN 64 or N. Prints the totals and the most, one line each.\n"
+    "case, at XLEN 64 or N. Prints the totals and the most, one line each,\n"
+    "then the clocks of every division of the design built with CONST_TIME=1.\n"
     "  --xlen N      the word length: 8, 16, 32 or 64 (default 64)\n"
     "  --lengths     then the clocks by the quotient's length in bits, a line\n"
     "                for each length the pairs reach, and the special cases\n"
@@ -130,6 +131,7 @@ static int run(uint64_t n, bool is_signed, const divider &d, latencies *by_lengt
     out_printf("iterations %" PRIu64 " most %d\n", iters.total, iters.most);
     out_printf("clocks K=1 %" PRIu64 " most %d\n", k1.total, k1.most);
     out_printf("clocks K=2 %" PRIu64 " most %d\n", k2.total, k2.most);
+    out_printf("constant K=1 %d K=2 %d\n", constant_clocks(d, 1), constant_clocks(d, 2));
     if (by_length)
         print_lengths(*by_length, is_signed, d);
     return out_status();

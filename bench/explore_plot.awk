@@ -1,9 +1,12 @@
 # The picture of bench/explore.sh: time per division against area, as SVG
-# on standard output. Input: NAME|K|LUTS|MEAN_NS|WORST_NS lines; -v note=TEXT
-# goes under the title. A point per design and K at its LUTs and mean time,
-# a whisker up to its worst time; colour is the radix, the shape K; the
-# dashed staircase joins the Pareto front (no other point has both fewer
-# LUTs and a shorter mean time). Markers that would overlap are set apart
+# on standard output. Input: NAME|K|LUTS|MEAN_NS|WORST_NS|TIMING lines,
+# TIMING var or const (CONST_TIME=1); -v note=TEXT goes under the title. A
+# point per design, K and timing at its LUTs and mean time, a whisker up to
+# its worst time; colour is the radix, the shape K, a hollow marker constant
+# time; the dashed staircase joins the Pareto front of the default designs
+# (no other has both fewer LUTs and a shorter mean time), the dotted one
+# that of the constant-time designs, which a designer who needs constant
+# time chooses among. Markers that would overlap are set apart
 # up and down, each with a black dot at its true place, and each label
 # goes where it covers no marker, line, label or the legend.
 function nice_step(span,   raw, mag, s) {
@@ -46,17 +49,43 @@ function leader_free(ax, ay, bx, by, self,   steps, s, x, y, i) {
     }
     return 1
 }
-function marker(x, y, kk, fill) {
+# A marker of colour c, filled, or hollow (a white inside) for constant time.
+function marker(x, y, kk, c, hollow,   paint) {
+    paint = hollow ? sprintf("fill=\"white\" stroke=\"%s\" stroke-width=\"2\"", c) : sprintf("fill=\"%s\"", c)
     if (kk == 1)
-        printf "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"5\" fill=\"%s\"/>\n", x, y, fill
+        printf "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%s\" %s/>\n", x, y, hollow ? "4.2" : "5", paint
     else
-        printf "<rect x=\"%.1f\" y=\"%.1f\" width=\"9\" height=\"9\" fill=\"%s\"/>\n", x - 4.5, y - 4.5, fill
+        printf "<rect x=\"%.1f\" y=\"%.1f\" width=\"%s\" height=\"%s\" %s/>\n", x - (hollow ? 3.7 : 4.5), y - (hollow ? 3.7 : 4.5),
+            hollow ? "7.4" : "9", hollow ? "7.4" : "9", paint
+}
+# The Pareto front of the points of timing tm as a staircase path, by
+# LUTs, each point faster on the mean than all before it; its lines go
+# into the boxes that labels keep off.
+function front_path(tm,   o, i, j, t, nf, f, path) {
+    m = 0
+    for (i = 1; i <= n; i++)
+        if (timing[i] == tm) byl[++m] = i
+    for (i = 2; i <= m; i++)
+        for (j = i; j > 1 && (luts[byl[j - 1]] > luts[byl[j]] || (luts[byl[j - 1]] == luts[byl[j]] && mean[byl[j - 1]] > mean[byl[j]])); j--) {
+            t = byl[j]; byl[j] = byl[j - 1]; byl[j - 1] = t
+        }
+    nf = 0
+    for (o = 1; o <= m; o++)
+        if (nf == 0 || mean[byl[o]] < mean[front[nf]]) front[++nf] = byl[o]
+    if (!nf) return ""
+    path = sprintf("M %.1f %.1f", tx[front[1]], ty[front[1]])
+    for (f = 2; f <= nf; f++) {
+        path = path sprintf(" H %.1f V %.1f", tx[front[f]], ty[front[f]])
+        add_line(tx[front[f - 1]], ty[front[f - 1]], tx[front[f]], ty[front[f - 1]])
+        add_line(tx[front[f]], ty[front[f - 1]], tx[front[f]], ty[front[f]])
+    }
+    return path
 }
 BEGIN { FS = "|"; W = 960; H = 720; L = 78; T = 58; PW = W - L - 24; PH = H - T - 62; CH = 6.6; LH = 12; M = 12 }
 {
-    n++; name[n] = $1; k[n] = $2; luts[n] = $3; mean[n] = $4; worst[n] = $5
+    n++; name[n] = $1; k[n] = $2; luts[n] = $3; mean[n] = $4; worst[n] = $5; timing[n] = $6
     radix[n] = $1 == "plagen" ? 4 : $1 ~ /^-r 2/ ? 2 : $1 ~ /^-r 8/ ? 8 : 4
-    label[n] = $1; gsub(/[ -]/, "", label[n]); label[n] = label[n] " K" $2
+    label[n] = $1; gsub(/[ -]/, "", label[n]); label[n] = label[n] " K" $2 ($6 == "const" ? " CT" : "")
     if (n == 1 || $3 < kmin) kmin = $3; if (n == 1 || $3 > kmax) kmax = $3
     if (n == 1 || $4 < cmin) cmin = $4; if (n == 1 || $5 > cmax) cmax = $5
 }
@@ -91,8 +120,9 @@ END {
         "ns per division: clocks / fmax, mean (marker) and worst (whisker)</text>\n", T + PH / 2
     # The legend, top right, where the big and slow designs seldom are:
     # the radix as a colour swatch, K as a shape in grey, the worst case as
-    # a whisker, the front as a dashed line.
-    lw = 300; lh = 112; lx = L + PW - lw - 10; ly = T + 10
+    # a whisker, constant time as a hollow marker, the fronts as a dashed
+    # and a dotted line.
+    lw = 300; lh = 148; lx = L + PW - lw - 10; ly = T + 10
     add_box(lx, ly, lw, lh)
     printf "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"white\" stroke=\"#999\"/>\n", lx, ly, lw, lh
     for (r = 2; r <= 8; r *= 2) {
@@ -101,17 +131,21 @@ END {
             lx + 10, ly + 11 + 18 * i, colour[r]
         printf "<text x=\"%d\" y=\"%d\" fill=\"%s\">radix %d</text>\n", lx + 34, ly + 20 + 18 * i, ink[r], r
     }
-    marker(lx + 122, ly + 16, 1, "#555")
+    marker(lx + 122, ly + 16, 1, "#555", 0)
     printf "<text x=\"%d\" y=\"%d\">K = 1, mean</text>\n", lx + 134, ly + 20
-    marker(lx + 122, ly + 34, 2, "#555")
+    marker(lx + 122, ly + 34, 2, "#555", 0)
     printf "<text x=\"%d\" y=\"%d\">K = 2, mean</text>\n", lx + 134, ly + 38
     printf "<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"#555\" stroke-width=\"1.5\"/>\n", lx + 122, ly + 47, lx + 122, ly + 59
     printf "<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"#555\" stroke-width=\"1.5\"/>\n", lx + 118, ly + 47, lx + 126, ly + 47
     printf "<text x=\"%d\" y=\"%d\">worst</text>\n", lx + 134, ly + 56
-    printf "<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"black\" stroke-dasharray=\"5 3\"/>\n", lx + 10, ly + 74, lx + 40, ly + 74
-    printf "<text x=\"%d\" y=\"%d\">Pareto front: LUTs and mean time</text>\n", lx + 48, ly + 78
-    printf "<text x=\"%d\" y=\"%d\" font-size=\"11\">labels: the srtgen options run together, and K;</text>\n", lx + 10, ly + 94
-    printf "<text x=\"%d\" y=\"%d\" font-size=\"11\">a black dot marks where a nudged marker belongs</text>\n", lx + 10, ly + 106
+    marker(lx + 16, ly + 72, 1, "#555", 1); marker(lx + 32, ly + 72, 2, "#555", 1)
+    printf "<text x=\"%d\" y=\"%d\">constant time (CT): mean = worst</text>\n", lx + 48, ly + 76
+    printf "<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"black\" stroke-dasharray=\"5 3\"/>\n", lx + 10, ly + 92, lx + 40, ly + 92
+    printf "<text x=\"%d\" y=\"%d\">Pareto front, LUTs and mean time</text>\n", lx + 48, ly + 96
+    printf "<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"black\" stroke-dasharray=\"1.5 2.5\"/>\n", lx + 10, ly + 110, lx + 40, ly + 110
+    printf "<text x=\"%d\" y=\"%d\">the same, constant-time designs</text>\n", lx + 48, ly + 114
+    printf "<text x=\"%d\" y=\"%d\" font-size=\"11\">labels: the srtgen options run together, and K;</text>\n", lx + 10, ly + 130
+    printf "<text x=\"%d\" y=\"%d\" font-size=\"11\">a black dot marks where a nudged marker belongs</text>\n", lx + 10, ly + 142
     # Where each point is, and where its marker goes: markers closer than
     # M apart are pushed up and down (the LUTs stay exact), the one of the
     # longer time upwards, until none overlaps.
@@ -134,27 +168,17 @@ END {
     # The whiskers, from the true place to the worst time; then the
     # front: by LUTs, each point faster on the mean than all before it.
     for (i = 1; i <= n; i++) {
+        if (timing[i] == "const") continue   # its worst is its mean
         wy = sy(worst[i])
         whiskers = whiskers sprintf("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"1.5\"/>\n" \
             "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"1.5\"/>\n",
             tx[i], ty[i], tx[i], wy, colour[radix[i]], tx[i] - 4, wy, tx[i] + 4, wy, colour[radix[i]])
         add_line(tx[i], ty[i], tx[i], wy); add_line(tx[i] - 4, wy, tx[i] + 4, wy)
     }
-    for (i = 1; i <= n; i++) byl[i] = i
-    for (i = 2; i <= n; i++)
-        for (j = i; j > 1 && (luts[byl[j - 1]] > luts[byl[j]] || (luts[byl[j - 1]] == luts[byl[j]] && mean[byl[j - 1]] > mean[byl[j]])); j--) {
-            t = byl[j]; byl[j] = byl[j - 1]; byl[j - 1] = t
-        }
-    nf = 0
-    for (o = 1; o <= n; o++)
-        if (nf == 0 || mean[byl[o]] < mean[front[nf]]) front[++nf] = byl[o]
-    path = sprintf("M %.1f %.1f", tx[front[1]], ty[front[1]])
-    for (f = 2; f <= nf; f++) {
-        path = path sprintf(" H %.1f V %.1f", tx[front[f]], ty[front[f]])
-        add_line(tx[front[f - 1]], ty[front[f - 1]], tx[front[f]], ty[front[f - 1]])
-        add_line(tx[front[f]], ty[front[f - 1]], tx[front[f]], ty[front[f]])
-    }
-    printf "<path d=\"%s\" fill=\"none\" stroke=\"black\" stroke-dasharray=\"5 3\"/>\n", path
+    path = front_path("var")
+    if (path != "") printf "<path d=\"%s\" fill=\"none\" stroke=\"black\" stroke-dasharray=\"5 3\"/>\n", path
+    path = front_path("const")
+    if (path != "") printf "<path d=\"%s\" fill=\"none\" stroke=\"black\" stroke-dasharray=\"1.5 2.5\"/>\n", path
     for (i = 1; i <= n; i++)
         add_box(px[i] - 6, py[i] - 6, 12, 12)
     # Each label at the first free place on rings around its marker; a
@@ -203,7 +227,7 @@ END {
     for (i = 1; i <= n; i++) {
         if (moved[i])
             printf "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"1.6\" fill=\"black\"/>\n", tx[i], ty[i]
-        marker(px[i], py[i], k[i], colour[radix[i]])
+        marker(px[i], py[i], k[i], colour[radix[i]], timing[i] == "const")
     }
     printf "%s", texts
     print "</svg>"

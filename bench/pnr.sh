@@ -9,9 +9,11 @@
 #                          of nextpnr's report after routing
 #   LUTS FFS LCS nofit     did not fit: the synthesis figures, and the logic
 #                          cells nextpnr's packer asked for (- if not said)
-#   bench/pnr.sh BUILD_DIR TABLE XLEN K DIR
+#   bench/pnr.sh BUILD_DIR TABLE XLEN K DIR [--constant-time]
 #   bench/pnr.sh --device      the device, as the bench names it
-# DIR (made if missing) keeps the logs, the netlist and the report.
+# DIR (made if missing) keeps the logs, the netlist and the report;
+# --constant-time builds the design with CONST_TIME=1, as srtdiv
+# --constant-time --params gives it.
 set -euo pipefail
 device=(--hx8k --package ct256)
 if [ "${1:-}" = --device ]; then
@@ -19,13 +21,14 @@ if [ "${1:-}" = --device ]; then
     exit 0
 fi
 . "$(dirname "$0")/lib.sh"
-[ $# -eq 5 ] || { echo "usage: bench/pnr.sh BUILD_DIR TABLE XLEN K DIR" >&2; exit 2; }
+usage="usage: bench/pnr.sh BUILD_DIR TABLE XLEN K DIR [--constant-time]"
+[ $# -eq 5 ] || { [ $# -eq 6 ] && [ "$6" = --constant-time ]; } || { echo "$usage" >&2; exit 2; }
 builddir "$1" srtdiv
-table=$2 xlen=$3 k=$4 dir=$5
+table=$2 xlen=$3 k=$4 dir=$5 ct=(${6:+"$6"})
 rtl=$(cd "$(dirname "$0")/../rtl" && pwd)
 mkdir -p "$dir"
 cp "$table" "$dir/qsel_case.vh"
-params=$("$bin/srtdiv" -t "$table" -k "$k" --xlen "$xlen" --params | sed 's/^/-chparam /; s/=/ /' | paste -sd ' ')
+params=$("$bin/srtdiv" -t "$table" -k "$k" --xlen "$xlen" "${ct[@]}" --params | sed 's/^/-chparam /; s/=/ /' | paste -sd ' ')
 
 yosys -q -l "$dir/synth.log" -p "read_verilog -I$dir $rtl/srtdiv_pnr.v $rtl/srtdiv.v $rtl/srt_iter.v $rtl/srt_qsel.v
     hierarchy -top srtdiv_pnr $params

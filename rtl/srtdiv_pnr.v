@@ -9,7 +9,8 @@
 // The wrapper adds 2 XLEN + 8 flip-flops and the byte mux's LUTs to what
 // the divider costs; its paths are one flip-flop to the next, or through the
 // mux, none longer than the divider's own, and dout is registered so that
-// no path runs from the divider to a pin.
+// no path runs from the divider to a pin. CONST_TIME passes to srtdiv, so
+// that the constant-time design is measured in the same ports.
 //
 // Ports: while shift is high, din shifts into {a, b} at b's low bit, a
 // bit a clock (a's top bit first); start, sign, busy and done are srtdiv's;
@@ -24,6 +25,7 @@ module srtdiv_pnr #(
     parameter ONE_HOT = 1,
     parameter XLEN = 64,
     parameter K = 1,
+    parameter CONST_TIME = 0,
     parameter SELW = XLEN == 64 ? 4 : XLEN == 32 ? 3 : XLEN == 16 ? 2 : 1
 ) (
     input  wire            clk,
@@ -49,7 +51,8 @@ module srtdiv_pnr #(
         dout <= results[sel*8 +: 8];
 
     srtdiv #(.RADIX(RADIX), .A(A), .DBITS(DBITS), .WBITS(WBITS), .FBITS(FBITS),
-             .CARRY_SAVE(CARRY_SAVE), .ONE_HOT(ONE_HOT), .XLEN(XLEN), .K(K)) divider (
+             .CARRY_SAVE(CARRY_SAVE), .ONE_HOT(ONE_HOT), .XLEN(XLEN), .K(K),
+             .CONST_TIME(CONST_TIME)) divider (
         .clk(clk), .rst(rst), .start(start), .sign(sign),
         .a(ops[2*XLEN-1:XLEN]), .b(ops[XLEN-1:0]),
         .busy(busy), .done(done), .quotient(quotient), .remainder(remainder));
