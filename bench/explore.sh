@@ -174,7 +174,9 @@ for model in "${grid_designs[@]}"; do
             row=$(yosys_row "$dir" "$k$(ct_suffix "$timing")") ||
                 { echo "$name, K = $k, $timing: no cell count or not one longest path in Yosys's output" >&2; exit 1; }
             read -r cells ffs gates <<<"$row"
-            read -r clocks clocks_most < <(clocks_of "$dir/clocks" $k "$timing")
+            c_row=$(clocks_of "$dir/clocks" $k "$timing") ||
+                { echo "$name, K = $k, $timing: no clocks in $counter's output" >&2; exit 1; }
+            read -r clocks clocks_most <<<"$c_row"
             # The model has no constant-time form: its rate is the default's.
             r=$rate; [ "$timing" = var ] || r=-
             # shellcheck disable=SC2059
@@ -227,7 +229,9 @@ for i in "${!dirs[@]}"; do
         for k in "${ks[@]}"; do
             for xlen in "${lengths[@]}"; do
                 c=$dir/clocks; [ "$xlen" = 64 ] || c=$dir/clocks32
-                read -r clocks clocks_most < <(clocks_of "$c" "$k" "$timing")
+                c_row=$(clocks_of "$c" "$k" "$timing") ||
+                    { echo "$name, K = $k, $timing, XLEN $xlen: no clocks in $counter's output" >&2; exit 1; }
+                read -r clocks clocks_most <<<"$c_row"
                 read -r luts ffs lcs fmax <"$dir/pnr$xlen-$k$(ct_suffix "$timing").out"
                 for f in "$luts" "$ffs" "$lcs" "$fmax"; do
                     [[ $f =~ ^([0-9]+(\.[0-9]+)?|nofit|-)$ ]] ||

@@ -19,7 +19,22 @@ function nice_step(span,   raw, mag, s) {
 function floor_(x) { return x == int(x) ? x : x < 0 ? int(x) - 1 : int(x) }
 function ceil_(x) { return -floor_(-x) }
 function sx(v) { return L + (v - x0) / (x1 - x0) * PW }
-function sy(v) { return T + PH - (v - y0) / (y1 - y0) * PH }
+# The time axis is logarithmic: the default designs' means and the
+# constant-time designs' worst cases lie a decade apart.
+function sy(v) { return T + PH - (log(v) - log(y0)) / (log(y1) - log(y0)) * PH }
+# The ticks of the time axis, tick(e, 1..7): 1, 1.5, 2, 3, 4, 5 and 7
+# times 10^e; the last at or below x, or the first at or above it.
+function tick(e, m) { return TK[m] * 10 ^ e }
+function tick_below(x,   e, m) {
+    for (e = int(log(x) / log(10)) + 1; ; e--)
+        for (m = 7; m >= 1; m--)
+            if (tick(e, m) <= x) return tick(e, m)
+}
+function tick_above(x,   e, m) {
+    for (e = int(log(x) / log(10)) - 1; ; e++)
+        for (m = 1; m <= 7; m++)
+            if (tick(e, m) >= x) return tick(e, m)
+}
 # A box free of every box placed so far and inside the plot.
 function box_free(bx, by, bw, bh,   i) {
     if (bx < L + 2 || by < T + 2 || bx + bw > L + PW - 2 || by + bh > T + PH - 2) return 0
@@ -81,7 +96,7 @@ function front_path(tm,   o, i, j, t, nf, f, path) {
     }
     return path
 }
-BEGIN { FS = "|"; W = 960; H = 720; L = 78; T = 58; PW = W - L - 24; PH = H - T - 62; CH = 6.6; LH = 12; M = 12 }
+BEGIN { FS = "|"; split("1 1.5 2 3 4 5 7", TK, " "); W = 960; H = 860; L = 78; T = 58; PW = W - L - 24; PH = H - T - 62; CH = 6.6; LH = 12; M = 12 }
 {
     n++; name[n] = $1; k[n] = $2; luts[n] = $3; mean[n] = $4; worst[n] = $5; timing[n] = $6
     radix[n] = $1 == "plagen" ? 4 : $1 ~ /^-r 2/ ? 2 : $1 ~ /^-r 8/ ? 8 : 4
@@ -92,10 +107,11 @@ BEGIN { FS = "|"; W = 960; H = 720; L = 78; T = 58; PW = W - L - 24; PH = H - T 
 END {
     if (kmax == kmin) { kmin -= 100; kmax += 100 }
     if (cmax == cmin) { cmin -= 10; cmax += 10 }
-    xs = nice_step(kmax - kmin); x0 = floor_(kmin / xs) * xs; x1 = ceil_(kmax / xs) * xs
-    if (x0 == kmin) x0 -= xs; if (x1 == kmax) x1 += xs
-    ys = nice_step(cmax - cmin); y0 = floor_(cmin / ys) * ys; y1 = ceil_(cmax / ys) * ys
-    if (y0 == cmin) y0 -= ys; if (y1 == cmax) y1 += ys
+    # Room on the left for the labels of the smallest designs: a tenth of
+    # the span, in half steps; the ticks stay on whole ones.
+    xs = nice_step(kmax - kmin); x0 = floor_((kmin - (kmax - kmin) / 10) / (xs / 2)) * (xs / 2); x1 = ceil_(kmax / xs) * xs
+    if (x1 == kmax) x1 += xs
+    y0 = tick_below(cmin * 0.95); y1 = tick_above(cmax * 1.15)
     colour[2] = "#1f77b4"; colour[4] = "#2ca02c"; colour[8] = "#d62728"
     ink[2] = "#155a8a"; ink[4] = "#1c6e1c"; ink[8] = "#a01d1e"
     printf "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\" ", W, H, W, H
@@ -105,19 +121,22 @@ END {
         "Time per division against area on an iCE40 HX8K</text>\n", W / 2
     printf "<text x=\"%d\" y=\"43\" text-anchor=\"middle\" font-size=\"12\">%s</text>\n", W / 2, note
     printf "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"none\" stroke=\"black\"/>\n", L, T, PW, PH
-    for (v = x0; v <= x1 + xs / 2; v += xs) {
+    for (v = ceil_(x0 / xs) * xs; v <= x1 + xs / 2; v += xs) {
         printf "<line x1=\"%.1f\" y1=\"%d\" x2=\"%.1f\" y2=\"%d\" stroke=\"#ddd\"/>\n", sx(v), T, sx(v), T + PH
         printf "<line x1=\"%.1f\" y1=\"%d\" x2=\"%.1f\" y2=\"%d\" stroke=\"black\"/>\n", sx(v), T + PH, sx(v), T + PH + 5
         printf "<text x=\"%.1f\" y=\"%d\" text-anchor=\"middle\">%g</text>\n", sx(v), T + PH + 20, v
     }
-    for (v = y0; v <= y1 + ys / 2; v += ys) {
-        printf "<line x1=\"%d\" y1=\"%.1f\" x2=\"%d\" y2=\"%.1f\" stroke=\"#ddd\"/>\n", L, sy(v), L + PW, sy(v)
-        printf "<line x1=\"%d\" y1=\"%.1f\" x2=\"%d\" y2=\"%.1f\" stroke=\"black\"/>\n", L - 5, sy(v), L, sy(v)
-        printf "<text x=\"%d\" y=\"%.1f\" text-anchor=\"end\">%g</text>\n", L - 8, sy(v) + 4, v
-    }
+    for (e = int(log(y0) / log(10)) - 1; e <= int(log(y1) / log(10)) + 1; e++)
+        for (m = 1; m <= 7; m++) {
+            v = tick(e, m)
+            if (v < y0 * 0.999 || v > y1 * 1.001) continue
+            printf "<line x1=\"%d\" y1=\"%.1f\" x2=\"%d\" y2=\"%.1f\" stroke=\"#ddd\"/>\n", L, sy(v), L + PW, sy(v)
+            printf "<line x1=\"%d\" y1=\"%.1f\" x2=\"%d\" y2=\"%.1f\" stroke=\"black\"/>\n", L - 5, sy(v), L, sy(v)
+            printf "<text x=\"%d\" y=\"%.1f\" text-anchor=\"end\">%g</text>\n", L - 8, sy(v) + 4, v
+        }
     printf "<text x=\"%.1f\" y=\"%d\" text-anchor=\"middle\">LUTs (SB_LUT4, the divider in its serial wrapper)</text>\n", L + PW / 2, H - 16
     printf "<text transform=\"translate(18 %.1f) rotate(-90)\" text-anchor=\"middle\">" \
-        "ns per division: clocks / fmax, mean (marker) and worst (whisker)</text>\n", T + PH / 2
+        "ns per division, a log scale: clocks / fmax, mean (marker) and worst (whisker)</text>\n", T + PH / 2
     # The legend, top right, where the big and slow designs seldom are:
     # the radix as a colour swatch, K as a shape in grey, the worst case as
     # a whisker, constant time as a hollow marker, the fronts as a dashed
@@ -197,6 +216,9 @@ END {
     for (o = 1; o <= n; o++) {
         i = order[o]
         bw = length(label[i]) * CH; placed = 0
+        # First where the line to it crosses no marker or label; else the
+        # nearest free place, whatever its line crosses.
+        for (strict = 1; strict >= 0 && !placed; strict--)
         for (ring = 0; ring < 40 && !placed; ring++) {
             dist = 8 + ring * 10
             for (a = 0; a < 24 && !placed; a++) {
@@ -206,10 +228,13 @@ END {
                 if (!box_free(bx - 2, by - 1, bw + 4, LH + 2)) continue
                 ex = px[i] < bx ? bx : px[i] > bx + bw ? bx + bw : px[i]
                 ey = py[i] < by ? by : py[i] > by + LH ? by + LH : py[i]
-                placed = ring <= 1 || leader_free(px[i], py[i], ex, ey, i)
+                placed = ring <= 1 || !strict || leader_free(px[i], py[i], ex, ey, i)
             }
         }
-        if (!placed) { bx = px[i] + 8; by = py[i] - LH / 2 }
+        if (!placed) {
+            bx = px[i] + 8; by = py[i] - LH / 2
+            print "explore_plot.awk: no free place for the label " label[i] ", laid over others" > "/dev/stderr"
+        }
         if (ring > 1) {
             ex = px[i] < bx ? bx : px[i] > bx + bw ? bx + bw : px[i]
             ey = py[i] < by ? by : py[i] > by + LH ? by + LH : py[i]
