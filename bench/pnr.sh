@@ -37,6 +37,14 @@ yosys -q -l "$dir/synth.log" -p "read_verilog -I$dir $rtl/srtdiv_pnr.v $rtl/srtd
 read -r luts ffs < <(awk '$1 == "SB_LUT4" { luts = $2 } $1 ~ /^SB_DFF/ { ffs += $2 }
                           END { if (luts) print luts, ffs + 0 }' "$dir/synth.stat") ||
     { echo "$dir/synth.stat: no SB_LUT4 count" >&2; exit 1; }
+# The netlist must be of the timing asked for: srtdiv.v's CONST_TIME block,
+# "constant", holds the clocks since the start, and a wrapper that did not
+# pass the parameter on would route the default design in its place.
+if grep -q '"divider\.constant\.age"' "$dir/netlist.json"; then
+    [ ${#ct[@]} -gt 0 ] || { echo "$dir/netlist.json: CONST_TIME's registers, not asked for" >&2; exit 1; }
+else
+    [ ${#ct[@]} -eq 0 ] || { echo "$dir/netlist.json: no CONST_TIME registers, though asked for" >&2; exit 1; }
+fi
 
 # One thread: explore.sh runs as many of these side by side as there are
 # cores.
