@@ -7,16 +7,44 @@
 #include <cstring>
 #include <sstream>
 
-std::string miter_script(const divider &d, int k, proof_part part)
+// The wire of a clocked part's invariant.
+static const char *invariant_wire(proof_part part)
 {
-    std::string s = part_setup(d, k, part, false, true);
+    return part == proof_part::registers ? "formal_invariant" : "formal_whole";
+}
+
+std::string miter_script(const divider &d, int k, proof_part part, bool const_time)
+{
+    std::string s = part_setup(d, k, part, false, true, const_time);
     // The ROM's memory as logic. Yosys's sat takes an undefined bit as any
     // value and an undriven wire (a register freed) as an input: here both
     // become inputs before any pass could choose a value for them.
     s += "memory_map\nsetundef -anyseq\ndelete t:$anyseq\nsetundef -undriven -expose\nopt_clean\n";
     // The witnesses on the same logic as the proof, before it is gates.
-    s += witness_script("", false, part_premises(part));
-    return s + "opt\ntechmap\nopt -fast\nabc -g AND\nopt_clean\nwrite_aiger -ascii proof.aag\n";
+    const std::string clock = clock_flags(part);
+    s += witness_script(clock, !clock.empty(), part_premises(part));
+    if (clock.empty())
+        return s + "opt\ntechmap\nopt -fast\nabc -g AND\nopt_clean\nwrite_aiger -ascii proof.aag\n";
+    // A clocked part keeps its flip-flops as latches, plain ones (their
+    // enables and resets as gates), and its invariant as an output that
+    // the map names: aiger_cnf unrolls one clock.
+    return s + "expose w:" + invariant_wire(part) + "\nopt\ntechmap\nopt -fast\ndffunmap\nabc -g AND\nopt_clean\n"
+               "write_aiger -ascii -map proof.map proof.aag\n";
+}
+
+// The index of the output that a write_aiger map names, or -1.
+static long map_output(const std::string &map, const std::string &name)
+{
+    std::istringstream in(map);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        std::string kind, wire;
+        long index, bit;
+        if (f >> kind >> index >> bit >> wire && kind == "output" && bit == 0 && wire == name)
+            return index;
+    }
+    return -1;
 }
 
 // A count or literal of an AIGER file: digits only, and below 2^31.
@@ -29,7 +57,7 @@ static bool aiger_number(std::istream &in, unsigned long *x)
     return *x < (1UL << 31);
 }
 
-bool aiger_cnf(const std::string &aag, std::string *cnf, std::string *why, cnf_goal goal)
+bool aiger_cnf(const std::string &aag, std::string *cnf, std::string *why, cnf_goal goal, long invariant)
 {
     std::istringstream in(aag);
     std::string magic;
@@ -50,16 +78,21 @@ bool aiger_cnf(const std::string &aag, std::string *cnf, std::string *why, cnf_g
         return false;
     }
     const unsigned long M = n[0], I = n[1], L = n[2], O = n[3], A = n[4], B = n[5], C = n[6];
-    if (L || n[7] || n[8]) {
+    const bool induction = invariant >= 0;
+    if ((L && !induction) || n[7] || n[8]) {
         *why = "latches, justice or fairness properties in a combinational part";
+        return false;
+    }
+    if (induction && (unsigned long)invariant >= O) {
+        *why = "no output " + std::to_string(invariant) + " for the invariant";
         return false;
     }
     if (!B) {
         *why = "no assertion in the part's logic";
         return false;
     }
-    if (I + A > M) {
-        *why = "more inputs and gates than variables";
+    if (I + L + A > M) {
+        *why = "more inputs, latches and gates than variables";
         return false;
     }
     // A variable defined twice, or used before it is defined, would let the
@@ -78,6 +111,25 @@ bool aiger_cnf(const std::string &aag, std::string *cnf, std::string *why, cnf_g
         }
         defined[x / 2] = 1;
     }
+    // A latch a line: its variable, its next value, and its reset, which
+    // the induction ignores (its first step is any state).
+    if (I)
+        std::getline(in, line); // the last input's line ends
+    std::vector<std::pair<unsigned long, unsigned long>> latches;
+    for (unsigned long i = 0; i < L; i++) {
+        std::getline(in, line);
+        std::istringstream f(line);
+        unsigned long x, next, reset;
+        const bool two = aiger_number(f, &x) && aiger_number(f, &next);
+        const bool third = two && !(f >> std::ws).eof();
+        if (!two || x % 2 || x < 2 || x / 2 > M || defined[x / 2] || next / 2 > M ||
+            (third && (!aiger_number(f, &reset) || (f >> rest)))) {
+            *why = "latch " + std::to_string(i) + ": not a variable of its own and a next value";
+            return false;
+        }
+        defined[x / 2] = 1;
+        latches.push_back({ x, next });
+    }
     // The outputs, bad-state properties and constraints come before the
     // gates that they may read: checked once the gates are.
     std::vector<unsigned long> ends;
@@ -89,10 +141,13 @@ bool aiger_cnf(const std::string &aag, std::string *cnf, std::string *why, cnf_g
         }
         ends.push_back(x);
     }
-    // DIMACS variable v is AIGER's; M + 1 is false, for the constant.
-    const unsigned long F = M + 1;
-    auto dimacs = [F](unsigned long x) {
-        const unsigned long v = x / 2 ? x / 2 : F;
+    // DIMACS variable v of frame f is AIGER's v + f M; 2 M + 1 is false,
+    // for the constant. One frame for a combinational part, two for an
+    // induction: the second's latches are the first's next values.
+    const int frames = induction ? 2 : 1;
+    const unsigned long F = (unsigned long)frames * M + 1;
+    auto dimacs = [F, M](unsigned long x, int frame) {
+        const unsigned long v = x / 2 ? x / 2 + (unsigned long)frame * M : F;
         return (x % 2 ? "-" : "") + std::to_string(v);
     };
     std::string clauses = "-" + std::to_string(F) + " 0\n";
@@ -104,23 +159,40 @@ bool aiger_cnf(const std::string &aag, std::string *cnf, std::string *why, cnf_g
             return false;
         }
         defined[g / 2] = 1;
-        const std::string x = dimacs(g), nx = dimacs(g ^ 1);
-        clauses += nx + " " + dimacs(a) + " 0\n" + nx + " " + dimacs(b) + " 0\n" + x + " " + dimacs(a ^ 1) + " " +
-                   dimacs(b ^ 1) + " 0\n";
-        count += 3;
+        for (int f = 0; f < frames; f++) {
+            const std::string x = dimacs(g, f), nx = dimacs(g ^ 1, f);
+            clauses += nx + " " + dimacs(a, f) + " 0\n" + nx + " " + dimacs(b, f) + " 0\n" + x + " " +
+                       dimacs(a ^ 1, f) + " " + dimacs(b ^ 1, f) + " 0\n";
+            count += 3;
+        }
     }
     for (unsigned long x : ends)
         if (!defined[x / 2]) {
             *why = "an output, property or constraint reads an undefined variable";
             return false;
         }
-    // Every constraint holds; some property is bad.
-    for (unsigned long i = 0; i < C; i++)
-        clauses += dimacs(ends[O + B + i]) + " 0\n";
-    count += C;
+    for (const auto &l : latches) {
+        if (!defined[l.second / 2]) {
+            *why = "a latch's next value reads an undefined variable";
+            return false;
+        }
+        clauses += dimacs(l.first ^ 1, 1) + " " + dimacs(l.second, 0) + " 0\n" + dimacs(l.first, 1) + " " +
+                   dimacs(l.second ^ 1, 0) + " 0\n";
+        count += 2;
+    }
+    // Every constraint holds, in every frame; the invariant in the first;
+    // some property is bad in the last.
+    for (int f = 0; f < frames; f++)
+        for (unsigned long i = 0; i < C; i++)
+            clauses += dimacs(ends[O + B + i], f) + " 0\n";
+    count += (unsigned long)frames * C;
+    if (induction) {
+        clauses += dimacs(ends[(unsigned long)invariant], 0) + " 0\n";
+        count++;
+    }
     if (goal == cnf_goal::counterexample) {
         for (unsigned long i = 0; i < B; i++)
-            clauses += dimacs(ends[O + i]) + " ";
+            clauses += dimacs(ends[O + i], frames - 1) + " ";
         clauses += "0\n";
         count++;
     }
@@ -168,17 +240,22 @@ sat_answer solver_answer(const program_run &r, std::string *why)
 }
 
 proof_verdict cadical_part(const divider &d, int k, const std::vector<work_file> &files, proof_part part,
-                           int seconds, volatile sig_atomic_t *group, work_dir *dir)
+                           int seconds, volatile sig_atomic_t *group, work_dir *dir, bool const_time)
 {
     proof_verdict v{ proof_end::no_verdict, {}, {} };
     v.cx.part = part;
-    yosys_run y = run_yosys(files, miter_script(d, k, part), { "proof.aag" }, seconds, group, dir);
+    const bool clocked = !clock_flags(part).empty();
+    yosys_run y = run_yosys(files, miter_script(d, k, part, const_time), { "proof.aag", "proof.map" }, seconds,
+                            group, dir);
     std::string cnf, assumed;
     v.why = run_failure(y);
+    const long invariant = clocked && v.why.empty() ? map_output(y.outputs[1], invariant_wire(part)) : -1;
     if (v.why.empty() && y.outputs[0].empty())
         v.why = "yosys wrote no proof.aag";
-    else if (v.why.empty() && (!aiger_cnf(y.outputs[0], &cnf, &v.why) ||
-                               !aiger_cnf(y.outputs[0], &assumed, &v.why, cnf_goal::assumptions)))
+    else if (v.why.empty() && clocked && invariant < 0)
+        v.why = std::string("Yosys's proof.map names no output ") + invariant_wire(part);
+    else if (v.why.empty() && (!aiger_cnf(y.outputs[0], &cnf, &v.why, cnf_goal::counterexample, invariant) ||
+                               !aiger_cnf(y.outputs[0], &assumed, &v.why, cnf_goal::assumptions, invariant)))
         v.why = "Yosys's proof.aag: " + v.why;
     if (!v.why.empty() || !add_work_file(dir, "proof.cnf", cnf, &v.why) ||
         !add_work_file(dir, "assumptions.cnf", assumed, &v.why)) {

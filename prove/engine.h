@@ -11,7 +11,7 @@
 // witnesses of witness_script, then the part as gates in proof.aag
 // (ASCII AIGER: assertions as bad-state properties, assumptions as
 // invariant constraints).
-std::string miter_script(const divider &d, int k, proof_part part);
+std::string miter_script(const divider &d, int k, proof_part part, bool const_time = false);
 
 // The CNF (DIMACS) of an ASCII AIGER file of a combinational part: no
 // latch, no justice or fairness property, one bad-state property or more:
@@ -19,9 +19,14 @@ std::string miter_script(const divider &d, int k, proof_part part);
 // constraint and makes some bad-state property high; for the assumptions,
 // exactly when some input meets every constraint. false with *why when aag
 // is not such a file.
+// With invariant (an output's index) the file may have latches, and the
+// CNF is one clock of induction: two copies of the logic, the second's
+// latches the first's next values, the constraints in both, that output
+// high in the first and (for a counterexample) some bad-state property
+// high in the second.
 enum class cnf_goal { counterexample, assumptions };
 bool aiger_cnf(const std::string &aag, std::string *cnf, std::string *why,
-               cnf_goal goal = cnf_goal::counterexample);
+               cnf_goal goal = cnf_goal::counterexample, long invariant = -1);
 
 // What a SAT solver's run says, by the SAT competition's rules: unsat only
 // for exit 20 and an "s UNSATISFIABLE" line, sat only for exit 10 and an
@@ -35,6 +40,6 @@ sat_answer solver_answer(const program_run &r, std::string *why);
 // or disproven, whose counterexample only Yosys's own sat gives (cx empty
 // here). dir is removed again.
 proof_verdict cadical_part(const divider &d, int k, const std::vector<work_file> &files, proof_part part,
-                           int seconds, volatile sig_atomic_t *group, work_dir *dir);
+                           int seconds, volatile sig_atomic_t *group, work_dir *dir, bool const_time = false);
 
 #endif

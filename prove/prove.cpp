@@ -186,12 +186,10 @@ std::vector<work_file> design_files(const divider &d, const std::vector<work_fil
 
 // The wires that explain a counterexample of a part, and their widths for
 // d: Yosys writes them to cx.vcd.
-struct wire_width {
-    const char *name;
-    int bits;
-};
 static std::vector<wire_width> shown_wires(const divider &d, proof_part part)
 {
+    if (part == proof_part::whole)
+        return whole_wires(d);
     const int W = d.width, X = d.xlen, key_w = d.t.m.dbits + d.t.m.wbits;
     if (part == proof_part::step)
         return { { "B", X },    { "S", W },       { "C", W },     { "Q", X },     { "QM", X },  { "S_n", W },
@@ -211,17 +209,26 @@ static std::vector<wire_width> shown_wires(const divider &d, proof_part part)
 // The bits below the key's and a few more that a short run holds at zero.
 enum { SHORT_EXTRA = 3 };
 
-std::string design_chparams(const divider &d, int k)
+std::string design_chparams(const divider &d, int k, bool const_time)
 {
     std::string s;
     for (const auto &p : design_params(d.t.m, d.xlen, k))
         s += " -chparam " + p.first + " " + std::to_string(p.second);
-    return s;
+    return const_time ? s + " -chparam CONST_TIME 1" : s;
 }
 
-std::string part_setup(const divider &d, int k, proof_part part, bool short_words, bool rom)
+std::string part_setup(const divider &d, int k, proof_part part, bool short_words, bool rom, bool const_time)
 {
     const srt_model &m = d.t.m;
+    const std::string params = design_chparams(d, k, const_time);
+    if (part == proof_part::whole)
+        // srt_iter is read with its contract: the step's bounds assumed,
+        // which only the table keeps and the step's part proves. The table
+        // is left out, each digit free; the registers stay.
+        return "read_verilog -formal -DFORMAL_WHOLE srtdiv.v\n"
+               "read_verilog -formal -DFORMAL_CONTRACT srt_iter.v\n"
+               "read_verilog -lib srt_qsel.v\nhierarchy -top srtdiv" +
+               params + "\nproc -norom\nflatten\ndelete t:*srt_qsel\nopt_clean\n";
     // Only the part's own file is read with its formal section.
     const bool step = part == proof_part::step;
     if (part == proof_part::registers)
@@ -231,10 +238,10 @@ std::string part_setup(const divider &d, int k, proof_part part, bool short_word
         // registers stay: the proof spans a clock.
         return "read_verilog -formal -DFORMAL_REGISTERS srtdiv.v\nread_verilog srt_iter.v\n"
                "read_verilog -lib srt_qsel.v\nhierarchy -top srtdiv" +
-               design_chparams(d, k) + "\nproc -norom\nflatten\ndelete t:*srt_qsel\nopt_clean\n";
+               params + "\nproc -norom\nflatten\ndelete t:*srt_qsel\nopt_clean\n";
     std::string s = step ? "read_verilog srtdiv.v\nread_verilog -formal srt_iter.v srt_qsel.v\n"
                          : "read_verilog -formal srtdiv.v\nread_verilog srt_iter.v srt_qsel.v\n";
-    s += "hierarchy -top srtdiv" + design_chparams(d, k) + (rom ? "\nproc\n" : "\nproc -norom\n");
+    s += "hierarchy -top srtdiv" + params + (rom ? "\nproc\n" : "\nproc -norom\n");
     // The step: srt_iter with the parameters that srtdiv gives it, alone.
     if (step)
         s += "delete srtdiv\nflatten\ndelete $paramod*srt_qsel\n";
@@ -257,16 +264,29 @@ std::string part_setup(const divider &d, int k, proof_part part, bool short_word
     return s + "opt_clean\n";
 }
 
-std::string proof_script(const divider &d, int k, proof_part part, bool short_words)
+std::string clock_flags(proof_part part)
 {
-    // The registers' part: one clock from any state that meets the
-    // invariant, every input free; the invariant and the state's steps
-    // asserted after it.
-    const bool clocked = part == proof_part::registers;
-    const std::string clock = clocked ? " -seq 2 -set-at 1 formal_invariant 1" : "";
-    std::string s = part_setup(d, k, part, short_words, false) +
-                    (clocked ? "sat" + clock + " -set-assumes -prove-asserts -prove-skip 1"
-                             : std::string("sat -prove-asserts -set-assumes"));
+    return part == proof_part::registers ? " -seq 2 -set-at 1 formal_invariant 1"
+           : part == proof_part::whole   ? " -seq 2 -set-at 1 formal_whole 1"
+                                         : "";
+}
+
+std::string proof_script(const divider &d, int k, proof_part part, bool short_words, bool const_time)
+{
+    // The clocked parts: one clock from any state that meets the
+    // invariant, every input free; the invariant and the rest asserted
+    // after it.
+    const std::string clock = clock_flags(part);
+    const bool clocked = !clock.empty();
+    std::string s = part_setup(d, k, part, short_words, false, const_time);
+    // The wires shown kept: a slip may leave one unread, which opt_clean
+    // would remove and sat's -show then fail on.
+    std::string keep = "setattr -set keep 1";
+    for (const wire_width &w : shown_wires(d, part))
+        keep += std::string(" w:") + w.name;
+    s.insert(s.find("flatten\n") + 8, keep + "\n");
+    s += clocked ? "sat" + clock + " -set-assumes -prove-asserts -prove-skip 1"
+                 : std::string("sat -prove-asserts -set-assumes");
     for (const wire_width &w : shown_wires(d, part))
         s += std::string(" -show ") + w.name;
     s += " -dump_vcd cx.vcd\n";
@@ -344,6 +364,13 @@ std::vector<premise> part_premises(proof_part part)
                  { "formal_iterates", 1, "a clock from ITER" },
                  { "formal_was_rst", 1, "a clock that resets" },
                  { "formal_idled", 1, "a clock from IDLE" } };
+    if (part == proof_part::whole)
+        return { { "formal_from_reset", 1, "a clock that resets" },
+                 { "formal_taken", 1, "a clock that takes a start" },
+                 { "formal_iterates", 1, "a clock that iterates" },
+                 { "formal_finishes", 1, "a clock that finishes a division" },
+                 { "formal_at_done", 1, "a start in the cycle done rises" },
+                 { "formal_ignored", 1, "a start while busy" } };
     return { { "formal_base", 1, "a division that is no special case, in the cycle that prepares" },
              { "formal_running", 1, "a cycle that iterates or finishes" } };
 }
@@ -352,6 +379,7 @@ const char *part_name(proof_part part)
 {
     return part == proof_part::step        ? "the iteration (srt_iter.v)"
            : part == proof_part::registers ? "the registers over a clock (srtdiv.v)"
+           : part == proof_part::whole     ? "the whole divider over a clock (srtdiv.v, srtdiv_whole.vh)"
                                            : "the multiples and the first residual (srtdiv.v)";
 }
 
@@ -414,8 +442,8 @@ proof_verdict read_verdict(const divider &d, proof_part part, const std::string 
         p.cx.part = part;
         return p;
     }
-    // The registers' part: a clock, its second step too.
-    const int steps = part == proof_part::registers ? 2 : 1;
+    // The clocked parts: a clock, its second step too.
+    const int steps = clock_flags(part).empty() ? 1 : 2;
     std::map<std::string, std::string> v, after;
     if (proof.find("SAT proof finished - model found: FAIL!") == std::string::npos || !vcd_values(vcd, 0, &v) ||
         (steps == 2 && !vcd_values(vcd, 1, &after))) {
@@ -426,6 +454,11 @@ proof_verdict read_verdict(const divider &d, proof_part part, const std::string 
         for (const wire_width &w : shown_wires(d, part)) {
             auto &at = i ? after : v;
             auto it = at.find(w.name);
+            // A copy of the design may declare a register narrower than
+            // the design's (a slip the whole part refuses): its value is
+            // read as it is.
+            if (part == proof_part::whole && it != at.end() && (int)it->second.size() < w.bits)
+                it->second.insert(0, (size_t)w.bits - it->second.size(), '0');
             if (it == at.end() || (int)it->second.size() != w.bits) {
                 p.why = std::string("Yosys's counterexample holds no ") + std::to_string(w.bits) + "-bit value of " +
                         w.name + (steps == 2 ? i ? " after the clock" : " before the clock" : "");
@@ -437,7 +470,11 @@ proof_verdict read_verdict(const divider &d, proof_part part, const std::string 
     c = counterexample{};
     c.part = part;
     c.divisor = (uint64_t)slice(v["B"], 0, X);
-    if (part == proof_part::step) {
+    if (part == proof_part::whole) {
+        for (int i = 0; i < 2; i++)
+            for (const wire_width &w : shown_wires(d, part))
+                c.clock[i][w.name] = slice((i ? after : v)[w.name], 0, w.bits);
+    } else if (part == proof_part::step) {
         iteration_words s;
         s.sum = slice(v["S"], 0, W);
         s.carry = slice(v["C"], 0, W);
@@ -490,16 +527,17 @@ static long long now_ms()
 // One run of a part, its verdict; dir removed again.
 static proof_verdict run_part(const divider &d, int k, const std::vector<work_file> &files, proof_part part,
                               bool short_words, int seconds, volatile sig_atomic_t *group, work_dir *dir,
-                              proof_engine engine)
+                              proof_engine engine, bool const_time = false)
 {
     // The short run only looks for a counterexample: Yosys's sat finds one fast.
     const bool solver = engine == proof_engine::cadical && !short_words;
     if (solver) {
-        proof_verdict c = cadical_part(d, k, files, part, seconds, group, dir);
+        proof_verdict c = cadical_part(d, k, files, part, seconds, group, dir, const_time);
         if (c.end != proof_end::disproven)
             return c;
     }
-    yosys_run y = run_yosys(files, proof_script(d, k, part, short_words), { "cx.vcd" }, seconds, group, dir);
+    yosys_run y =
+        run_yosys(files, proof_script(d, k, part, short_words, const_time), { "cx.vcd" }, seconds, group, dir);
     remove_work_dir(dir);
     std::string why = run_failure(y);
     if (!why.empty())
@@ -514,7 +552,7 @@ static proof_verdict run_part(const divider &d, int k, const std::vector<work_fi
 }
 
 proof_verdict prove_design(const divider &d, int k, const std::vector<work_file> &rtl, int seconds,
-                           volatile sig_atomic_t *group, work_dir *dir, proof_engine engine)
+                           volatile sig_atomic_t *group, work_dir *dir, proof_engine engine, bool const_time)
 {
     const std::vector<work_file> files = design_files(d, rtl);
     // The step first: a table's fault shows there, without waiting for the design's part.
@@ -522,10 +560,15 @@ proof_verdict prove_design(const divider &d, int k, const std::vector<work_file>
     proof_verdict v = run_part(d, k, files, proof_part::step, false, seconds, group, dir, engine);
     if (v.end == proof_end::proven) {
         // What the step assumes, then what its inputs are given. The
-        // registers' part spans two clocks: Yosys's sat proves it.
-        v = run_part(d, k, files, proof_part::registers, false, seconds, group, dir, proof_engine::yosys);
-        return v.end == proof_end::proven ? run_part(d, k, files, proof_part::design, false, seconds, group, dir, engine)
-                                          : v;
+        // registers' part spans two clocks: Yosys's sat proves it. Then
+        // the whole divider, which assumes only what the step proves.
+        for (proof_part part : { proof_part::registers, proof_part::design, proof_part::whole }) {
+            v = run_part(d, k, files, part, false, seconds, group, dir,
+                         part == proof_part::registers ? proof_engine::yosys : engine, const_time);
+            if (v.end != proof_end::proven)
+                break;
+        }
+        return v;
     }
     if (v.end != proof_end::disproven || explain(d, v.cx).empty())
         return v;
@@ -750,6 +793,8 @@ static std::vector<std::string> bad_registers(const divider &d, const counterexa
 std::vector<std::string> explain(const divider &d, const counterexample &c)
 {
     const int X = d.xlen;
+    if (c.part == proof_part::whole)
+        return explain_whole(d, c);
     if (c.part == proof_part::registers)
         return bad_registers(d, c);
     if (c.base && (!(c.first_divisor >> (X - 1)) || !bounded(d, residual_value(d, c.first, 0), c.first_divisor)))
@@ -760,11 +805,22 @@ std::vector<std::string> explain(const divider &d, const counterexample &c)
     return lines;
 }
 
-std::vector<std::string> proven_claim(const divider &d, int k)
+std::vector<std::string> proven_claim(const divider &d, int k, bool const_time)
 {
     const srt_model &m = d.t.m;
-    std::string bound = "|w| <= " + (m.a == m.radix - 1 ? "" : fraction(m.a, m.radix - 1) + " ") + "d";
-    return { "iteration (XLEN " + std::to_string(d.xlen) + ", K " + std::to_string(k) + "): " + bound +
+    const std::string bound = "|w| <= " + (m.a == m.radix - 1 ? "" : fraction(m.a, m.radix - 1) + " ") + "d";
+    // With rho = 1 the bound lets w reach d, a remainder of |b|: the step keeps w below d too.
+    const std::string kept = bound + (m.a == m.radix - 1 ? " and w < d" : "");
+    const std::string when = const_time ? std::to_string(constant_clocks(d, k)) +
+                                              " cycles after every start (constant time), the results changing "
+                                              "only as done rises"
+                                        : "ceil(n/K) + 2 cycles after the start (1 for a special case), held "
+                                          "until the next start";
+    return { "iteration (XLEN " + std::to_string(d.xlen) + ", K " + std::to_string(k) + "): " + kept +
                  " kept, w' = r w - q d, Q' = r Q + q, QM' = Q' - 1",
-             "first residual: " + bound + " for every operand" };
+             "first residual: " + bound + " for every operand",
+             "whole divider (XLEN " + std::to_string(d.xlen) + ", K " + std::to_string(k) +
+                 "): from a reset, for every sequence of starts and every operand pair, signed and unsigned, "
+                 "each start in a cycle not busy is taken and gives RISC-V's quotient and remainder when done "
+                 "rises, " + when };
 }

@@ -3,6 +3,7 @@
 #define PROVE_PROVE_H
 #include <climits>
 #include <csignal>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -85,26 +86,38 @@ std::vector<work_file> design_files(const divider &d, const std::vector<work_fil
 //           that srt_iter reads;
 //   step    srt_iter as srtdiv instantiates it, every input free, assuming
 //           what the other two prove of its inputs: from |w| <= rho d,
-//           |w'| <= rho d and w' = r w - q d exactly; from QM = Q - 1,
-//           Q' = r Q + q and QM' = Q' - 1. Each of the K instances is this
-//           module.
-enum class proof_part { design, step, registers };
+//           |w'| <= rho d and w' = r w - q d exactly, and from w below d,
+//           w' below d; from QM = Q - 1, Q' = r Q + q and QM' = Q' - 1.
+//           Each of the K instances is this module;
+//   whole   srtdiv with srtdiv_whole.vh over one clock (sat -seq 2), the
+//           table left out, each digit free but for the step's bounds
+//           (srt_iter.v's FORMAL_CONTRACT): an invariant over every
+//           register, formal_whole, that a clock keeps from any state and
+//           a reset makes, and that says on the ports that every start in
+//           a cycle not busy is taken and gives RISC-V's results when done
+//           rises, at the cycle promised, and holds them.
+enum class proof_part { design, step, registers, whole };
 
 // The parameters of d's design with K iterations a clock, as Yosys's
 // hierarchy pass sets them: " -chparam RADIX 4 -chparam A 2 ...".
-std::string design_chparams(const divider &d, int k);
+// const_time: the design with CONST_TIME = 1 (every division the worst case's clocks).
+std::string design_chparams(const divider &d, int k, bool const_time = false);
 
 // The commands of a part's script before its proof: the design read, the
 // part alone, its registers freed, as proof_script describes; with rom,
 // the table read as a ROM rather than as a case's logic.
-std::string part_setup(const divider &d, int k, proof_part part, bool short_words, bool rom);
+std::string part_setup(const divider &d, int k, proof_part part, bool short_words, bool rom,
+                       bool const_time = false);
 
 // The script of a part; a counterexample goes to cx.vcd (the registers':
 // its two steps, the second's values after the line "#2"). With
 // short_words (the step only), the low bits of B, S and C are held at
 // zero, below the key's and a few more: a counterexample of few digits,
 // when there is one.
-std::string proof_script(const divider &d, int k, proof_part part, bool short_words);
+std::string proof_script(const divider &d, int k, proof_part part, bool short_words, bool const_time = false);
+// The flags of the sat commands of the clocked parts (registers, whole):
+// two steps, the invariant assumed at the first; "" for the others.
+std::string clock_flags(proof_part part);
 
 // The values of a counterexample: the registers and inputs (free in the
 // proof) and what the design makes of them.
@@ -133,6 +146,9 @@ struct counterexample {
         std::vector<u128> odd;            // 3 B, 5 B, 7 B as far as the digits reach
         u128 carry;                       // C
     } before, after;
+    // The whole divider's part: the values of the clock's two steps by
+    // wire name (those whole_wires names), at most 128 bits each.
+    std::map<std::string, u128> clock[2];
 };
 
 // vacuous: no counterexample, but no state (run) meets every assumption,
@@ -186,7 +202,19 @@ enum class proof_engine { cadical, yosys };
 // when Yosys's sat does not find the counterexample that CaDiCaL found.
 // group and dir as run_yosys takes them; dir is removed again.
 proof_verdict prove_design(const divider &d, int k, const std::vector<work_file> &rtl, int seconds,
-                           volatile sig_atomic_t *group, work_dir *dir, proof_engine engine);
+                           volatile sig_atomic_t *group, work_dir *dir, proof_engine engine,
+                           bool const_time = false);
+
+// The wires of the whole divider's counterexample, and their widths for d.
+struct wire_width {
+    const char *name;
+    int bits;
+};
+std::vector<wire_width> whole_wires(const divider &d);
+// The whole divider's counterexample as a designer reads it: the
+// operands, the clock of the run and the state, each clause of the
+// invariant that the clock breaks, and what the model gives.
+std::vector<std::string> explain_whole(const divider &d, const counterexample &c);
 
 // The property the counterexample breaks, in srtcheck's units: a line
 // that starts with the key ("110_0001100: digit 0 at d = 7/8, y = 3/4: the
@@ -202,7 +230,7 @@ std::vector<std::string> explain(const divider &d, const counterexample &cx);
 // |w| <= 2/3 d kept, w' = r w - q d, Q' = r Q + q, QM' = Q' - 1" and
 // "first residual: |w| <= 2/3 d for every operand" (the registers' part
 // has no line of its own: the iterations' claim rests on it).
-std::vector<std::string> proven_claim(const divider &d, int k);
+std::vector<std::string> proven_claim(const divider &d, int k, bool const_time = false);
 
 // The whole run of d's design, K iterations a clock, at a small word
 // length (8 or 16: SAT does not finish beyond), the assertions of

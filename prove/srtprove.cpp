@@ -167,8 +167,6 @@ static int parse_args(int argc, char **argv, settings *s)
         return usage_error("no operands: " + shown(argv[optind]));
     if (s->script && !s->run)
         return usage_error("--script prints the whole run's Yosys script: it goes with --run");
-    if (s->const_time && !s->run)
-        return usage_error("--constant-time's latency is a whole run's: it goes with --run");
     if (s->script && s->rtl)
         return usage_error("--script runs no Yosys: the script reads the design from the working directory, not --rtl");
     if (s->run && s->engine_given)
@@ -262,13 +260,13 @@ static int prove(int argc, char **argv)
     if (isatty(2))
         fprintf(stderr, "srtprove: %s proves the iteration at XLEN %d, K %d, then the design\n",
                 s.engine == proof_engine::cadical ? "CaDiCaL" : "Yosys", s.xlen, s.k);
-    proof_verdict v = prove_design(d, s.k, rtl, s.timeout, &program_group, &work, s.engine);
+    proof_verdict v = prove_design(d, s.k, rtl, s.timeout, &program_group, &work, s.engine, s.const_time);
     if (v.end == proof_end::no_verdict)
         return fail(2, v.why);
     if (v.end == proof_end::vacuous)
         return vacuous(part_name(v.cx.part), v.why);
     if (v.end == proof_end::proven) {
-        for (const std::string &line : proven_claim(d, s.k))
+        for (const std::string &line : proven_claim(d, s.k, s.const_time))
             out_printf("%s\n", line.c_str());
         out_printf("proven\n");
         return out_status();

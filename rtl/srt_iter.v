@@ -127,8 +127,17 @@ module srt_iter #(
     // slots are assumed to hold k d for a normalised divisor B, d = B << G
     // (srtdiv proves that it forms them so): from |w| <= rho d, w = S + C
     // mod 2^W, the step keeps |w'| <= rho d and subtracts q d exactly, and
-    // from QM = Q - 1 it appends q to Q and keeps QM = Q - 1. The bound is
-    // (r - 1) |w| <= A d in BW bits (r - 1 and A are below 8).
+    // from QM = Q - 1 it appends q to Q and keeps QM = Q - 1; from w below
+    // d, w' is below d (with rho = 1 the bound alone allows w' = d, which
+    // no step leaves and which would end in a remainder of |b|). The bound
+    // is (r - 1) |w| <= A d in BW bits (r - 1 and A are below 8).
+    //
+    // Under FORMAL_CONTRACT (the whole divider's proof, the table left out
+    // and its digit free) the same statement turns round: its premises,
+    // the slots and B included, are premises, and the bounds after the
+    // step, which only the table keeps and which the step's own proof
+    // proves, are assumed. Nothing else is: the residual's and the
+    // quotient's updates are the logic's, which that proof reads itself.
     localparam G = F - XLEN;
     localparam BW = W + 3;
     localparam [BW-1:0] R_LESS = (1 << RB) - 1, DIGITS = A;
@@ -144,17 +153,28 @@ module srt_iter #(
     endfunction
 
     integer m;
+    reg formal_given;
     always @* begin
-        assume (B[XLEN-1]);
+        formal_given = B[XLEN-1] && (CARRY_SAVE != 0 || C == {W{1'b0}});
         for (m = 1; m <= A; m = m + 1)
-            assume (mult[(m-1)*W +: W] == d * m[3:0]);
-        if (CARRY_SAVE == 0)
-            assume (C == {W{1'b0}});
+            if (mult[(m-1)*W +: W] != d * m[3:0])
+                formal_given = 1'b0;
     end
 
     // The premises, by name: srtprove finds a state that meets each.
     wire formal_within = bounded(S, C);
+    wire formal_below = S + C != d;
     wire formal_chained = QM == Q - 1'b1;
+`ifdef FORMAL_CONTRACT
+    always @*
+        if (formal_given && formal_within) begin
+            assume (bounded(S_n, C_n));
+            if (formal_below)
+                assume (S_n + C_n != d);
+        end
+`else
+    always @*
+        assume (formal_given);
 
     wire [3:0] q_mag = digit < 0 ? -digit : digit;
     wire [W-1:0] qd = d * q_mag;
@@ -163,6 +183,8 @@ module srt_iter #(
         if (formal_within) begin
             assert (bounded(S_n, C_n));
             assert (S_n + C_n == w_next);
+            if (formal_below)
+                assert (S_n + C_n != d);
         end
         if (CARRY_SAVE == 0)
             assert (C_n == {W{1'b0}});
@@ -171,5 +193,6 @@ module srt_iter #(
             assert (QM_n == Q_n - 1'b1);
         end
     end
+`endif
 `endif
 endmodule

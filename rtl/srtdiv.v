@@ -125,6 +125,7 @@ module srtdiv #(
     // With CONST_TIME: the wait is over (ITER gives way to FINISH), the
     // division is a special case, its quotient all ones (by zero) or zero.
     wire             waited, special, by_zero;
+    wire [NW-1:0]    clocks;     // the age, with CONST_TIME; 0 without
 
     assign busy = state != IDLE;
 
@@ -242,11 +243,13 @@ module srtdiv #(
                     by_zero_r <= b_r == {XLEN{1'b0}};
                 end
             end
+            assign clocks = age;
             assign waited = age == TO_FINISH;
             assign special = special_r;
             assign by_zero = by_zero_r;
             assign iterating = j <= n;
         end else begin : variable
+            assign clocks = {NW{1'b0}};
             assign waited = 1'b0;
             assign special = 1'b0;
             assign by_zero = 1'b0;
@@ -395,14 +398,17 @@ module srtdiv #(
     //     section assumes of each of the K instances (slot i + 1 takes
     //     slot i's words, whose C srt_iter proves zero without
     //     carry-save); and the base, the first residual at PREP.
-    wire formal_running = state == ITER || state == FINISH;
+    // A special case in constant time waits in ITER with B unwritten.
+    wire formal_running = (state == ITER || state == FINISH) && !special;
     wire formal_prepared = B[XLEN-1] &&
                            (A < 3 || odd[0 +: OW] == {3'b0, B} * 3'd3) &&
                            (A < 5 || odd[OW +: OW] == {3'b0, B} * 3'd5) &&
                            (A < 7 || odd[2*OW +: OW] == {3'b0, B} * 3'd7) &&
                            (CARRY_SAVE != 0 || C == {W{1'b0}});
     wire formal_invariant = !formal_running || formal_prepared;
-`ifdef FORMAL_REGISTERS
+`ifdef FORMAL_WHOLE
+`include "srtdiv_whole.vh"
+`elsif FORMAL_REGISTERS
     // The clock before's reset and state, for the step's assertions.
     reg       formal_was_rst;
     reg [1:0] formal_was_state;

@@ -11,7 +11,28 @@ target_compile_definitions(prove_test PRIVATE SRTPROVE_PATH="$<TARGET_FILE:srtpr
 add_dependencies(prove_test srtprove broken_qsel grid_tables qsel_case)
 
 shell_test(srtprove_plagen prove_test.sh proof $<TARGET_FILE:srtprove>)
-set_tests_properties(srtprove_plagen PROPERTIES LABELS hdl TIMEOUT 600)
+set_tests_properties(srtprove_plagen PROPERTIES LABELS hdl TIMEOUT 1800)
+
+# The whole divider's part: one-line slips of a designer's kind, each
+# refused at XLEN 8 (seconds each) with the clause it breaks named, and the
+# one that only 64 bits show refused there; a contract that contradicts
+# itself refused as vacuous; the constant-time design proven; the facts left
+# to z3 checked, and seen to fail when slipped (label tools: the time is
+# Yosys's and CaDiCaL's).
+foreach(slip start_at_done start_while_busy s_unaligned b_unnormalised carry_kept odd_from_abs_b odd_unbuilt
+        second_slot_from_register another_f finish_without_correction done_a_clock_early)
+    shell_test(srtprove_whole_slip_${slip} prove_whole_test.sh slip $<TARGET_FILE:srtprove> ${grid_dir}
+        ${PROJECT_SOURCE_DIR}/rtl 8 ${slip})
+    set_tests_properties(srtprove_whole_slip_${slip} PROPERTIES LABELS tools)
+endforeach()
+shell_test(srtprove_whole_slip64_sb_too_narrow prove_whole_test.sh slip $<TARGET_FILE:srtprove> ${grid_dir}
+    ${PROJECT_SOURCE_DIR}/rtl 64 sb_too_narrow)
+set_tests_properties(srtprove_whole_slip64_sb_too_narrow PROPERTIES LABELS tools TIMEOUT 1200)
+shell_test(srtprove_whole_vacuous prove_whole_test.sh vacuous $<TARGET_FILE:srtprove> ${PROJECT_SOURCE_DIR}/rtl)
+set_tests_properties(srtprove_whole_vacuous PROPERTIES LABELS tools)
+shell_test(srtprove_whole_const prove_whole_test.sh const $<TARGET_FILE:srtprove> ${grid_dir}/r2a1d0f1w4.vh)
+set_tests_properties(srtprove_whole_const PROPERTIES LABELS hdl TIMEOUT 600)
+shell_test(srtprove_whole_facts prove_whole_test.sh facts ${PROJECT_SOURCE_DIR}/rtl/srtdiv_whole.smt2)
 shell_test(srtprove_broken prove_test.sh broken $<TARGET_FILE:srtprove> ${broken_qsel} ${grid_dir}/r2a1d0f1w4.vh)
 shell_test(srtprove_vacuous prove_test.sh vacuous $<TARGET_FILE:srtprove> ${grid_dir}/r4a3d2f2w6.vh
     ${PROJECT_SOURCE_DIR}/rtl)
