@@ -28,7 +28,7 @@ std::string miter_script(const divider &d, int k, proof_part part, bool const_ti
     // A clocked part keeps its flip-flops as latches, plain ones (their
     // enables and resets as gates), and its invariant as an output that
     // the map names: aiger_cnf unrolls one clock.
-    return s + "expose w:" + invariant_wire(part) + "\nopt\ntechmap\nopt -fast\ndffunmap\nabc -g AND\nopt_clean\n"
+    return s + "expose w:" + invariant_wire(part) + "\nopt -full\nwreduce\nopt_clean\nopt -full\ntechmap\nopt -fast\ndffunmap\nabc -g AND\nopt_clean\n"
                "write_aiger -ascii -map proof.map proof.aag\n";
 }
 

@@ -703,6 +703,18 @@ static std::vector<std::string> broken_step(const divider &d, const iteration_wo
         return left_bound(d, s, B);
     const std::string at = key_name(d.t.m, s.key) + ": digit " + signed_digit(s.digit) + ": ";
     const srt_step ms = srt_step_from(d, s.sum, s.carry, B, s.quot, s.quot_m);
+    // With rho = 1 the bound admits w = d, from which every later residual
+    // is d and the remainder |b|: no step may reach it from below.
+    const s128 dd = (s128)B << d.align;
+    if (within && w != dd && residual_value(d, s.next_sum, s.next_carry) == dd) {
+        const bool model_too = residual_value(d, ms.next_sum, ms.next_carry) == dd;
+        return { at + "at d = " + fraction((s128)B, (s128)1 << X) + ", y = " + residual_text(d, r * w) +
+                     ": the next residual is d, which a residual below d may not reach (it ends in a remainder "
+                     "of |b|)",
+                 model_too ? "the model's iteration from the same words reaches d too: the table is at fault"
+                           : "the model's iteration from the same words gives " + model_says(d, ms) +
+                                 ": the design differs from the model" };
+    }
     const u128 want = (u128)(r * w - s.digit * ((s128)B << d.align)) & d.mask;
     if (within && ((s.next_sum + s.next_carry) & d.mask) != want)
         return { at + "at d = " + fraction((s128)B, (s128)1 << X) + ", y = " + residual_text(d, r * w) +

@@ -13,41 +13,41 @@
 #include <vector>
 
 static const char usage_head[] =
-    "usage: srtprove [MODEL] [-t FILE] [--xlen N] [-k K] [--rtl DIR] [--engine E] [--timeout S]\n"
+    "usage: srtprove [MODEL] [-t FILE] [--xlen N] [-k K] [--constant-time] [--rtl DIR] [--engine E]\n"
+    "                [--timeout S]\n"
     "       srtprove --run [MODEL] [-t FILE] [--xlen 8|16] [-k K] [--constant-time] [--rtl DIR] [--timeout S]\n"
     "       srtprove --run --script [MODEL] [-t FILE] [--xlen 8|16] [-k K] [--constant-time]\n"
     "Proves with a SAT solver, on the Verilog divider (srtdiv.v, srt_iter.v,\n"
-    "srt_qsel.v as built into this program) for a selection table, that every\n"
-    "division it runs converges: each iteration keeps |w| <= rho d from any\n"
-    "residual and divisor within it and subtracts q d exactly, it appends q to Q\n"
-    "and keeps QM = Q - 1, the first residual lies within the bound for every\n"
-    "operand, and from a reset on the iterations are given a normalised divisor,\n"
-    "its odd multiples and, without carry-save, a zero carry word. On failure it\n"
-    "prints the counterexample, its key first, and whether the model's own\n"
-    "iteration fails there too. The last line says proven or not proven.\n"
+    "srt_qsel.v as built into this program) for a selection table, that from a\n"
+    "reset, for every sequence of starts and every operand pair, each start in a\n"
+    "cycle not busy is taken and gives RISC-V's quotient and remainder when done\n"
+    "rises at the promised cycle: each iteration with the table keeps |w| <= rho d\n"
+    "and subtracts q d exactly, and an invariant over every register, the digit\n"
+    "free but for that bound, holds from the reset on. On failure it prints the\n"
+    "counterexample, as the table's key or the run's operands and clock, and what\n"
+    "the model makes of it. The last line says proven or not proven.\n"
     "  -t FILE       the table (srtgen's or plagen's); without it, plagen's,\n"
     "                built in (the default model only)\n"
     "MODEL: the table's estimate model, as srtcheck takes it, or its model line:\n";
 static const char usage_tail[] =
     "  --xlen N      the word length: 8, 16, 32 or 64 (default 64)\n"
     "  -k K          iterations a clock: 1 or 2 (default 1)\n"
-    "  --run         prove whole runs instead, at XLEN 8 (the default here) or 16:\n"
-    "                from a reset or any idle state, a start with any operands gives\n"
-    "                RISC-V's quotient and remainder when done rises, at the\n"
-    "                promised cycle\n"
-    "  --constant-time  with --run: the design with CONST_TIME=1, whose every\n"
-    "                division must end after the worst case's clocks, its\n"
-    "                results held until then\n"
+    "  --run         prove whole runs another way, with the multiplier and no\n"
+    "                invariant, at XLEN 8 (the default here) or 16: from a reset or\n"
+    "                any idle state, a start with any operands gives RISC-V's\n"
+    "                quotient and remainder when done rises, at the promised cycle\n"
+    "  --constant-time  the design with CONST_TIME=1, whose every division must\n"
+    "                end after the worst case's clocks, its results held until then\n"
     "  --script      with --run: print the Yosys script instead of running it; it\n"
     "                reads the design's four files and the table, as qsel_case.vh,\n"
     "                from the working directory\n"
-    "  --rtl DIR     prove srtdiv.v, srt_iter.v, srt_qsel.v and srtdiv_run.v from\n"
-    "                DIR instead\n"
-    "  --engine E    what decides the iteration's and the design's proofs: cadical\n"
-    "                (the default; Yosys writes each as CNF, CaDiCaL solves it, and\n"
-    "                Yosys's own solver shows a counterexample it finds) or yosys\n"
-    "                (Yosys's own solver alone, far slower at radix 8); --run is\n"
-    "                always Yosys's\n"
+    "  --rtl DIR     prove srtdiv.v, srt_iter.v, srt_qsel.v, srtdiv_run.v and\n"
+    "                srtdiv_whole.vh from DIR instead\n"
+    "  --engine E    what decides the iteration's, the design's and the whole\n"
+    "                divider's proofs: cadical (the default; Yosys writes each as\n"
+    "                CNF, CaDiCaL solves it, and Yosys's own solver shows a\n"
+    "                counterexample it finds) or yosys (Yosys's own solver alone,\n"
+    "                far slower); --run is always Yosys's\n"
     "  --timeout S   give each run of Yosys or CaDiCaL at most S seconds (default\n"
     "                3600)\n"
     "  -h, --help    print this help and exit\n"
@@ -258,7 +258,7 @@ static int prove(int argc, char **argv)
         return prove_whole_runs(d, s, rtl);
     // A proof at 64 bits takes a minute or more: say what runs.
     if (isatty(2))
-        fprintf(stderr, "srtprove: %s proves the iteration at XLEN %d, K %d, then the design\n",
+        fprintf(stderr, "srtprove: %s proves the iteration at XLEN %d, K %d, then the whole divider\n",
                 s.engine == proof_engine::cadical ? "CaDiCaL" : "Yosys", s.xlen, s.k);
     proof_verdict v = prove_design(d, s.k, rtl, s.timeout, &program_group, &work, s.engine, s.const_time);
     if (v.end == proof_end::no_verdict)

@@ -125,7 +125,9 @@ module srtdiv #(
     // With CONST_TIME: the wait is over (ITER gives way to FINISH), the
     // division is a special case, its quotient all ones (by zero) or zero.
     wire             waited, special, by_zero;
-    wire [NW-1:0]    clocks;     // the age, with CONST_TIME; 0 without
+    /* verilator lint_off UNUSED */
+    wire [NW-1:0]    clocks;     // the age, with CONST_TIME; 0 without (the proof reads it)
+    /* verilator lint_on UNUSED */
 
     assign busy = state != IDLE;
 

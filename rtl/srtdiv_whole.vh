@@ -201,7 +201,8 @@
     (* keep *) wire formal_k_quotient = !f_divides || Q == f_q && QM == f_q - 1'b1;
     (* keep *) wire formal_k_bound = !f_divides || f_bounded;
     (* keep *) wire formal_k_meaning = !f_divides || f_meaning;
-    (* keep *) wire formal_k_results = !f_run || f_age < f_L || f_right;
+    // At done; from then on the results hold (formal_k_held).
+    (* keep *) wire formal_k_results = !f_run || f_age != f_L || f_right;
     wire formal_whole = formal_k_state && formal_k_done && formal_k_operands && formal_k_signs &&
                         formal_k_timed && formal_k_count && formal_k_shift && formal_k_divisor &&
                         formal_k_odd && formal_k_carry && formal_k_quotient && formal_k_bound &&

@@ -559,6 +559,40 @@ TEST(ProveEngine, AigerAsCnf)
     }
 }
 
+// One clock of induction as CNF: two copies, the second's latch the
+// first's next value (two clauses), the invariant output in the first, a
+// bad property in the second; a latch's line that is not its variable,
+// its next value and at most a reset is refused, as is an invariant past
+// the outputs.
+TEST(ProveEngine, AigerInductionAsCnf)
+{
+    static const struct {
+        const char *name, *aag;
+        long invariant;
+        const char *cnf, *why;
+    } cases[] = {
+        { "a toggle", "aag 2 1 1 1 0 1 0\n2\n4 5\n4\n4\n", 0, "p cnf 5 5\n-5 0\n-4 -2 0\n4 2 0\n2 0\n4 0\n", "" },
+        { "its reset ignored", "aag 2 1 1 1 0 1 0\n2\n4 5 4\n4\n4\n", 0,
+          "p cnf 5 5\n-5 0\n-4 -2 0\n4 2 0\n2 0\n4 0\n", "" },
+        { "a gate in both frames, a constraint in both", "aag 3 1 1 1 1 1 1\n2\n4 6\n4\n6\n2\n6 2 4\n", 0,
+          "p cnf 7 13\n-7 0\n-3 1 0\n-3 2 0\n3 -1 -2 0\n-6 4 0\n-6 5 0\n6 -4 -5 0\n-5 3 0\n5 -3 0\n1 0\n4 0\n"
+          "2 0\n6 0\n", "" },
+        { "a latch of four numbers", "aag 2 1 1 1 0 1 0\n2\n4 5 4 4\n4\n4\n", 0, nullptr,
+          "latch 0: not a variable of its own and a next value" },
+        { "a latch on an input", "aag 2 1 1 1 0 1 0\n2\n2 5\n4\n4\n", 0, nullptr,
+          "latch 0: not a variable of its own and a next value" },
+        { "no such output", "aag 2 1 1 1 0 1 0\n2\n4 5\n4\n4\n", 1, nullptr, "no output 1 for the invariant" },
+    };
+    for (const auto &c : cases) {
+        std::string cnf, why;
+        EXPECT_EQ(aiger_cnf(c.aag, &cnf, &why, cnf_goal::counterexample, c.invariant), c.cnf != nullptr) << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
+        if (c.cnf) {
+            EXPECT_EQ(cnf, c.cnf) << c.name;
+        }
+    }
+}
+
 // A clock of the registers' part read back: both steps, each register in
 // its place; a step missing is no verdict.
 TEST(ProveReadVerdict, RegistersOverAClock)
@@ -607,10 +641,14 @@ TEST(ProveReadVerdict, RegistersOverAClock)
 // Fake Yosyses, each in a folder of its own under the scratch folder: they
 // note their arguments, folder and files in $RECORD, then act.
 static const char note[] = "#!/bin/sh\necho \"$@\" >\"$RECORD/args\"\npwd >\"$RECORD/cwd\"\n"
-                           "cp srtdiv.v srt_iter.v srt_qsel.v qsel_case.vh \"$RECORD/\"\n"
+                           "cp srtdiv.v srt_iter.v srt_qsel.v srtdiv_whole.vh qsel_case.vh \"$RECORD/\"\n"
                            "cat prove.ys >>\"$RECORD/scripts\"\n"
-                           // what CaDiCaL is given: two inputs, the first bad, the second a constraint
-                           "if grep -q write_aiger prove.ys; then printf 'aag 2 2 0 0 0 1 1\\n2\\n4\\n2\\n4\\n' >proof.aag; fi\n";
+                           // what CaDiCaL is given: two inputs, the first bad, the second a constraint; for
+                           // the whole divider's clock, the second an output too, the invariant the map names
+                           "if grep -q 'write_aiger -ascii -map' prove.ys; then\n"
+                           "  printf 'aag 2 2 0 1 0 1 1\\n2\\n4\\n4\\n2\\n4\\n' >proof.aag\n"
+                           "  echo 'output 0 0 formal_whole' >proof.map\n"
+                           "elif grep -q write_aiger prove.ys; then printf 'aag 2 2 0 0 0 1 1\\n2\\n4\\n2\\n4\\n' >proof.aag; fi\n";
 // After a proof's success, each witness that the script asks for, found.
 #define WITNESSES(answer)                                                                                 \
     "sed -n 's/^log \\(srtprove witness: .*\\)$/\\1/p' prove.ys | while read -r l; do echo \"$l\"; " \
@@ -713,6 +751,15 @@ struct prove_env {
 
 static const std::string rtl_dir = RTL_DIR;
 
+// The whole divider's line of a proof, at XLEN xlen with K k.
+static std::string whole_claim(int xlen, int k)
+{
+    return "whole divider (XLEN " + std::to_string(xlen) + ", K " + std::to_string(k) +
+           "): from a reset, for every sequence of starts and every operand pair, signed and unsigned, each start "
+           "in a cycle not busy is taken and gives RISC-V's quotient and remainder when done rises, ceil(n/K) + 2 "
+           "cycles after the start (1 for a special case), held until the next start\n";
+}
+
 // What Yosys is given: the built sources, the table as the design includes
 // it, and the script, in a folder of their own that is gone afterwards;
 // what it says is read as the verdict.
@@ -721,7 +768,7 @@ TEST(ProveProgram, WhatYosysIsGivenAndWhatItSays)
     prove_env e;
     run_result r = run(e.argv("proving", {}));
     EXPECT_EQ(r.out, "iteration (XLEN 64, K 1): |w| <= 2/3 d kept, w' = r w - q d, Q' = r Q + q, QM' = Q' - 1\n"
-                     "first residual: |w| <= 2/3 d for every operand\nproven\n");
+                     "first residual: |w| <= 2/3 d for every operand\n" + whole_claim(64, 1) + "proven\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(file_text(e.record + "/args"), "-q -l yosys.log -s prove.ys\n");
@@ -736,7 +783,10 @@ TEST(ProveProgram, WhatYosysIsGivenAndWhatItSays)
     EXPECT_EQ(file_text(e.record + "/cadical_args"), "-q -n assumptions.cnf\n");
     EXPECT_EQ(file_text(e.record + "/cadical_cwd").rfind(e.tmp + "/srtprove-", 0), 0u);
     const std::string part_cnfs = "p cnf 3 3\n-3 0\n2 0\n1 0\np cnf 3 2\n-3 0\n2 0\n";
-    EXPECT_EQ(file_text(e.record + "/cnfs"), part_cnfs + part_cnfs);
+    // the whole divider's clock: two frames, the constraint in each, the
+    // invariant output in the first, the bad in the second
+    const std::string clock_cnfs = "p cnf 5 5\n-5 0\n2 0\n4 0\n2 0\n3 0\np cnf 5 4\n-5 0\n2 0\n4 0\n2 0\n";
+    EXPECT_EQ(file_text(e.record + "/cnfs"), part_cnfs + part_cnfs + clock_cnfs);
     EXPECT_TRUE(e.tmp_empty());
     // three parts: srt_iter's formal section, then srtdiv's over a clock
     // with nothing else formal (the table's digit free), then srtdiv's
@@ -749,7 +799,18 @@ TEST(ProveProgram, WhatYosysIsGivenAndWhatItSays)
     ASSERT_NE(registers, std::string::npos) << script;
     ASSERT_NE(design, std::string::npos) << script;
     EXPECT_LT(registers, design);
-    EXPECT_NE(script.find("\nflatten\ndelete t:*srt_qsel\nopt_clean\nsat -seq 2", registers), std::string::npos);
+    // then the whole divider, over a clock, with the step's contract and no table
+    size_t whole = script.find("read_verilog -formal -DFORMAL_WHOLE srtdiv.v\n"
+                               "read_verilog -formal -DFORMAL_CONTRACT srt_iter.v\nread_verilog -lib srt_qsel.v\n");
+    ASSERT_NE(whole, std::string::npos) << script;
+    EXPECT_LT(design, whole);
+    EXPECT_NE(script.find("\nexpose w:formal_whole\n", whole), std::string::npos) << script;
+    EXPECT_NE(script.find("log srtprove witness: formal_at_done=1\nsat -seq 2 -set-at 1 formal_whole 1 -set-assumes "
+                          "-prove formal_at_done 0 -prove-skip 1\n", whole),
+              std::string::npos) << script;
+    EXPECT_NE(script.find("\nflatten\nsetattr -set keep 1 w:rst w:state w:B w:C w:b_r w:sign_r w:B_p\n"
+                          "delete t:*srt_qsel\nopt_clean\nsat -seq 2", registers),
+              std::string::npos) << script;
     EXPECT_NE(script.find(" -chparam XLEN 64 -chparam K 1\n"), std::string::npos) << script;
     EXPECT_NE(script.find(" -chparam XLEN 64 -chparam K 1\n", registers), std::string::npos) << script;
     EXPECT_NE(script.find(" -chparam XLEN 64 -chparam K 1\n", design), std::string::npos) << script;
@@ -764,8 +825,8 @@ TEST(ProveProgram, WhatYosysIsGivenAndWhatItSays)
     std::string table = std::string(GRID_DIR) + "/r8a7d3f3w8.vh";
     r = run(e.argv("proving", { "-t", table, "--xlen", "16", "-k", "2" }));
     EXPECT_NE(file_text(e.record + "/scripts").find(" -show B_p -show odd -dump_vcd cx.vcd\n"), std::string::npos);
-    EXPECT_EQ(r.out, "iteration (XLEN 16, K 2): |w| <= d kept, w' = r w - q d, Q' = r Q + q, QM' = Q' - 1\n"
-                     "first residual: |w| <= d for every operand\nproven\n");
+    EXPECT_EQ(r.out, "iteration (XLEN 16, K 2): |w| <= d and w < d kept, w' = r w - q d, Q' = r Q + q, QM' = Q' - 1\n"
+                     "first residual: |w| <= d for every operand\n" + whole_claim(16, 2) + "proven\n");
     EXPECT_EQ(r.status, 0);
     script = file_text(e.record + "/scripts");
     EXPECT_NE(script.find("hierarchy -top srtdiv -chparam RADIX 8 -chparam A 7 -chparam DBITS 3 -chparam WBITS 8 "
@@ -779,11 +840,11 @@ TEST(ProveProgram, WhatYosysIsGivenAndWhatItSays)
     // --rtl: the copy's sources, not the built ones; the whole run's wrapper is
     // read from there too, though this proof does not use it.
     std::filesystem::create_directories(e.dir + "/copy");
-    for (const char *f : { "srtdiv.v", "srt_iter.v", "srt_qsel.v", "srtdiv_run.v" })
+    for (const char *f : { "srtdiv.v", "srt_iter.v", "srt_qsel.v", "srtdiv_run.v", "srtdiv_whole.vh" })
         put_file(std::string("copy/") + f, file_text(rtl_dir + "/" + f) + "// the copy\n");
     r = run(e.argv("proving", { "--rtl", e.dir + "/copy" }));
     EXPECT_EQ(r.status, 0);
-    for (const char *f : { "srtdiv.v", "srt_iter.v", "srt_qsel.v" })
+    for (const char *f : { "srtdiv.v", "srt_iter.v", "srt_qsel.v", "srtdiv_whole.vh" })
         EXPECT_EQ(file_text(e.record + "/" + f), file_text(rtl_dir + "/" + f) + "// the copy\n") << f;
 }
 
@@ -1128,7 +1189,8 @@ TEST(ProveProgram, BadCalls)
         EXPECT_FALSE(std::filesystem::exists(e.record + "/args")) << c.args[0];
     }
     run_result r = run({ srtprove, "--help" });
-    EXPECT_EQ(r.out.rfind("usage: srtprove [MODEL] [-t FILE] [--xlen N] [-k K] [--rtl DIR] [--engine E] [--timeout S]\n",
+    EXPECT_EQ(r.out.rfind("usage: srtprove [MODEL] [-t FILE] [--xlen N] [-k K] [--constant-time] [--rtl DIR] "
+                          "[--engine E]\n                [--timeout S]\n",
                           0),
               0u);
     EXPECT_EQ(r.status, 0);

@@ -49,10 +49,10 @@ broken)
     "$srtprove" -t "$3" >out 2>err || status=$?
     break_table "$4" 0001 00 radix2.vh
     "$srtprove" -t radix2.vh --xlen 8 >>out 2>>err || status=$((status + $?))
-    want="110_0001100: digit 0 at d = 7/8, y = 13/16: the next residual 13/16 is above rho d = 7/12 by 11/48
+    want="110_0001100: digit 0 at d = 57/64, y = 25/32: the next residual 25/32 is above rho d = 19/32 by 3/16
 the model's iteration from the same words leaves the bound too: the table is at fault, and srtcheck rejects digit 0 at 110_0001100
 not proven
-0001: digit 0 at d = 3/4, y = 13/16: the next residual 13/16 is above rho d = 3/4 by 1/16
+0001: digit 0 at d = 11/16, y = 17/16: the next residual 17/16 is above rho d = 11/16 by 3/8
 the model's iteration from the same words leaves the bound too: the table is at fault, and srtcheck rejects digit 0 at 0001
 not proven"
     ;;
