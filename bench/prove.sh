@@ -1,19 +1,32 @@
 #!/usr/bin/env bash
-# srtprove on every design of the grid at XLEN 64, K = 1 and 2, with each
-# proof's time; then five faults in plagen's design, each made in a copy of
-# its sources (--rtl), which must each fail with a counterexample: a wrong
-# estimate bit, a swapped multiple, a dropped carry-in, a wrong QM update,
-# and 2 d formed as 4 d in srtdiv's slots.
-#   bench/prove.sh [BUILD_DIR [NAME...]]    (default: build, every row)
+# srtprove on every design of the grid at XLEN 64 (or N), K = 1 and 2, with
+# each proof's time (the step, the registers, the first residual and the
+# whole divider, start to done); then faults in plagen's design, each made
+# in a copy of its sources (--rtl), which must each fail with a
+# counterexample: five in the iteration and its slots (a wrong estimate
+# bit, a swapped multiple, a dropped carry-in, a wrong QM update, 2 d formed
+# as 4 d) and ten that only the whole divider's part sees or that a
+# designer makes in the control and the preparation (a start lost in the
+# cycle done rises, a start taken while busy, the first residual not
+# aligned, B not normalised, K = 2's second slot fed from the register,
+# srt_iter given another F, FINISH a clock early, no final correction, the
+# divisor's shift too narrow for 64 bits, C not cleared).
+#   bench/prove.sh [BUILD_DIR [--xlen N] [NAME...]]    (default: build, 64, every row)
 # BUILD_DIR is a build with the tests: it holds srtgen's tables of the grid.
 # NAME names a design of the grid by its model options run together
-# (plagen, r2nd0f0w2, r8a7d3f3w8, ...) or a fault
-# (estimate, multiple, carry-in, QM, slot) as the rows print them, to run
-# only those.
+# (plagen, r2nd0f0w2, r8a7d3f3w8, ...) or a fault (estimate, multiple,
+# carry-in, QM, slot, start-at-done, start-while-busy, unaligned,
+# unnormalised, second-slot, another-F, early-finish, no-correction,
+# narrow-shift, carry-kept) as the rows print them, to run only those.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 builddir "${1:-}" srtprove
 shift || true
+xlen=64
+if [ "${1:-}" = --xlen ]; then
+    case ${2:-} in 8 | 16 | 32 | 64) xlen=$2 ;; *) echo "--xlen takes 8, 16, 32 or 64, not '${2:-}'" >&2; exit 2 ;; esac
+    shift 2
+fi
 command -v yosys >/dev/null || { echo "yosys not installed" >&2; exit 2; }
 src=$(cd "$(dirname "$0")/.." && pwd)
 rtl=$src/rtl
@@ -39,7 +52,7 @@ run() {
     # shellcheck disable=SC2206
     [ -n "$model" ] && args+=($model)
     t0=$(date +%s%N)
-    out=$("$bin/srtprove" "${args[@]}" -k "$k" "$@" 2>&1) || true
+    out=$("$bin/srtprove" "${args[@]}" --xlen "$xlen" -k "$k" "$@" 2>&1) || true
     t1=$(date +%s%N)
     last=$(tail -n 1 <<<"$out")
     printf '%-12s %2s %-11s %7.1f s  %s\n' "$name" "$k" "$last" "$(awk -v ns=$((t1 - t0)) 'BEGIN { print ns / 1e9 }')" \
@@ -60,21 +73,37 @@ while IFS='|' read -r name table model; do
     done
 done <<<"$designs"
 
-# The faults, as sed makes them: the file, the line's old text, its new text.
-faults="estimate|srt_iter.v|assign Wmsbs = Sy[F-FBITS +: WBITS] + Cy[F-FBITS +: WBITS];|assign Wmsbs = (Sy[F-FBITS +: WBITS] + Cy[F-FBITS +: WBITS]) ^ 1'b1;
-multiple|srt_iter.v|M = mult[(k-1)*W +: W];|M = mult[(A-k)*W +: W];
-carry-in|srt_iter.v|assign C_n = {maj[W-2:0], positive};|assign C_n = {maj[W-2:0], 1'b0};
-QM|srt_iter.v|assign QM_n = {positive ?|assign QM_n = {digit >= 0 ?
-slot|srtdiv.v|, {G{1'b0}}} << SHIFT;|, {G{1'b0}}} << (SHIFT == 1 ? 2 : SHIFT);"
-while IFS='|' read -r fault file old new; do
+# The faults: the file, the line's old text, its new text; the K they
+# are proven with (K = 2's second slot is none with K = 1).
+faults="estimate|1 2|srt_iter.v|assign Wmsbs = Sy[F-FBITS +: WBITS] + Cy[F-FBITS +: WBITS];|assign Wmsbs = (Sy[F-FBITS +: WBITS] + Cy[F-FBITS +: WBITS]) ^ 1'b1;
+multiple|1 2|srt_iter.v|M = mult[(k-1)*W +: W];|M = mult[(A-k)*W +: W];
+carry-in|1 2|srt_iter.v|assign C_n = {maj[W-2:0], positive};|assign C_n = {maj[W-2:0], 1'b0};
+QM|1 2|srt_iter.v|assign QM_n = {positive ?|assign QM_n = {digit >= 0 ?
+slot|1 2|srtdiv.v|, {G{1'b0}}} << SHIFT;|, {G{1'b0}}} << (SHIFT == 1 ? 2 : SHIFT);
+start-at-done|1 2|srtdiv.v|if (start) begin|if (start && !done) begin
+start-while-busy|1 2|srtdiv.v|                ITER: begin|                ITER: begin if (start) a_r <= a;
+unaligned|1 2|srtdiv.v|<< (SHIFT_G - t_p)|<< SHIFT_G
+unnormalised|1 2|srtdiv.v|B <= B_p;|B <= abs_b;
+second-slot|2|srtdiv.v|.S(S_ch[k*W +: W]), .C(C_ch[k*W +: W])|.S(S_ch[0 +: W]), .C(C_ch[k*W +: W])
+another-F|1 2|srtdiv.v|.XLEN(XLEN), .W(W), .F(F))|.XLEN(XLEN), .W(W), .F(F - 1))
+early-finish|1 2|srtdiv.v|wire last = left <= PER_CLOCK;|wire last = left <= PER_CLOCK + 1'b1;
+no-correction|1 2|srtdiv.v|wire [XLEN-1:0] q_mag = w[W-1] ? QM : Q;|wire [XLEN-1:0] q_mag = Q;
+narrow-shift|1 2|srtdiv.v|reg [LZW-1:0]    sb;|reg [3:0]        sb;
+carry-kept|1 2|srtdiv.v|                        C <= {W{1'b0}};|"
+while IFS='|' read -r fault ks file old new; do
     chosen "$fault" || continue
+    # A 4-bit shift holds every shift of a 16-bit divisor: wrong from 32 on.
+    if [ "$fault" = narrow-shift ] && [ "$xlen" -lt 32 ]; then
+        printf '%-12s %2s %-11s\n' "$fault" - "(XLEN $xlen: no fault)"
+        continue
+    fi
     dir=$tmp/$fault
     mkdir "$dir"
     # every file of the design: srtprove --rtl reads those it proves
-    cp "$rtl"/*.v "$dir"
+    cp "$rtl"/*.v "$rtl"/*.vh "$dir"
     # fixed strings: every character as itself
     OLD=$old NEW=$new perl -0pi -e 's/\Q$ENV{OLD}\E/$ENV{NEW}/ or die "no such line\n"' "$dir/$file"
-    for k in 1 2; do
+    for k in $ks; do
         run "$fault" "" "" "not proven" "$k" --rtl "$dir"
     done
 done <<<"$faults"
