@@ -6,7 +6,7 @@
 #                                         plagen's table with 110_0001100 turned to 0
 #                                         (TABLE) is not, at that key, as srtcheck
 #                                         finds; nor srtgen's radix-2 table (RADIX2)
-#                                         with 0001 turned from +1 to 0, at 8 bits
+#                                         with 0001 turned from +1 to 0; both at 8 bits
 #   prove_test.sh vacuous SRTPROVE TABLE RTL
 #                                         a copy of RTL whose 3 B register is not
 #                                         built, for TABLE (digits -3..3), is not
@@ -46,10 +46,10 @@ whole divider (XLEN 64, K 1): from a reset, for every sequence of starts and eve
 proven"
     ;;
 broken)
-    "$srtprove" -t "$3" >out 2>err || status=$?
+    "$srtprove" -t "$3" --xlen 8 >out 2>err || status=$?
     break_table "$4" 0001 00 radix2.vh
     "$srtprove" -t radix2.vh --xlen 8 >>out 2>>err || status=$((status + $?))
-    want="110_0001100: digit 0 at d = 57/64, y = 25/32: the next residual 25/32 is above rho d = 19/32 by 3/16
+    want="110_0001100: digit 0 at d = 115/128, y = 25/32: the next residual 25/32 is above rho d = 115/192 by 35/192
 the model's iteration from the same words leaves the bound too: the table is at fault, and srtcheck rejects digit 0 at 110_0001100
 not proven
 0001: digit 0 at d = 11/16, y = 17/16: the next residual 17/16 is above rho d = 11/16 by 3/8

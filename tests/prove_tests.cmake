@@ -13,21 +13,22 @@ add_dependencies(prove_test srtprove broken_qsel grid_tables qsel_case)
 shell_test(srtprove_plagen prove_test.sh proof $<TARGET_FILE:srtprove>)
 set_tests_properties(srtprove_plagen PROPERTIES LABELS hdl TIMEOUT 1800)
 
-# The whole divider's part: one-line slips of a designer's kind, each
-# refused at XLEN 8 (seconds each) with the clause it breaks named, and the
-# one that only 64 bits show refused there; a contract that contradicts
-# itself refused as vacuous; the constant-time design proven; the facts left
-# to z3 checked, and seen to fail when slipped (label tools: the time is
-# Yosys's and CaDiCaL's).
-foreach(slip start_at_done start_while_busy s_unaligned b_unnormalised carry_kept odd_from_abs_b odd_unbuilt
-        second_slot_from_register another_f finish_without_correction done_a_clock_early)
+# The whole divider's part: one-line slips of a designer's kind that only
+# this part refuses (the registers' slips are srtprove_slip_*'s), each at
+# XLEN 8 (15 s each) with the clause it breaks named; a contract that
+# contradicts itself refused as vacuous; the constant-time design proven;
+# the facts left to z3 checked, and seen to fail when slipped (label tools:
+# the time is Yosys's and CaDiCaL's). prove_whole_test.sh has four slips
+# more (B unnormalised, C kept, the odd multiples from |b| or not built) and
+# the divisor's shift too narrow for 64 bits, which only 64 bits show:
+#   prove_whole_test.sh slip build/bin/srtprove build/tests/grid rtl 64 sb_too_narrow
+# bench/prove.sh makes them all at 64 bits.
+foreach(slip start_at_done start_while_busy s_unaligned second_slot_from_register another_f
+        finish_without_correction done_a_clock_early)
     shell_test(srtprove_whole_slip_${slip} prove_whole_test.sh slip $<TARGET_FILE:srtprove> ${grid_dir}
         ${PROJECT_SOURCE_DIR}/rtl 8 ${slip})
     set_tests_properties(srtprove_whole_slip_${slip} PROPERTIES LABELS tools)
 endforeach()
-shell_test(srtprove_whole_slip64_sb_too_narrow prove_whole_test.sh slip $<TARGET_FILE:srtprove> ${grid_dir}
-    ${PROJECT_SOURCE_DIR}/rtl 64 sb_too_narrow)
-set_tests_properties(srtprove_whole_slip64_sb_too_narrow PROPERTIES LABELS tools TIMEOUT 1200)
 shell_test(srtprove_whole_vacuous prove_whole_test.sh vacuous $<TARGET_FILE:srtprove> ${PROJECT_SOURCE_DIR}/rtl)
 set_tests_properties(srtprove_whole_vacuous PROPERTIES LABELS tools)
 shell_test(srtprove_whole_const prove_whole_test.sh const $<TARGET_FILE:srtprove> ${grid_dir}/r2a1d0f1w4.vh)
