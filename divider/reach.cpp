@@ -190,6 +190,7 @@ struct row_run {
     int row, e_lo, e_count;
     span dv_all;
     long long budget; // cell visits left; below 0: the analysis stops
+    bool exact_result = false; // also w < d after each step, which the result needs
 };
 
 // The bound on the work, about half a minute: every design of the test grid
@@ -251,6 +252,14 @@ bool bounded(const units &x, int q, ratios vs)
 {
     s128 hi = (x.r - 1) * (vs.hi.n - q * vs.hi.den), lo = (x.r - 1) * (vs.lo.n - q * vs.lo.den);
     return hi <= x.a * vs.hi.den && -lo <= x.a * vs.lo.den;
+}
+
+// Whether v - q < 1 for every ratio v of vs: the residual stays below d. The
+// last one's correction adds d to a negative residual only, so w = d there
+// (possible when rho = 1) would leave the remainder d.
+bool below_divisor(int q, ratios vs)
+{
+    return vs.hi.n - q * vs.hi.den < vs.hi.den;
 }
 
 // The state of estimate e2 in the cell of height ulps from the residuals
@@ -342,7 +351,8 @@ found run_row(row_run &run)
                 f.seen[(size_t)i] = true;
                 join(f.all[(size_t)i], cur[(size_t)i]);
                 int key = make_key(d.t.m, run.row, run.e_lo + i);
-                if (!bounded(run.x, d.digit[(size_t)key], cur[(size_t)i].v)) {
+                int q = d.digit[(size_t)key];
+                if (!bounded(run.x, q, cur[(size_t)i].v) || (run.exact_result && !below_divisor(q, cur[(size_t)i].v))) {
                     f.bad_key = key;
                     return f;
                 }
@@ -592,15 +602,56 @@ span row_divisors(const units &x, int dbits, int row)
     return on_grid({ lo, lo + width - 1 }, x.d_bits);
 }
 
-key_reach give_up(const srt_model &m, std::string why)
+key_reach give_up(const srt_model &m, std::string why, bool budget = false)
 {
     key_reach r;
     r.may.assign((size_t)key_count(m), true);
     r.why = why;
+    r.budget = budget;
     return r;
 }
 
+// Points run at row: false when no division can look a key of it up (no
+// estimate that key_reachable admits, or no divisor of the word length).
+bool set_row(const divider &d, int row, row_run &run)
+{
+    span es = row_estimates(d.t.m, row);
+    run.row = row;
+    run.e_lo = (int)es.lo;
+    run.e_count = (int)(es.hi - es.lo + 1);
+    run.dv_all = row_divisors(run.x, d.t.m.dbits, row);
+    return !es.empty() && !run.dv_all.empty();
+}
+
+std::string too_many(const row_run &run)
+{
+    return "row " + std::to_string(run.row) + " has " + std::to_string(run.e_count) +
+           " estimates: the analysis holds at most " + std::to_string(MAX_ROW_ESTIMATES);
+}
+
 } // namespace
+
+bool change_harmless(const divider &d, int key, int digit)
+{
+    return change_harmless(d, key, digit, MAX_CELL_VISITS);
+}
+
+bool change_harmless(const divider &d, int key, int digit, long long max_visits)
+{
+    divider changed = d;
+    changed.digit[(size_t)key] = (signed char)digit;
+    row_run run;
+    run.dv = &changed;
+    run.x = units_of(changed);
+    run.budget = max_visits;
+    run.exact_result = true;
+    if (!set_row(changed, key_row(d.t.m, key), run))
+        return true;
+    if (run.e_count > MAX_ROW_ESTIMATES)
+        return false;
+    found f = run_row(run);
+    return f.bad_key < 0 && run.budget >= 0;
+}
 
 key_reach reach_keys(const divider &d)
 {
@@ -625,23 +676,17 @@ key_reach reach_keys(const divider &d, long long max_visits)
         words = words_model_of(run.x.b, depth);
     long long words_budget = MAX_WORDS_WORK;
     for (int row = 0; row < 1 << m.dbits; row++) {
-        span es = row_estimates(m, row);
-        run.row = row;
-        run.e_lo = (int)es.lo;
-        run.e_count = (int)(es.hi - es.lo + 1);
-        run.dv_all = row_divisors(run.x, m.dbits, row);
-        if (es.empty() || run.dv_all.empty())
+        if (!set_row(d, row, run))
             continue;
         if (run.e_count > MAX_ROW_ESTIMATES)
-            return give_up(m, "row " + std::to_string(row) + " has " + std::to_string(run.e_count) +
-                                  " estimates: the analysis holds at most " + std::to_string(MAX_ROW_ESTIMATES));
+            return give_up(m, too_many(run), true);
         found f = run_row(run);
         if (f.bad_key >= 0)
             return give_up(m, "digit " + signed_digit(d.digit[(size_t)f.bad_key]) + " at key " +
                                   key_name(m, f.bad_key) + " may let the residual leave |w| <= rho d");
         if (run.budget < 0)
             return give_up(m, "the analysis needs more than " + std::to_string(max_visits) +
-                                  " visits of one estimate's cell from another");
+                                  " visits of one estimate's cell from another", true);
         if (words.depth > 0) {
             long long row_budget = std::min(words_budget, MAX_WORDS_ROW_WORK);
             words_budget -= row_budget;

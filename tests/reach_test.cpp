@@ -251,6 +251,56 @@ TEST(Reach, BoundOfWork)
     const divider &d = builtin_divider();
     key_reach r = reach_keys(d, 1000);
     EXPECT_EQ(r.why, "the analysis needs more than 1000 visits of one estimate's cell from another");
+    EXPECT_TRUE(r.budget);
     EXPECT_EQ(unreachable_count(d, r), 0);
+    EXPECT_FALSE(change_harmless(d, 0, 0, 10));
     EXPECT_EQ(reach_keys(d, 1 << 20).why, "");
+}
+
+// The row of the key that a division by b (8 bits) looks up: the dbits bits
+// after the leading one of |b| normalised, those past its last bit 0.
+static int row_of_divisor(const divider &d, uint64_t b, bool is_signed)
+{
+    uint64_t mb = is_signed && (b & 0x80) ? (0x100 - b) & 0xff : b;
+    if (!mb)
+        return -1;
+    u128 B = (u128)mb << (__builtin_clzll(mb) - 56);
+    return (int)((B << d.t.m.dbits) >> 7 & (((u128)1 << d.t.m.dbits) - 1));
+}
+
+// At 8 bits every pair can be divided: each entry changed to any other
+// digit that change_harmless calls harmless changes no result of any pair,
+// signed or unsigned (the divisors of the key's row: no other division
+// looks it up); and the proof finds some, or it would prove nothing here.
+// The radix-8 design of five divisor bits at every third key.
+TEST(Reach, ChangedDigitsProvenHarmlessChangeNoResult)
+{
+    int proven = 0;
+    for (const design &g : grid) {
+        srt_table t;
+        ASSERT_EQ(design_table(g, &t), "");
+        divider d = divider_for(t, 8);
+        key_reach r = reach_keys(d);
+        ASSERT_EQ(r.why, "") << g.name;
+        const int stride = g.m.radix == 8 && g.m.dbits == 5 ? 3 : 1;
+        for (int key = 0; key < key_count(t.m); key += stride) {
+            if (!r.may[(size_t)key])
+                continue;
+            for (int q = -t.m.a; q <= t.m.a; q++) {
+                if (q == d.digit[(size_t)key] || !change_harmless(d, key, q))
+                    continue;
+                proven++;
+                divider changed = d;
+                changed.digit[(size_t)key] = (signed char)q;
+                for (bool is_signed : { false, true })
+                    for (uint64_t b = 0; b < 256; b++)
+                        for (uint64_t a = 0; a < 256 && row_of_divisor(d, b, is_signed) == key_row(t.m, key); a++) {
+                            div_result x = srt_divide(a, b, is_signed, d), y = srt_divide(a, b, is_signed, changed);
+                            ASSERT_TRUE(x.quotient == y.quotient && x.remainder == y.remainder)
+                                << g.name << " key " << key_name(t.m, key) << " digit " << q << ": " << a << " / " << b;
+                        }
+            }
+        }
+    }
+    EXPECT_GT(proven, 0);
 }

@@ -167,15 +167,34 @@ static int read_scored(const std::vector<op_choice> &files, const divider &d, st
 }
 
 // One line per mutant of that verdict: what, the key as plagen writes keys,
-// the digit, and for a survivor the table's digit.
+// the digit, and for a survivor the table's digit, for a harmless one why.
 static void put_mutants(const mutation_score &s, const divider &d, verdict is, const char *what)
 {
+    static const char *const proof[] = { "", " (no pair exposes it)", " (key unreachable)", " (digit keeps the bound)" };
     for (const mutant_fate &f : s.mutants) {
         if (f.is != is)
             continue;
         out_printf("%s: key %s digit %d", what, key_name(d.t.m, f.key).c_str(), f.digit);
-        out_put(is == SURVIVES ? " (table " + std::to_string(d.digit[(size_t)f.key]) + ")\n" : "\n");
+        out_put(is == SURVIVES ? " (table " + std::to_string(d.digit[(size_t)f.key]) + ")\n"
+                               : std::string(proof[f.by]) + "\n");
     }
+}
+
+// The harmless mutants' proofs, counted: "" when there are none.
+static std::string harm_counts(const mutation_score &s)
+{
+    int by[4] = { 0, 0, 0, 0 };
+    for (const mutant_fate &f : s.mutants)
+        by[f.by] += f.is == HARMLESS;
+    if (by[NO_PAIR])
+        return " (no pair of operands exposes them)";
+    std::string parts;
+    if (by[KEY_UNREACHABLE])
+        parts = std::to_string(by[KEY_UNREACHABLE]) + " at keys proven unreachable";
+    if (by[DIGIT_KEEPS_BOUND])
+        parts += (parts.empty() ? "" : ", ") + std::to_string(by[DIGIT_KEEPS_BOUND]) +
+                 " by digits proven to keep the bound";
+    return parts.empty() ? "" : " (" + parts + ")";
 }
 
 static int score(const std::vector<op_choice> &files, const divider &d)
@@ -187,25 +206,24 @@ static int score(const std::vector<op_choice> &files, const divider &d)
     for (const op_choice &f : files)
         ops.push_back(f.op);
     mutation_score s = score_lines(lines, ops, d);
-    int survivors = 0;
-    for (const mutant_fate &f : s.mutants)
-        survivors += f.is == SURVIVES;
-    int exposable = (int)s.mutants.size() - s.harmless - s.undecided;
-    int killed = exposable - survivors;
     // The first line names the table's model: a file scores against any.
     out_printf("%zu %s %d of %d reachable keys of %s at XLEN %d\n", lines.size(),
                lines.size() == 1 ? "line reaches" : "lines reach", s.keys_reached, s.reachable,
                model_args(d.t.m).c_str(), d.xlen);
-    out_printf("%zu mutants: %d exposable, %d %s, %d undecided\n", s.mutants.size(), exposable, s.harmless,
-               s.every_pair ? "that no pair of operands exposes" : "at keys proven unreachable", s.undecided);
+    std::string stopped;
+    if (!s.proof_stopped.empty())
+        stopped = s.stopped_at_budget ? ": the reach proof stopped at its budget"
+                                      : ": the reach proof stopped: " + s.proof_stopped;
+    out_printf("%zu mutants: %d exposed, %d proven harmless%s, %d undecided%s\n", s.mutants.size(), s.exposed,
+               s.harmless, harm_counts(s).c_str(), s.undecided, stopped.c_str());
     // Per mille, rounded down, so that 100.0% means every one.
-    int permille = exposable ? (int)((int64_t)killed * 1000 / exposable) : 1000;
-    out_printf("killed %d of %d exposable mutants (%d.%d%%)\n", killed, exposable, permille / 10, permille % 10);
+    int permille = s.exposed ? (int)((int64_t)s.killed * 1000 / s.exposed) : 1000;
+    out_printf("killed %d of %d exposed mutants (%d.%d%%)\n", s.killed, s.exposed, permille / 10, permille % 10);
     put_mutants(s, d, SURVIVES, "survivor");
     put_mutants(s, d, HARMLESS, "proven harmless");
     put_mutants(s, d, UNDECIDED, "undecided");
     int status = out_status();
-    return status ? status : survivors ? 1 : 0;
+    return status ? status : s.exposed > s.killed ? 1 : 0;
 }
 
 // What the command line asks for, once read.
