@@ -27,7 +27,11 @@ struct key_reach {
 key_reach reach_keys(const divider &d);
 // The same within max_visits visits of one estimate's cell from another
 // (reach_keys allows 2^28; every design of the test grid needs below 2^24):
-// past them, every key is true and why says the bound.
+// past them, every key is true and why says the bound. An iteration that
+// would visit more than 2^22 cells one by one joins its states on a segment
+// tree instead, coarser but in n log n, so that a table of 15-bit estimates
+// settles in seconds and the bound is met only by a row that needs more
+// than 2^28 such iterations' estimates.
 key_reach reach_keys(const divider &d, long long max_visits);
 
 // Whether the entry at key changed to digit changes no division's result at

@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -303,4 +305,48 @@ TEST(Reach, ChangedDigitsProvenHarmlessChangeNoResult)
         }
     }
     EXPECT_GT(proven, 0);
+}
+
+// A table that srtgen wrote under GRID_DIR, its model from its model line.
+static srt_table wide_table(const char *name)
+{
+    std::ifstream in(std::string(GRID_DIR) + "/" + name + ".vh", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    srt_model m;
+    read_error e;
+    srt_table t;
+    EXPECT_TRUE(in && find_model_line(text.str(), &m, &e) > 0 && read_table(text.str(), m, &t, &e)) << name << ": "
+                                                                                                    << e.what;
+    return t;
+}
+
+// Estimates of 15 bits, whose iterations touch more cells than the proof
+// visits one by one: it settles at every word length, proves keys
+// unreachable at 8 and 16 bits (all its keys of the radix-2 design above
+// 16 bits are reached, as by the design of no divisor bits in the grid),
+// and none that a division reaches: every pair at 8 bits, else edge and
+// random pairs.
+TEST(Reach, WideEstimatesSettleAtEveryWordLength)
+{
+    static const struct {
+        const char *name;
+        int xlen, least;
+    } cases[] = {
+        { "wide_r2d0f12w15",  8,  4000 }, { "wide_r2d0f12w15", 16, 2000 }, { "wide_r2d0f12w15", 64, 0 },
+        { "wide_r4d3f12w15",  8, 70000 }, { "wide_r4d3f12w15", 16, 10000 }, { "wide_r4d3f12w15", 32, 10000 },
+        { "wide_r4d3f12w15", 64, 10000 },
+    };
+    for (const auto &c : cases) {
+        srt_table t = wide_table(c.name);
+        divider d = divider_for(t, c.xlen);
+        key_reach r = reach_keys(d);
+        EXPECT_EQ(r.why, "") << c.name << " xlen " << c.xlen;
+        EXPECT_GE(unreachable_count(d, r), c.least) << c.name << " xlen " << c.xlen;
+        std::vector<char> keys = keys_reached(d, 20000);
+        int wrong = 0;
+        for (int k = 0; k < key_count(t.m); k++)
+            if (keys[(size_t)k] && !r.may[(size_t)k] && ++wrong <= 5)
+                ADD_FAILURE() << c.name << " xlen " << c.xlen << ": key " << key_name(t.m, k) << " is reached";
+    }
 }
