@@ -19,7 +19,7 @@ static void count(mutation_score &sc)
 }
 
 mutation_score score_lines(const std::vector<scored_line> &lines, const std::vector<const op_info *> &ops,
-                           const divider &d)
+                           const divider &d, const search_options &o)
 {
     // Per key, the lines that look it up.
     std::vector<std::vector<int>> index((size_t)key_count(d.t.m));
@@ -63,7 +63,7 @@ mutation_score score_lines(const std::vector<scored_line> &lines, const std::vec
         if (std::find(searched.begin(), searched.end(), op) != searched.end())
             continue;
         searched.push_back(op);
-        found.push_back(search_keys(*op, d));
+        found.push_back(search_keys(*op, d, o));
     }
     sc.every_pair = !found.empty();
     for (const key_search &ks : found)
@@ -86,14 +86,22 @@ mutation_score score_lines(const std::vector<scored_line> &lines, const std::vec
             exposable = exposable || ks.t.mutants[i].exposed;
         if (exposable)
             continue;
+        bool solver_proof = false;
+        for (const key_search &ks : found)
+            solver_proof = solver_proof || (!ks.solver_unreachable.empty() && ks.solver_unreachable[(size_t)f.key]);
         if (sc.every_pair)
             f.by = NO_PAIR;
         else if (!kr.may[(size_t)f.key])
             f.by = KEY_UNREACHABLE;
+        else if (solver_proof)
+            f.by = SOLVER_UNREACHABLE;
         else if (kr.why.empty() && change_harmless(d, f.key, f.digit))
             f.by = DIGIT_KEEPS_BOUND;
         f.is = f.by != NOT_HARMLESS ? HARMLESS : UNDECIDED;
     }
+    for (const key_search &ks : found)
+        if (sc.solver_stopped.empty())
+            sc.solver_stopped = ks.solver_stopped;
     count(sc);
     return sc;
 }

@@ -4,6 +4,7 @@
 #define VECTORS_SCORE_H
 
 #include "divider.h"
+#include "key_search.h"
 #include "vectors.h"
 
 #include <cstdint>
@@ -25,7 +26,8 @@ enum verdict { KILLED, SURVIVES, HARMLESS, UNDECIDED };
 // it; reach_keys proves that no division looks its key up; or
 // change_harmless proves that the changed digit keeps every division that
 // can look the key up within the bound, so every result right.
-enum harm_proof { NOT_HARMLESS, NO_PAIR, KEY_UNREACHABLE, DIGIT_KEEPS_BOUND };
+// With the solver, its proof that no division looks the key up.
+enum harm_proof { NOT_HARMLESS, NO_PAIR, KEY_UNREACHABLE, DIGIT_KEEPS_BOUND, SOLVER_UNREACHABLE };
 
 struct mutant_fate {
     int key, digit;
@@ -43,13 +45,15 @@ struct mutation_score {
     bool every_pair = false;  // harmless by dividing every pair, not by the proofs
     std::string proof_stopped;  // why reach_keys proved nothing, "" when it settled or was not needed
     bool stopped_at_budget = false;  // it stopped at its bound on the work
+    std::string solver_stopped;      // with the solver: why it left some undecided, "" when it did not
     std::vector<mutant_fate> mutants;  // mutants_of(d)'s, in its order
 };
 
 // Runs the lines (ops of d's xlen) under every mutant of d; a mutant is
-// killed when some line's result changes. The search of each of ops tells
-// which of the others some division exposes.
+// killed when some line's result changes. The search of each of ops (with
+// the solver when o says so) tells which of the others some division
+// exposes.
 mutation_score score_lines(const std::vector<scored_line> &lines, const std::vector<const op_info *> &ops,
-                           const divider &d);
+                           const divider &d, const search_options &o = {});
 
 #endif
