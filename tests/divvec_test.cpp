@@ -417,6 +417,8 @@ static unexposed unexposed_lines(const std::string &out, const divider &d)
                 EXPECT_TRUE(!unreachable && !keeps) << l;
             else if (l.find(" (key unreachable)") != std::string::npos)
                 EXPECT_TRUE(unreachable) << l;
+            else if (l.find(" (key unreachable, by the solver)") != std::string::npos)
+                EXPECT_FALSE(unreachable) << l;  // the solver is asked only what the proof leaves open
             else
                 EXPECT_TRUE(keeps && l.find(" (digit keeps the bound)") != std::string::npos) << l;
             (proven ? u.harmless : u.undecided)++;
@@ -951,6 +953,7 @@ TEST(Divvec, UsageErrors)
         { { "--set", "corner", "-r", "8" },      "-r goes with --set keys or --score" },
         { { "--set", "random", "-n" },           "-n goes with --set keys or --score" },
         { { "--set", "random", "--code", "signed" }, "--code goes with --set keys or --score" },
+        { { "--set", "corner", "--solve" },      "--solve goes with --set keys or --score" },
         { { "--xlen", "12" },                    "--xlen takes 8, 16, 32 or 64, not \"12\"" },
         { { "--xlen", "0x40" },                  "--xlen takes 8, 16, 32 or 64, not \"0x40\"" },
         { { "--xlen", "" },                      "--xlen takes 8, 16, 32 or 64, not \"\"" },

@@ -350,3 +350,40 @@ TEST(Reach, WideEstimatesSettleAtEveryWordLength)
                 ADD_FAILURE() << c.name << " xlen " << c.xlen << ": key " << key_name(t.m, k) << " is reached";
     }
 }
+
+// A million log-uniform random pairs, signed and unsigned, of a seed of
+// their own, for every grid design at 16 and 64 bits: none looks up a key
+// proven unreachable, so none exposes a mutant that the score calls
+// harmless there (change_harmless proves none at these lengths for the
+// grid; ChangedDigitsProvenHarmlessChangeNoResult holds it to every pair
+// at 8). REACH_MILLION=N takes N pairs instead.
+TEST(Reach, AMillionRandomPairsExposeNoMutantProvenHarmless)
+{
+    const long pairs = env_number("REACH_MILLION", 1000000) / 2;
+    for (const design &g : grid) {
+        srt_table t;
+        ASSERT_EQ(design_table(g, &t), "");
+        for (int xlen : { 16, 64 }) {
+            if (slow_here(g, xlen))
+                continue;
+            divider d = divider_for(t, xlen);
+            key_reach r = reach_keys(d);
+            ASSERT_EQ(r.why, "") << g.name;
+            uint64_t seed = 20261231 + (uint64_t)xlen;
+            std::vector<int> keys;
+            auto noted = [](const srt_step &s, void *ctx) { static_cast<std::vector<int> *>(ctx)->push_back(s.key); };
+            int wrong = 0;
+            for (bool is_signed : { false, true })
+                for (long i = 0; i < pairs && wrong < 5; i++) {
+                    uint64_t a = splitmix_operand(seed, is_signed, xlen), b = splitmix_operand(seed, is_signed, xlen);
+                    keys.clear();
+                    srt_divide(a, b, is_signed, d, noted, &keys);
+                    for (int key : keys)
+                        if (!r.may[(size_t)key] && ++wrong)
+                            ADD_FAILURE() << g.name << " xlen " << xlen << ": " << a << " / " << b << " looks up "
+                                          << key_name(t.m, key);
+                }
+            EXPECT_EQ(wrong, 0) << g.name << " xlen " << xlen;
+        }
+    }
+}

@@ -421,6 +421,46 @@ static void every_pair(searcher &sr)
             try_pair(sr, { a, b });
 }
 
+// Pairs near a witness of the key: its operands with random bits flipped
+// below their leading ones, which keep the divisor's row and both lengths,
+// so the division meets the key at other residuals there; each tried on
+// the key's mutants still unexposed.
+enum { NEAR_TRIES = 3000 };
+static void near_witness(searcher &sr, operands w, size_t from, size_t to)
+{
+    const int width = sr.op.width;
+    auto magnitude = [&](uint64_t x) {
+        return sr.op.is_signed && (x >> (width - 1) & 1) ? (uint64_t)-canonical(sr.op, x) & (width == 64 ? ~0ull : (1ull << width) - 1) : x;
+    };
+    uint64_t ma = magnitude(w.a), mb = magnitude(w.b);
+    if (!ma || !mb)
+        return;
+    const int la = 64 - __builtin_clzll(ma), lb = 64 - __builtin_clzll(mb);
+    const int keep_b = std::min(lb, sr.f.row_bits + 1);
+    for (int i = 0; i < NEAR_TRIES; i++) {
+        bool open = false;
+        for (size_t k = from; k < to; k++)
+            open = open || !sr.s.t.mutants[k].exposed;
+        if (!open)
+            return;
+        int fa = (int)below(sr.g, (uint64_t)la), fb = (int)below(sr.g, (uint64_t)(lb - keep_b + 1));
+        uint64_t a = ma ^ (random_bits(sr.g, fa) & ones(std::min(fa, la - 1)));
+        uint64_t b = mb ^ (random_bits(sr.g, fb) & ones(std::min(fb, lb - keep_b)));
+        if (!a || !b)
+            continue;
+        operands p = { canonical(sr.op, a), canonical(sr.op, b) };
+        for (size_t k = from; k < to; k++) {
+            mutant &m = sr.s.t.mutants[k];
+            if (!m.exposed && exposes(sr, m, p)) {
+                m.exposed = true;
+                m.by = p;
+                if (sr.s.reach[(size_t)m.key].size() < KEEP)
+                    sr.s.reach[(size_t)m.key].push_back(p);
+            }
+        }
+    }
+}
+
 // The solver for each mutant still unexposed at a key that the proof leaves
 // open, key by key, within the options' queries: a key that no division
 // looks up is marked; a witness of the key is tried on its mutants, and
@@ -466,6 +506,8 @@ static void solve_rest(searcher &sr, const search_options &o)
             for (size_t i = mi; i < end; i++)
                 if (!s.t.mutants[i].exposed)
                     try_pair(sr, any.by, (int)i);
+            if (any.by.a || any.by.b)
+                near_witness(sr, any.by, mi, end);
         }
         for (size_t i = mi; i < end; i++) {
             mutant &m = s.t.mutants[i];
@@ -477,8 +519,10 @@ static void solve_rest(searcher &sr, const search_options &o)
             }
             s.solver_queries++;
             sat_answer_for_key one = sat_key_query(sr.d, key, &sr.op, m.digit, lim);
-            if (one.is == sat_found::witness)
+            if (one.is == sat_found::witness) {
                 try_pair(sr, one.by, (int)i);
+                near_witness(sr, one.by, i, end);
+            }
             else if (s.solver_stopped.empty())
                 s.solver_stopped = "key " + key_name(sr.d.t.m, key) + " digit " + std::to_string(m.digit) + ": " + one.why;
         }

@@ -210,7 +210,8 @@ query_frame frame(const divider &d)
 // residual out of its bound.
 struct unrolled {
     std::vector<bits> est;
-    std::vector<int> fails;
+    std::vector<int> fails;    // out of |w| <= rho d
+    std::vector<int> breaks;   // w >= d or w < -d: past what the last correction mends
 };
 
 unrolled unroll(cnf &f, const divider &d, const bits &A, const bits &B, int row, int t, int steps, int k)
@@ -257,6 +258,8 @@ unrolled unroll(cnf &f, const divider &d, const bits &A, const bits &B, int row,
             bits p = add(f, times(f, v, q.r - 1), ad, FALSE);
             bits n = add(f, times(f, negated(f, v), q.r - 1), ad, FALSE);
             u.fails.push_back(f.OR(positive(f, p), positive(f, n)));
+            bits over = add(f, v, negated(f, dw), FALSE), under = add(f, negated(f, v), negated(f, dw), FALSE);
+            u.breaks.push_back(f.OR(-over.back(), positive(f, under)));
         }
         if (j == steps)
             break;
@@ -375,8 +378,20 @@ key_query_cnf key_query(const divider &d, int key, const op_info *op, int digit,
             ok = low_zero(f, B, e, q.xlen);
         }
         int g = f.AND(hit, ok);
-        if (digit != NO_DIGIT)
-            g = f.AND(g, u.fails[(size_t)j - 1]);
+        if (digit != NO_DIGIT) {
+            // A residual past d is wrong at the end; one only past rho d
+            // grows by r a step, so one, two or four steps more for it.
+            int later = FALSE;
+            for (int extra : { 1, 2, 4 }) {
+                if (j + extra > steps)
+                    break;
+                int e2 = q.b * least_n(j + extra, q.b, t) - t;
+                later = f.OR(later, is_signed ? f.OR(f.AND(z, low_zero(f, B, e2, q.xlen)),
+                                                     f.AND(-z, low_zero(f, B, e2 + 1, q.xlen)))
+                                              : low_zero(f, B, e2, q.xlen));
+            }
+            g = f.AND(hit, f.OR(f.AND(ok, u.breaks[(size_t)j - 1]), f.AND(later, u.fails[(size_t)j - 1])));
+        }
         goal.push_back(g);
     }
     int any = f.ANY(goal);
@@ -544,7 +559,8 @@ sat_answer_for_key sat_key_query(const divider &d, int key, const op_info *op, i
             ans.by = p;
             return ans;
         }
-        ans.why = "the solver's operands do not look the key up";
+        ans.why = digit == NO_DIGIT ? "the solver's operands do not look the key up"
+                                    : "the solver's division leaves the bound but ends right";
     }
     if (all_none) {
         ans.is = digit == NO_DIGIT ? sat_found::none : sat_found::unknown;
