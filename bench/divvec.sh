@@ -69,14 +69,18 @@ done
 # million log-uniform random pairs reach (srtdiv -c counts the keys of the
 # keys set alone and with the random pairs); of the
 # mutants that no division of the search exposes, those proven harmless and
-# those undecided; and how many of those proven harmless the million random
-# pairs kill, which would be a false proof.
+# those undecided; and how many of those proven harmless 3.6 million random
+# pairs of other seeds (more than the suite's million; three files, as a
+# file holds at most 64 MiB) kill, which would be a false proof.
 echo
 echo "The test grid at XLEN 64, one core:"
 echo
-echo "| design | lines | keys reached | --set all | score | killed | random keys missed by the keys set | proven harmless | undecided | proven harmless yet killed by the million |"
+echo "| design | lines | keys reached | --set all | score | killed | random keys missed by the keys set | proven harmless | undecided | proven harmless yet killed by 3.6 million random pairs |"
 echo "|---|---|---|---|---|---|---|---|---|---|"
 "$divvec" --set random --count 1000000 -s 99 -o million.vec 2>/dev/null
+for seed in 27 28 29; do
+    "$divvec" --set random --count 1200000 -s $seed -o more$seed.vec 2>/dev/null
+done
 reached() { "$bin/srtdiv" "$@" | sed -n 's/.*; \([0-9]*\) of [0-9]* reachable keys reached; .*/\1/p'; }
 for opts in "${grid_designs[@]}"; do
     chosen "$(tr -cd 'a-z0-9' <<<"$opts")" || continue
@@ -94,12 +98,16 @@ for opts in "${grid_designs[@]}"; do
     tail -n +5901 grid.vec >keys.vec
     cat keys.vec million.vec >both.vec
     missed=$(($(reached "${table[@]}" -c div:both.vec) - $(reached "${table[@]}" -c div:keys.vec)))
-    # A mutant proven harmless that the million random pairs kill would be
-    # a false proof: each must stay harmless in the million's own score.
-    "$divvec" "${table[@]}" --score div:million.vec >million.out || [ $? = 1 ]
+    # A mutant proven harmless that the random pairs kill would be a false
+    # proof: each must stay harmless in their own score.
     { grep '^proven harmless: ' score.out || true; } | sort >harmless.all
-    { grep '^proven harmless: ' million.out || true; } | sort >harmless.million
-    false_proofs=$(comm -23 harmless.all harmless.million | wc -l)
+    : >false.proofs
+    for seed in 27 28 29; do
+        "$divvec" "${table[@]}" --score div:more$seed.vec >more.out || [ $? = 1 ]
+        { grep '^proven harmless: ' more.out || true; } | sort >harmless.more
+        comm -23 harmless.all harmless.more >>false.proofs
+    done
+    false_proofs=$(sort -u false.proofs | wc -l)
     printf '| `%s` | %s | %s | %d ms | %d ms | %s | %d | %s |\n' "$opts" "$(sed 's/^divvec: \([0-9]*\) lines.*/\1/' summary)" \
         "$(sed 's/.* lines reach \([0-9]* of [0-9]*\) reachable keys$/\1/' summary)" $(((t1 - t0) / 1000000)) \
         $(((t2 - t1) / 1000000)) "$(sed -n 3p score.out | sed 's/^killed \([0-9]* of [0-9]*\).*/\1/')" "$missed" \
