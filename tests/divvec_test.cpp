@@ -1294,3 +1294,38 @@ TEST(VectorFile, LinesAgainstTheOperation)
     EXPECT_FALSE(check_operands("f", *find_op("divuw"), w_upper, &why));
     EXPECT_EQ(why, "f:2: divuw dividend 0000000080000000 is not sign-extended from bit 31");
 }
+
+// With the solver, at 16 bits: the carry-save radix-2 design's 2 undecided
+// mutants lie at keys it proves unreachable, and radix 4's with digits
+// -3..3 has every mutant exposed and killed by its own --solve vectors, or
+// at a key proven unreachable: nothing undecided. Without the solver both
+// leave some undecided.
+TEST(Solve, NothingUndecidedAtSixteenBits)
+{
+    if (system("command -v cadical >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no cadical on PATH";
+    static const struct {
+        const char *name, *mutants;
+    } cases[] = {
+        { "r2a1d0f1w4", "18 mutants: 16 exposed, 2 proven harmless (2 at keys the solver proves unreachable), 0 undecided\n"
+                        "killed 16 of 16 exposed mutants (100.0%)\n" },
+        { "r4a3d2f2w6", "624 mutants: 600 exposed, 24 proven harmless (24 at keys the solver proves unreachable), "
+                        "0 undecided\nkilled 600 of 600 exposed mutants (100.0%)\n" },
+    };
+    std::string dir = temp_dir(), f = dir + "/v.vec";
+    for (const auto &c : cases) {
+        const std::string table = std::string(GRID_DIR) + "/" + c.name + ".vh";
+        run_result plain = divvec_run({ "-t", table, "--xlen", "16", "-o", f });
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        plain = divvec_run({ "-t", table, "--xlen", "16", "--score", f });
+        EXPECT_EQ(plain.out.find(", 0 undecided\n"), std::string::npos) << plain.out;
+        run_result gen = divvec_run({ "-t", table, "--xlen", "16", "--solve", "-o", f });
+        ASSERT_EQ(gen.status, 0) << gen.err;
+        run_result r = divvec_run({ "-t", table, "--xlen", "16", "--solve", "--score", f });
+        EXPECT_EQ(r.status, 0) << r.out;
+        size_t second = r.out.find('\n') + 1;
+        EXPECT_EQ(r.out.substr(second, r.out.find('\n', r.out.find('\n', second) + 1) + 1 - second), c.mutants);
+        EXPECT_EQ(r.out.find("undecided: key"), std::string::npos);
+    }
+    EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+}
