@@ -28,7 +28,8 @@ score() {
     t1=$(now)
     awk -v name="$name" -v ms=$(((t1 - t0) / 1000000)) '
         NR == 1 { lines = $1; keys = $4; reachable = $6 }
-        NR == 2 { exposable = $3; proven = $5; undecided = $10 }
+        NR == 2 { exposable = $3; proven = $5; match($0, /, [0-9]+ undecided/)
+                  undecided = substr($0, RSTART + 2, RLENGTH - 12) }
         NR == 3 { killed = $2; pct = $7; gsub(/[()]/, "", pct) }
         END { printf "| %s | %d | %d of %d | %d of %d | %s | %d | %d | %d ms |\n",
                   name, lines, keys, reachable, killed, exposable, pct, proven, undecided, ms }' score.out
@@ -68,13 +69,18 @@ done
 # million log-uniform random pairs reach (srtdiv -c counts the keys of the
 # keys set alone and with the random pairs); of the
 # mutants that no division of the search exposes, those proven harmless and
-# those undecided.
+# those undecided; and how many of those proven harmless 3.6 million random
+# pairs of other seeds (more than the suite's million; three files, as a
+# file holds at most 64 MiB) kill, which would be a false proof.
 echo
 echo "The test grid at XLEN 64, one core:"
 echo
-echo "| design | lines | keys reached | --set all | score | killed | random keys missed by the keys set | proven harmless | undecided |"
-echo "|---|---|---|---|---|---|---|---|---|"
+echo "| design | lines | keys reached | --set all | score | killed | random keys missed by the keys set | proven harmless | undecided | proven harmless yet killed by 3.6 million random pairs |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
 "$divvec" --set random --count 1000000 -s 99 -o million.vec 2>/dev/null
+for seed in 27 28 29; do
+    "$divvec" --set random --count 1200000 -s $seed -o more$seed.vec 2>/dev/null
+done
 reached() { "$bin/srtdiv" "$@" | sed -n 's/.*; \([0-9]*\) of [0-9]* reachable keys reached; .*/\1/p'; }
 for opts in "${grid_designs[@]}"; do
     chosen "$(tr -cd 'a-z0-9' <<<"$opts")" || continue
@@ -92,9 +98,19 @@ for opts in "${grid_designs[@]}"; do
     tail -n +5901 grid.vec >keys.vec
     cat keys.vec million.vec >both.vec
     missed=$(($(reached "${table[@]}" -c div:both.vec) - $(reached "${table[@]}" -c div:keys.vec)))
+    # A mutant proven harmless that the random pairs kill would be a false
+    # proof: each must stay harmless in their own score.
+    { grep '^proven harmless: ' score.out || true; } | sort >harmless.all
+    : >false.proofs
+    for seed in 27 28 29; do
+        "$divvec" "${table[@]}" --score div:more$seed.vec >more.out || [ $? = 1 ]
+        { grep '^proven harmless: ' more.out || true; } | sort >harmless.more
+        comm -23 harmless.all harmless.more >>false.proofs
+    done
+    false_proofs=$(sort -u false.proofs | wc -l)
     printf '| `%s` | %s | %s | %d ms | %d ms | %s | %d | %s |\n' "$opts" "$(sed 's/^divvec: \([0-9]*\) lines.*/\1/' summary)" \
         "$(sed 's/.* lines reach \([0-9]* of [0-9]*\) reachable keys$/\1/' summary)" $(((t1 - t0) / 1000000)) \
         $(((t2 - t1) / 1000000)) "$(sed -n 3p score.out | sed 's/^killed \([0-9]* of [0-9]*\).*/\1/')" "$missed" \
-        "$(awk 'NR == 2 { print $5 " | " $10 }' score.out)"
+        "$(awk 'NR == 2 { match($0, /, [0-9]+ undecided/); print $5 " | " substr($0, RSTART + 2, RLENGTH - 12) }' score.out) | $false_proofs"
 done
 all_chosen

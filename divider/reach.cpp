@@ -190,6 +190,7 @@ struct row_run {
     int row, e_lo, e_count;
     span dv_all;
     long long budget; // cell visits left; below 0: the analysis stops
+    bool exact_result = false; // also w < d after each step, which the result needs
 };
 
 // The bound on the work, about half a minute: every design of the test grid
@@ -253,6 +254,14 @@ bool bounded(const units &x, int q, ratios vs)
     return hi <= x.a * vs.hi.den && -lo <= x.a * vs.lo.den;
 }
 
+// Whether v - q < 1 for every ratio v of vs: the residual stays below d. The
+// last one's correction adds d to a negative residual only, so w = d there
+// (possible when rho = 1) would leave the remainder d.
+bool below_divisor(int q, ratios vs)
+{
+    return vs.hi.n - q * vs.hi.den < vs.hi.den;
+}
+
 // The state of estimate e2 in the cell of height ulps from the residuals
 // y2 (multiples of 2^grid_bits) and ratios v2, for divisors in dv.
 state in_cell(const units &x, s128 e2, int ulps, span y2, ratios v2, int grid_bits, span dv)
@@ -268,28 +277,110 @@ state in_cell(const units &x, s128 e2, int ulps, span y2, ratios v2, int grid_bi
     return s;
 }
 
-// Where one iteration leads from estimate e in state s, for divisors dv.
-void step(row_run &run, int e, const state &s, span dv, int jmax, layer &next)
+// Where one iteration leads from an estimate's state: the residuals y2 and
+// ratios v2 after the step, the third input's range ks, and the next
+// estimates whose cells y2 meets, first..last (none when last < first).
+struct image {
+    span y2;
+    ratios v2;
+    span ks;
+    s128 first, last;
+};
+
+image image_of(const row_run &run, int e, const state &s, span dv)
 {
     const divider &d = *run.dv;
     const units &x = run.x;
     int q = d.digit[(size_t)make_key(d.t.m, run.row, e)];
     s128 qlo = q * dv.lo, qhi = q * dv.hi;
-    span y2 = { x.r * (s.y.lo - std::max(qlo, qhi)), x.r * (s.y.hi - std::min(qlo, qhi)) };
-    ratios v2 = { { x.r * (s.v.lo.n - q * s.v.lo.den), s.v.lo.den },
-                  { x.r * (s.v.hi.n - q * s.v.hi.den), s.v.hi.den } };
-    span ks = x.recurrence ? third_input(x, q, dv) : span{ 0, 0 };
-    s128 first = std::max(floor_shift(y2.lo, x.ulp_bits) - (x.span_ulps - 1), (s128)run.e_lo);
-    s128 last = std::min(floor_shift(y2.hi, x.ulp_bits), (s128)run.e_lo + run.e_count - 1);
-    if (last >= first)
-        run.budget -= (long long)(last - first + 1);
-    for (s128 e2 = first; e2 <= last; e2++) {
-        if (x.recurrence && !may_follow(d, x, e, (int)e2, ks, jmax))
+    image im;
+    im.y2 = { x.r * (s.y.lo - std::max(qlo, qhi)), x.r * (s.y.hi - std::min(qlo, qhi)) };
+    im.v2 = { { x.r * (s.v.lo.n - q * s.v.lo.den), s.v.lo.den }, { x.r * (s.v.hi.n - q * s.v.hi.den), s.v.hi.den } };
+    im.ks = x.recurrence ? third_input(x, q, dv) : span{ 0, 0 };
+    im.first = std::max(floor_shift(im.y2.lo, x.ulp_bits) - (x.span_ulps - 1), (s128)run.e_lo);
+    im.last = std::min(floor_shift(im.y2.hi, x.ulp_bits), (s128)run.e_lo + run.e_count - 1);
+    return im;
+}
+
+// Where one iteration leads from estimate e in state s, for divisors dv.
+void step(row_run &run, int e, const state &s, span dv, int jmax, layer &next)
+{
+    const divider &d = *run.dv;
+    const units &x = run.x;
+    image im = image_of(run, e, s, dv);
+    if (im.last >= im.first)
+        run.budget -= (long long)(im.last - im.first + 1);
+    for (s128 e2 = im.first; e2 <= im.last; e2++) {
+        if (x.recurrence && !may_follow(d, x, e, (int)e2, im.ks, jmax))
             continue;
-        state n = in_cell(x, e2, x.span_ulps, y2, v2, x.y_bits, dv);
+        state n = in_cell(x, e2, x.span_ulps, im.y2, im.v2, x.y_bits, dv);
         if (!n.live)
             continue;
         join(next[(size_t)(e2 - run.e_lo)], n);
+    }
+}
+
+// The most cell visits of one iteration that step makes one by one; past
+// them the iteration takes coarse_step. Every design of the test grid at
+// every word length stays below, so its proof is step's alone.
+const long long MAX_STEP_VISITS = 1LL << 22;
+
+// The next estimates of e that the compressor admits within first..last,
+// as at most a few intervals [lo, hi] of raw estimates, by calling put(lo, hi).
+template <class F>
+void followers(const divider &d, const units &x, int e, const image &im, int jmax, F put)
+{
+    const s128 mod = (s128)1 << d.t.m.wbits;
+    s128 width = im.ks.hi - im.ks.lo + jmax;
+    if (!x.recurrence || width >= mod - 1) {
+        put(im.first, im.last);
+        return;
+    }
+    // e2 = base + j mod 2^wbits, j in 0..width: one interval each wrap.
+    s128 base = (s128)x.r * e + im.ks.lo;
+    for (s128 k = floor_shift(im.first - base - width, d.t.m.wbits); base + k * mod <= im.last; k++)
+        put(std::max(im.first, base + k * mod), std::min(im.last, base + k * mod + width));
+}
+
+// One iteration for every estimate at once, coarser than step's: each next
+// estimate's state is its cell met with the join of the states after the
+// step of every estimate that may lead to it (a superset of the join of
+// their meets: still sound), gathered on a segment tree of the row's
+// estimates in time n log n.
+void coarse_step(row_run &run, const layer &cur, span dv, int jmax, layer &next)
+{
+    const divider &d = *run.dv;
+    const units &x = run.x;
+    const size_t n = (size_t)run.e_count;
+    layer tree(2 * n, no_state);
+    for (size_t i = 0; i < n; i++) {
+        if (!cur[i].live)
+            continue;
+        int e = run.e_lo + (int)i;
+        image im = image_of(run, e, cur[i], dv);
+        const state to = { true, im.y2, im.v2 };
+        run.budget -= 1;
+        followers(d, x, e, im, jmax, [&](s128 lo, s128 hi) {
+            if (lo > hi)
+                return;
+            for (size_t l = (size_t)(lo - run.e_lo) + n, r = (size_t)(hi - run.e_lo) + 1 + n; l < r; l >>= 1, r >>= 1) {
+                if (l & 1)
+                    join(tree[l++], to);
+                if (r & 1)
+                    join(tree[--r], to);
+            }
+        });
+    }
+    for (size_t i = 0; i < n; i++) {
+        state all = no_state;
+        for (size_t at = i + n; at >= 1; at >>= 1)
+            if (tree[at].live)
+                join(all, tree[at]);
+        if (!all.live)
+            continue;
+        state c = in_cell(x, run.e_lo + (s128)i, x.span_ulps, all.y, all.v, x.y_bits, dv);
+        if (c.live)
+            join(next[i], c);
     }
 }
 
@@ -342,7 +433,8 @@ found run_row(row_run &run)
                 f.seen[(size_t)i] = true;
                 join(f.all[(size_t)i], cur[(size_t)i]);
                 int key = make_key(d.t.m, run.row, run.e_lo + i);
-                if (!bounded(run.x, d.digit[(size_t)key], cur[(size_t)i].v)) {
+                int q = d.digit[(size_t)key];
+                if (!bounded(run.x, q, cur[(size_t)i].v) || (run.exact_result && !below_divisor(q, cur[(size_t)i].v))) {
                     f.bad_key = key;
                     return f;
                 }
@@ -353,9 +445,19 @@ found run_row(row_run &run)
             next.assign((size_t)run.e_count, no_state);
             // C = 0 before the first step: only S's bits below the window count.
             int jmax = k == 1 ? run.x.r : 2 * run.x.r - 1;
-            for (int i = 0; i < run.e_count; i++)
-                if (cur[(size_t)i].live)
-                    step(run, run.e_lo + i, cur[(size_t)i], dv, jmax, next);
+            // One by one while the cells are few, else all at once, coarser.
+            long long visits = 0;
+            for (int i = 0; i < run.e_count && visits <= MAX_STEP_VISITS; i++)
+                if (cur[(size_t)i].live) {
+                    image im = image_of(run, run.e_lo + i, cur[(size_t)i], dv);
+                    visits += im.last >= im.first ? (long long)(im.last - im.first + 1) : 0;
+                }
+            if (visits > MAX_STEP_VISITS)
+                coarse_step(run, cur, dv, jmax, next);
+            else
+                for (int i = 0; i < run.e_count; i++)
+                    if (cur[(size_t)i].live)
+                        step(run, run.e_lo + i, cur[(size_t)i], dv, jmax, next);
             // From the second step on, the divisors only narrow and the bound
             // on j stays: states inside the last ones lead inside theirs.
             bool settled = k >= 2;
@@ -592,15 +694,56 @@ span row_divisors(const units &x, int dbits, int row)
     return on_grid({ lo, lo + width - 1 }, x.d_bits);
 }
 
-key_reach give_up(const srt_model &m, std::string why)
+key_reach give_up(const srt_model &m, std::string why, bool budget = false)
 {
     key_reach r;
     r.may.assign((size_t)key_count(m), true);
     r.why = why;
+    r.budget = budget;
     return r;
 }
 
+// Points run at row: false when no division can look a key of it up (no
+// estimate that key_reachable admits, or no divisor of the word length).
+bool set_row(const divider &d, int row, row_run &run)
+{
+    span es = row_estimates(d.t.m, row);
+    run.row = row;
+    run.e_lo = (int)es.lo;
+    run.e_count = (int)(es.hi - es.lo + 1);
+    run.dv_all = row_divisors(run.x, d.t.m.dbits, row);
+    return !es.empty() && !run.dv_all.empty();
+}
+
+std::string too_many(const row_run &run)
+{
+    return "row " + std::to_string(run.row) + " has " + std::to_string(run.e_count) +
+           " estimates: the analysis holds at most " + std::to_string(MAX_ROW_ESTIMATES);
+}
+
 } // namespace
+
+bool change_harmless(const divider &d, int key, int digit)
+{
+    return change_harmless(d, key, digit, MAX_CELL_VISITS);
+}
+
+bool change_harmless(const divider &d, int key, int digit, long long max_visits)
+{
+    divider changed = d;
+    changed.digit[(size_t)key] = (signed char)digit;
+    row_run run;
+    run.dv = &changed;
+    run.x = units_of(changed);
+    run.budget = max_visits;
+    run.exact_result = true;
+    if (!set_row(changed, key_row(d.t.m, key), run))
+        return true;
+    if (run.e_count > MAX_ROW_ESTIMATES)
+        return false;
+    found f = run_row(run);
+    return f.bad_key < 0 && run.budget >= 0;
+}
 
 key_reach reach_keys(const divider &d)
 {
@@ -625,23 +768,17 @@ key_reach reach_keys(const divider &d, long long max_visits)
         words = words_model_of(run.x.b, depth);
     long long words_budget = MAX_WORDS_WORK;
     for (int row = 0; row < 1 << m.dbits; row++) {
-        span es = row_estimates(m, row);
-        run.row = row;
-        run.e_lo = (int)es.lo;
-        run.e_count = (int)(es.hi - es.lo + 1);
-        run.dv_all = row_divisors(run.x, m.dbits, row);
-        if (es.empty() || run.dv_all.empty())
+        if (!set_row(d, row, run))
             continue;
         if (run.e_count > MAX_ROW_ESTIMATES)
-            return give_up(m, "row " + std::to_string(row) + " has " + std::to_string(run.e_count) +
-                                  " estimates: the analysis holds at most " + std::to_string(MAX_ROW_ESTIMATES));
+            return give_up(m, too_many(run), true);
         found f = run_row(run);
         if (f.bad_key >= 0)
             return give_up(m, "digit " + signed_digit(d.digit[(size_t)f.bad_key]) + " at key " +
                                   key_name(m, f.bad_key) + " may let the residual leave |w| <= rho d");
         if (run.budget < 0)
             return give_up(m, "the analysis needs more than " + std::to_string(max_visits) +
-                                  " visits of one estimate's cell from another");
+                                  " visits of one estimate's cell from another", true);
         if (words.depth > 0) {
             long long row_budget = std::min(words_budget, MAX_WORDS_ROW_WORK);
             words_budget -= row_budget;

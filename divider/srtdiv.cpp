@@ -22,6 +22,7 @@ static const char help_head[] =
     "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] --bench N\n"
     "       srtdiv [MODEL] [-t FILE] [--xlen N] [-u] --svg FILE DIVIDEND DIVISOR\n"
     "       srtdiv [MODEL] [-t FILE] [--xlen N] [-k K] [--constant-time] --params\n"
+    "       srtdiv [MODEL] [-t FILE] [--xlen N] --unreachable\n"
     "Divides XLEN-bit integers as the SRT divider of a selection table does, bit\n"
     "for bit: radix 2, 4 or 8, carry-save or non-redundant residual.\n"
     "Operands are decimal or 0x and at most XLEN/4 hexadecimal digits (the pattern).\n"
@@ -47,6 +48,8 @@ static const char help_tail[] =
     "  -k K          with --params: iterations a clock, 1 or 2 (default 1)\n"
     "  --constant-time  with --params: the design whose every division takes\n"
     "                the worst case's clocks (CONST_TIME=1)\n"
+    "  --unreachable list the keys that no division at XLEN looks up, proven,\n"
+    "                of those a converging division could touch: don't-cares\n"
     "  -h, --help    show this help\n"
     "  --version     show the version\n";
 
@@ -56,7 +59,7 @@ struct settings {
     int xlen = 64;
     const char *table_file = nullptr, *check = nullptr, *mode = nullptr, *op = nullptr, *bench_n = nullptr;
     const char *svg = nullptr;
-    bool params = false, const_time = false;
+    bool params = false, const_time = false, unreachable = false;
     int k = 1, k_given = 0;
     std::vector<const char *> operands;
 };
@@ -214,6 +217,23 @@ static int check_file(const settings &s, const divider &full)
     return status ? status : mismatches ? 1 : 0;
 }
 
+// The keys that reach_keys proves no division looks up, of those that
+// key_reachable admits, one a line as srtcheck names keys; the count on
+// standard error. 1 when the proof stopped, with why.
+static int list_unreachable(const divider &d)
+{
+    key_reach r = reach_keys(d);
+    if (!r.why.empty())
+        return fail(1, "the reach proof stopped, proving no key unreachable: " + r.why);
+    for (int key = 0; key < key_count(d.t.m); key++)
+        if (key_reachable(d.t.m, key) && !r.may[(size_t)key])
+            out_put(key_name(d.t.m, key) + "\n");
+    if (int status = out_status())
+        return status;
+    return fail(0, std::to_string(unreachable_count(d, r)) + " of " + std::to_string(reachable_keys(d.t.m)) +
+                       " reachable keys proven unreachable at XLEN " + std::to_string(d.xlen));
+}
+
 // N pseudo-random pairs; the checksum ties the work to the output.
 static int bench(uint64_t n, bool is_signed, const divider &d)
 {
@@ -231,7 +251,7 @@ static int bench(uint64_t n, bool is_signed, const divider &d)
 // The options into *s: -1 to go on, else the exit status.
 static int parse_args(int argc, char **argv, settings *s)
 {
-    enum { OPT_VERSION = OPT_FIRST_OWN, OPT_BENCH, OPT_XLEN, OPT_OP, OPT_SVG, OPT_PARAMS, OPT_CONST_TIME };
+    enum { OPT_VERSION = OPT_FIRST_OWN, OPT_BENCH, OPT_XLEN, OPT_OP, OPT_SVG, OPT_PARAMS, OPT_CONST_TIME, OPT_UNREACHABLE };
     const std::vector<option> longopts = model_longopts({
         { "help",    no_argument,       nullptr, 'h' },
         { "version", no_argument,       nullptr, OPT_VERSION },
@@ -241,6 +261,7 @@ static int parse_args(int argc, char **argv, settings *s)
         { "svg",     required_argument, nullptr, OPT_SVG },
         { "params",  no_argument,       nullptr, OPT_PARAMS },
         { "constant-time", no_argument, nullptr, OPT_CONST_TIME },
+        { "unreachable", no_argument,   nullptr, OPT_UNREACHABLE },
     });
     const std::string shorts = "+:" + model_shortopts() + "uvt:c:m:k:h";
     const char *xlen = nullptr;
@@ -295,6 +316,7 @@ static int parse_args(int argc, char **argv, settings *s)
             break;
         case OPT_PARAMS: s->params = true; break;
         case OPT_CONST_TIME: s->const_time = true; break;
+        case OPT_UNREACHABLE: s->unreachable = true; break;
         case 'k':
             if (!parse_choice(optarg, { 1, 2 }, &s->k))
                 return usage_error("-k takes 1 or 2, not " + shown(optarg));
@@ -312,6 +334,17 @@ static int parse_args(int argc, char **argv, settings *s)
 // The combinations that make no sense: -1 when none, else 2 after the message.
 static int conflicts(const settings &s)
 {
+    if (s.unreachable) {
+        const char *other = s.params ? "--params" : s.check ? "-c" : s.bench_n ? "--bench" : s.svg ? "--svg"
+                          : s.verbose ? "-v" : !s.is_signed ? "-u" : s.mode ? "-m" : s.op ? "--op"
+                          : s.k_given ? "-k" : s.const_time ? "--constant-time" : nullptr;
+        if (other)
+            return usage_error(std::string("--unreachable lists the keys of every division, signed or unsigned: no ") +
+                               other);
+        if (!s.operands.empty())
+            return usage_error("no operands with --unreachable: " + shown(s.operands[0]));
+        return -1;
+    }
     if (s.params) {
         const char *other = s.check ? "-c" : s.bench_n ? "--bench" : s.svg ? "--svg" : s.verbose ? "-v"
                           : !s.is_signed ? "-u" : s.mode ? "-m" : s.op ? "--op" : nullptr;
@@ -357,7 +390,7 @@ static int srtdiv(int argc, char **argv)
     uint64_t n = 0, a = 0, b = 0;
     if (s.bench_n && !parse_count(s.bench_n, UINT64_MAX, &n))
         return usage_error("--bench takes a count, not " + shown(s.bench_n));
-    if (!s.check && !s.bench_n && !s.params) {
+    if (!s.check && !s.bench_n && !s.params && !s.unreachable) {
         std::string what = std::string(s.is_signed ? "not a signed " : "not an unsigned ") + std::to_string(s.xlen) +
                            "-bit operand: ";
         if (!parse_operand(s.operands[0], s.is_signed, s.xlen, &a))
@@ -377,6 +410,8 @@ static int srtdiv(int argc, char **argv)
             out_printf("%s=%d\n", p.first.c_str(), p.second);
         return out_status();
     }
+    if (s.unreachable)
+        return list_unreachable(d);
     if (s.check)
         return check_file(s, d);
     if (s.bench_n)

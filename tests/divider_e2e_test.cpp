@@ -1,5 +1,6 @@
 // srtdiv as a user runs it: its exact output, exit status and error messages.
 #include "grid.h"
+#include "reach.h"
 #include "run.h"
 #include "scratch.h"
 
@@ -8,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -522,4 +525,68 @@ TEST(SrtdivWrites, FailedWrites)
                 << args[0];
         }
     }
+}
+
+static void mark_key(const srt_step &st, void *ctx)
+{
+    (*static_cast<std::vector<char> *>(ctx))[(size_t)st.key] = 1;
+}
+
+// --unreachable lists, one a line as srtcheck names keys, the keys that the
+// proof gives, and says how many on standard error; at 8 bits no pair of
+// either sign looks one of them up. A table that lets the residual grow
+// proves nothing: status 1, and why.
+TEST_F(Srtdiv, UnreachableKeys)
+{
+    int proven = 0;
+    for (const design &g : grid) {
+        srt_table t;
+        ASSERT_EQ(design_table(g, &t), "");
+        for (int xlen : { 8, 64 }) {
+            std::vector<std::string> argv = { srtdiv, "--unreachable", "--xlen", std::to_string(xlen) };
+            if (!g.plagen) {
+                std::istringstream options(g.name);
+                for (std::string w; options >> w;)
+                    argv.push_back(w);
+                argv.insert(argv.end(), { "-t", g.table });
+            }
+            run_result r = run(argv);
+            EXPECT_EQ(r.status, 0) << g.name << ": " << r.err;
+            divider d;
+            ASSERT_EQ(make_divider(t, xlen, &d), "");
+            key_reach kr = reach_keys(d);
+            std::string want;
+            std::set<int> listed;
+            for (int key = 0; key < key_count(t.m); key++)
+                if (key_reachable(t.m, key) && !kr.may[(size_t)key]) {
+                    want += key_name(t.m, key) + "\n";
+                    listed.insert(key);
+                }
+            EXPECT_EQ(r.out, want) << g.name << " xlen " << xlen;
+            EXPECT_EQ(r.err, "srtdiv: " + std::to_string(listed.size()) + " of " + std::to_string(reachable_keys(t.m)) +
+                                 " reachable keys proven unreachable at XLEN " + std::to_string(xlen) + "\n");
+            if (xlen != 8)
+                continue;
+            proven += (int)listed.size();
+            std::vector<char> hit((size_t)key_count(t.m), 0);
+            for (bool is_signed : { false, true })
+                for (uint64_t a = 0; a < 256; a++)
+                    for (uint64_t b = 0; b < 256; b++)
+                        srt_divide(a, b, is_signed, d, mark_key, &hit);
+            for (int key : listed)
+                EXPECT_FALSE(hit[(size_t)key]) << g.name << ": " << key_name(t.m, key) << " is looked up";
+        }
+    }
+    EXPECT_GT(proven, 1000);
+    run_result r = run({ srtdiv, "-t", broken, "--unreachable" });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "srtdiv: the reach proof stopped, proving no key unreachable: digit 0 at key 110_0001100 may let "
+                     "the residual leave |w| <= rho d\n");
+    expect_usage_errors({
+        { { "--unreachable", "1", "2" }, "no operands with --unreachable: \"1\"" },
+        { { "--unreachable", "-u" }, "--unreachable lists the keys of every division, signed or unsigned: no -u" },
+        { { "--unreachable", "--params" }, "--unreachable lists the keys of every division, signed or unsigned: no --params" },
+        { { "--unreachable", "-c", "vecs" }, "--unreachable lists the keys of every division, signed or unsigned: no -c" },
+    });
 }

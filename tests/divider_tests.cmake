@@ -31,6 +31,18 @@ target_compile_definitions(divider_e2e_test PRIVATE
     GRID_DIR="${grid_dir}")
 add_dependencies(divider_e2e_test srtdiv quotvec remvec broken_qsel grid_tables qsel_case)
 
+# Two tables of wide estimates, whose proof needs more than cell by cell.
+set(wide_tables)
+foreach(wide "r2d0f12w15;-r;2;-d;0;-f;12;-w;15" "r4d3f12w15;-r;4;-d;3;-f;12;-w;15")
+    list(POP_FRONT wide name)
+    add_custom_command(OUTPUT ${grid_dir}/wide_${name}.vh
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${grid_dir}
+        COMMAND srtgen ${wide} >${grid_dir}/wide_${name}.vh
+        DEPENDS srtgen
+        COMMENT "srtgen ${wide} > wide_${name}.vh")
+    list(APPEND wide_tables ${grid_dir}/wide_${name}.vh)
+endforeach()
+add_custom_target(wide_tables DEPENDS ${wide_tables})
 srt_test(reach_test reach_test.cpp LIBS srt_divider srt_table)
 target_compile_definitions(reach_test PRIVATE GRID_DIR="${grid_dir}")
-add_dependencies(reach_test grid_tables)
+add_dependencies(reach_test grid_tables wide_tables)

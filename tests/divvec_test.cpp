@@ -371,10 +371,27 @@ static int key_of_name(const std::string &name)
     return key;
 }
 
+// The score's second line: "N mutants: E exposed, H proven harmless (...),
+// U undecided"; -1 for a number it lacks.
+struct mutants_line { int total = -1, exposed = -1, harmless = -1, undecided = -1; };
+
+static mutants_line mutants_of_line(const std::string &l)
+{
+    mutants_line m;
+    if (sscanf(l.c_str(), "%d mutants: %d exposed, %d proven harmless", &m.total, &m.exposed, &m.harmless) != 3)
+        return mutants_line();
+    size_t at = l.rfind(", ", l.find(" undecided"));
+    if (at != std::string::npos)
+        sscanf(l.c_str() + at, ", %d undecided", &m.undecided);
+    return m;
+}
+
 // The score's lines of the mutants that no division exposes, held to what
-// reach_keys proves for d: "proven harmless" only at a key it proves that no
-// division looks up, "undecided" only at one it does not; their numbers as
-// the mutants line counts them, which add up with the exposable ones.
+// the proofs give for d: "proven harmless ... (key unreachable)" only at a
+// key that reach_keys proves no division looks up, "(digit keeps the
+// bound)" only where change_harmless proves it, "undecided" only where
+// neither does; their numbers as the mutants line counts them, which add
+// up with the exposed ones.
 struct unexposed { int harmless = 0, undecided = 0; };
 
 static unexposed unexposed_lines(const std::string &out, const divider &d)
@@ -382,25 +399,41 @@ static unexposed unexposed_lines(const std::string &out, const divider &d)
     key_reach kr = reach_keys(d);
     unexposed u;
     std::istringstream in(out);
-    int total = -1, exposable = -1, harmless = -1, undecided = -1;
+    mutants_line m;
     for (std::string l; std::getline(in, l);) {
-        sscanf(l.c_str(), "%d mutants: %d exposable, %d at keys proven unreachable, %d undecided", &total, &exposable,
-               &harmless, &undecided);
+        if (l.find(" mutants: ") != std::string::npos)
+            m = mutants_of_line(l);
         for (bool proven : { true, false }) {
             const std::string head = proven ? "proven harmless: key " : "undecided: key ";
             if (l.compare(0, head.size(), head) != 0)
                 continue;
             std::string name = l.substr(head.size(), l.find(' ', head.size()) - head.size());
-            int key = key_of_name(name);
+            int key = key_of_name(name), digit = 99;
             EXPECT_EQ(key_name(d.t.m, key), name) << l;
-            EXPECT_EQ(!kr.may[(size_t)key], proven) << l;
+            EXPECT_EQ(sscanf(l.c_str() + head.size() + name.size(), " digit %d", &digit), 1) << l;
+            bool unreachable = !kr.may[(size_t)key];
+            bool keeps = !unreachable && change_harmless(d, key, digit);
+            if (!proven)
+                EXPECT_TRUE(!unreachable && !keeps) << l;
+            else if (l.find(" (key unreachable)") != std::string::npos)
+                EXPECT_TRUE(unreachable) << l;
+            else if (l.find(" (key unreachable, by the solver)") != std::string::npos)
+                EXPECT_FALSE(unreachable) << l;  // the solver is asked only what the proof leaves open
+            else
+                EXPECT_TRUE(keeps && l.find(" (digit keeps the bound)") != std::string::npos) << l;
             (proven ? u.harmless : u.undecided)++;
         }
     }
-    EXPECT_EQ(harmless, u.harmless) << out;
-    EXPECT_EQ(undecided, u.undecided) << out;
-    EXPECT_EQ(total, exposable + harmless + undecided) << out;
+    EXPECT_EQ(m.harmless, u.harmless) << out;
+    EXPECT_EQ(m.undecided, u.undecided) << out;
+    EXPECT_EQ(m.total, m.exposed + m.harmless + m.undecided) << out;
     return u;
+}
+
+// The harmless part of the second line for h mutants at unreachable keys.
+static std::string harmless_part(int h)
+{
+    return std::to_string(h) + " proven harmless" + (h ? " (" + std::to_string(h) + " at keys proven unreachable)" : "");
 }
 
 // A fixture of two lines that reach three keys: a mutant of one of them is
@@ -416,9 +449,9 @@ TEST(Score, SmallFixture)
     EXPECT_EQ(u.harmless + u.undecided, 224);
     EXPECT_EQ(r.out.substr(0, r.out.find("survivor")),
               "2 lines reach 3 of 546 reachable keys of -r 4 -a 2 -d 3 -w 7 -f 4 at XLEN 64\n"
-              "2140 mutants: 1916 exposable, " + std::to_string(u.harmless) + " at keys proven unreachable, " +
-                  std::to_string(u.undecided) + " undecided\n"
-              "killed 10 of 1916 exposable mutants (0.5%)\n");
+              "2140 mutants: 1916 exposed, " + harmless_part(u.harmless) + ", " + std::to_string(u.undecided) +
+                  " undecided\n"
+              "killed 10 of 1916 exposed mutants (0.5%)\n");
     EXPECT_TRUE(has_line(r.out, "survivor: key 000_0000010 digit 2 (table 0)"));
     EXPECT_TRUE(has_line(r.out, "survivor: key 110_1100111 digit -1 (table -2)"));
     for (const char *digit : { "0", "1", "2" }) {
@@ -427,7 +460,7 @@ TEST(Score, SmallFixture)
         EXPECT_FALSE(has_line(r.out, std::string("proven harmless: key 110_1100111 digit ") + digit));
     }
     EXPECT_TRUE(has_line(r.out, "undecided: key 001_0010111 digit -2") ||
-                has_line(r.out, "proven harmless: key 001_0010111 digit -2"));
+                has_line(r.out, "proven harmless: key 001_0010111 digit -2 (key unreachable)"));
     // Survivors first, then the harmless ones, then the undecided ones.
     size_t last_survivor = r.out.rfind("survivor: "), first_other = r.out.find("harmless: ");
     first_other = std::min(first_other, r.out.find("undecided: "));
@@ -446,12 +479,12 @@ TEST(Score, OwnOutputAndTheOldFiles)
     ASSERT_EQ(g.status, 0) << g.err;
     run_result r = divvec_run({ "--op", "rem", "--score", dir + "/rem.vec" });
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("\nkilled 1916 of 1916 exposable mutants (100.0%)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nkilled 1916 of 1916 exposed mutants (100.0%)\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("survivor"), std::string::npos);
     unexposed u = unexposed_lines(r.out, builtin_divider());
     EXPECT_EQ(u.harmless + u.undecided, 224);
-    const std::string mutants_line = "2140 mutants: 1916 exposable, " + std::to_string(u.harmless) +
-                                     " at keys proven unreachable, " + std::to_string(u.undecided) + " undecided\n";
+    const std::string mutants_line = "2140 mutants: 1916 exposed, " + harmless_part(u.harmless) + ", " +
+                                     std::to_string(u.undecided) + " undecided\n";
 
     run_options in_dir;
     in_dir.dir = dir.c_str();
@@ -461,7 +494,7 @@ TEST(Score, OwnOutputAndTheOldFiles)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.substr(0, r.out.find("survivor")),
               "200 lines reach 85 of 546 reachable keys of -r 4 -a 2 -d 3 -w 7 -f 4 at XLEN 64\n" + mutants_line +
-              "killed 284 of 1916 exposable mutants (14.8%)\n");
+              "killed 284 of 1916 exposed mutants (14.8%)\n");
     // Their names tell the same.
     run_result guessed = divvec_run({ "--score", dir + "/inttestvectors", dir + "/modtestvectors" });
     EXPECT_EQ(guessed.status, 1);
@@ -546,8 +579,8 @@ TEST_P(GridDesign, AllKillsWhatCanBeExposed)
     EXPECT_TRUE(names_model(sc.out, model_args(g.m) + " at XLEN 64")) << sc.out;
     int total = 0, exposable = 0, killed = 0, of = 0;
     const char *second = strchr(sc.out.c_str(), '\n') + 1;
-    ASSERT_EQ(sscanf(second, "%d mutants: %d exposable, ", &total, &exposable), 2) << sc.out;
-    ASSERT_EQ(sscanf(strchr(second, '\n') + 1, "killed %d of %d exposable mutants (100.0%%)", &killed, &of), 2);
+    ASSERT_EQ(sscanf(second, "%d mutants: %d exposed, ", &total, &exposable), 2) << sc.out;
+    ASSERT_EQ(sscanf(strchr(second, '\n') + 1, "killed %d of %d exposed mutants (100.0%%)", &killed, &of), 2);
     EXPECT_EQ(killed, exposable);
     EXPECT_EQ(of, exposable);
     EXPECT_GT(exposable, 0);
@@ -672,7 +705,7 @@ TEST(Rv32, KeysAndTheirScore)
     r = divvec_run({ "--xlen", "32", "--score", "div:" + f });
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(names_model(r.out, "-r 4 -a 2 -d 3 -w 7 -f 4 at XLEN 32")) << r.out;
-    EXPECT_NE(r.out.find(" exposable mutants (100.0%)\n"), std::string::npos);
+    EXPECT_NE(r.out.find(" exposed mutants (100.0%)\n"), std::string::npos);
     divider d32;
     ASSERT_EQ(make_divider(builtin_divider().t, 32, &d32), "");
     unexposed_lines(r.out, d32);
@@ -788,21 +821,23 @@ TEST(Narrow, EightBitsExactSixteenSearched)
                             " reachable keys\n"), std::string::npos) << note;
         int total = 0, exposable = 0, harmless = 0, undecided = -1;
         const char *second = strchr(r.out.c_str(), '\n') + 1;
-        ASSERT_EQ(sscanf(second, "%d mutants: %d exposable, %d that no pair of operands exposes, %d undecided", &total,
-                         &exposable, &harmless, &undecided), 4) << r.out;
+        ASSERT_EQ(sscanf(second, "%d mutants: %d exposed, %d proven harmless (no pair of operands exposes them), %d undecided",
+                         &total, &exposable, &harmless, &undecided), 4) << r.out;
         EXPECT_EQ(exposable, (int)exposed.size()) << c.op;
         EXPECT_EQ(undecided, 0);
         EXPECT_EQ(total, exposable + harmless);
         EXPECT_NE(r.out.find("\nkilled " + std::to_string(exposable) + " of " + std::to_string(exposable) +
-                             " exposable mutants (100.0%)\n"), std::string::npos) << r.out;
+                             " exposed mutants (100.0%)\n"), std::string::npos) << r.out;
         int lines = 0;
         std::istringstream in(r.out);
         for (std::string l; std::getline(in, l);) {
-            const std::string head = "proven harmless: key ";
+            const std::string head = "proven harmless: key ", tail = " (no pair exposes it)";
             if (l.compare(0, head.size(), head) != 0)
                 continue;
             lines++;
-            EXPECT_EQ(exposed.count(l.substr(head.size())), 0u) << l;
+            ASSERT_GT(l.size(), head.size() + tail.size()) << l;
+            EXPECT_EQ(l.substr(l.size() - tail.size()), tail) << l;
+            EXPECT_EQ(exposed.count(l.substr(head.size(), l.size() - head.size() - tail.size())), 0u) << l;
         }
         EXPECT_EQ(lines, harmless);
     }
@@ -814,7 +849,7 @@ TEST(Narrow, EightBitsExactSixteenSearched)
     r = divvec_run({ "--xlen", "16", "--score", "divu:" + f });
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(names_model(r.out, "-r 4 -a 2 -d 3 -w 7 -f 4 at XLEN 16")) << r.out;
-    EXPECT_NE(r.out.find(" exposable mutants (100.0%)\n"), std::string::npos);
+    EXPECT_NE(r.out.find(" exposed mutants (100.0%)\n"), std::string::npos);
     divider d16;
     ASSERT_EQ(make_divider(builtin_divider().t, 16, &d16), "");
     unexposed_lines(r.out, d16);
@@ -918,6 +953,7 @@ TEST(Divvec, UsageErrors)
         { { "--set", "corner", "-r", "8" },      "-r goes with --set keys or --score" },
         { { "--set", "random", "-n" },           "-n goes with --set keys or --score" },
         { { "--set", "random", "--code", "signed" }, "--code goes with --set keys or --score" },
+        { { "--set", "corner", "--solve" },      "--solve goes with --set keys or --score" },
         { { "--xlen", "12" },                    "--xlen takes 8, 16, 32 or 64, not \"12\"" },
         { { "--xlen", "0x40" },                  "--xlen takes 8, 16, 32 or 64, not \"0x40\"" },
         { { "--xlen", "" },                      "--xlen takes 8, 16, 32 or 64, not \"\"" },
@@ -1103,7 +1139,7 @@ TEST(Score, DefaultOperationIsDiv)
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(plain.err, "");
     EXPECT_EQ(plain.out, named.out);
-    EXPECT_NE(plain.out.find(" exposable mutants (100.0%)\n"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find(" exposed mutants (100.0%)\n"), std::string::npos) << plain.out;
     // --op still names it, and a name still tells: rem's lines are not div's.
     EXPECT_EQ(divvec_run({ "-t", t, "--op", "div", "--score", v }).out, named.out);
     ASSERT_EQ(divvec_run({ "--op", "rem", "--set", "corner", "-o", dir + "/rem.vec" }).status, 0);
@@ -1257,4 +1293,39 @@ TEST(VectorFile, LinesAgainstTheOperation)
     EXPECT_EQ(why, "");
     EXPECT_FALSE(check_operands("f", *find_op("divuw"), w_upper, &why));
     EXPECT_EQ(why, "f:2: divuw dividend 0000000080000000 is not sign-extended from bit 31");
+}
+
+// With the solver, at 16 bits: the carry-save radix-2 design's 2 undecided
+// mutants lie at keys it proves unreachable, and radix 4's with digits
+// -3..3 has every mutant exposed and killed by its own --solve vectors, or
+// at a key proven unreachable: nothing undecided. Without the solver both
+// leave some undecided.
+TEST(Solve, NothingUndecidedAtSixteenBits)
+{
+    if (system("command -v cadical >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no cadical on PATH";
+    static const struct {
+        const char *name, *mutants;
+    } cases[] = {
+        { "r2a1d0f1w4", "18 mutants: 16 exposed, 2 proven harmless (2 at keys the solver proves unreachable), 0 undecided\n"
+                        "killed 16 of 16 exposed mutants (100.0%)\n" },
+        { "r4a3d2f2w6", "624 mutants: 600 exposed, 24 proven harmless (24 at keys the solver proves unreachable), "
+                        "0 undecided\nkilled 600 of 600 exposed mutants (100.0%)\n" },
+    };
+    std::string dir = temp_dir(), f = dir + "/v.vec";
+    for (const auto &c : cases) {
+        const std::string table = std::string(GRID_DIR) + "/" + c.name + ".vh";
+        run_result plain = divvec_run({ "-t", table, "--xlen", "16", "-o", f });
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        plain = divvec_run({ "-t", table, "--xlen", "16", "--score", f });
+        EXPECT_EQ(plain.out.find(", 0 undecided\n"), std::string::npos) << plain.out;
+        run_result gen = divvec_run({ "-t", table, "--xlen", "16", "--solve", "-o", f });
+        ASSERT_EQ(gen.status, 0) << gen.err;
+        run_result r = divvec_run({ "-t", table, "--xlen", "16", "--solve", "--score", f });
+        EXPECT_EQ(r.status, 0) << r.out;
+        size_t second = r.out.find('\n') + 1;
+        EXPECT_EQ(r.out.substr(second, r.out.find('\n', r.out.find('\n', second) + 1) + 1 - second), c.mutants);
+        EXPECT_EQ(r.out.find("undecided: key"), std::string::npos);
+    }
+    EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }

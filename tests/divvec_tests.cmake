@@ -9,3 +9,8 @@ add_dependencies(divvec_test divvec quotvec remvec broken_qsel grid_tables)
 
 list(APPEND pages ${PROJECT_SOURCE_DIR}/vectors/divvec.1)
 list(APPEND programs divvec)
+
+# The solver's answers for single keys, held to every pair at 8 bits.
+srt_test(sat_reach_test sat_reach_test.cpp LIBS srt_vector_sets srt_vectors srt_divider srt_table)
+target_compile_definitions(sat_reach_test PRIVATE GRID_DIR="${grid_dir}")
+add_dependencies(sat_reach_test grid_tables)

@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -251,6 +253,137 @@ TEST(Reach, BoundOfWork)
     const divider &d = builtin_divider();
     key_reach r = reach_keys(d, 1000);
     EXPECT_EQ(r.why, "the analysis needs more than 1000 visits of one estimate's cell from another");
+    EXPECT_TRUE(r.budget);
     EXPECT_EQ(unreachable_count(d, r), 0);
+    EXPECT_FALSE(change_harmless(d, 0, 0, 10));
     EXPECT_EQ(reach_keys(d, 1 << 20).why, "");
+}
+
+// The row of the key that a division by b (8 bits) looks up: the dbits bits
+// after the leading one of |b| normalised, those past its last bit 0.
+static int row_of_divisor(const divider &d, uint64_t b, bool is_signed)
+{
+    uint64_t mb = is_signed && (b & 0x80) ? (0x100 - b) & 0xff : b;
+    if (!mb)
+        return -1;
+    u128 B = (u128)mb << (__builtin_clzll(mb) - 56);
+    return (int)((B << d.t.m.dbits) >> 7 & (((u128)1 << d.t.m.dbits) - 1));
+}
+
+// At 8 bits every pair can be divided: each entry changed to any other
+// digit that change_harmless calls harmless changes no result of any pair,
+// signed or unsigned (the divisors of the key's row: no other division
+// looks it up); and the proof finds some, or it would prove nothing here.
+// The radix-8 design of five divisor bits at every third key.
+TEST(Reach, ChangedDigitsProvenHarmlessChangeNoResult)
+{
+    int proven = 0;
+    for (const design &g : grid) {
+        srt_table t;
+        ASSERT_EQ(design_table(g, &t), "");
+        divider d = divider_for(t, 8);
+        key_reach r = reach_keys(d);
+        ASSERT_EQ(r.why, "") << g.name;
+        const int stride = g.m.radix == 8 && g.m.dbits == 5 ? 3 : 1;
+        for (int key = 0; key < key_count(t.m); key += stride) {
+            if (!r.may[(size_t)key])
+                continue;
+            for (int q = -t.m.a; q <= t.m.a; q++) {
+                if (q == d.digit[(size_t)key] || !change_harmless(d, key, q))
+                    continue;
+                proven++;
+                divider changed = d;
+                changed.digit[(size_t)key] = (signed char)q;
+                for (bool is_signed : { false, true })
+                    for (uint64_t b = 0; b < 256; b++)
+                        for (uint64_t a = 0; a < 256 && row_of_divisor(d, b, is_signed) == key_row(t.m, key); a++) {
+                            div_result x = srt_divide(a, b, is_signed, d), y = srt_divide(a, b, is_signed, changed);
+                            ASSERT_TRUE(x.quotient == y.quotient && x.remainder == y.remainder)
+                                << g.name << " key " << key_name(t.m, key) << " digit " << q << ": " << a << " / " << b;
+                        }
+            }
+        }
+    }
+    EXPECT_GT(proven, 0);
+}
+
+// A table that srtgen wrote under GRID_DIR, its model from its model line.
+static srt_table wide_table(const char *name)
+{
+    std::ifstream in(std::string(GRID_DIR) + "/" + name + ".vh", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    srt_model m;
+    read_error e;
+    srt_table t;
+    EXPECT_TRUE(in && find_model_line(text.str(), &m, &e) > 0 && read_table(text.str(), m, &t, &e)) << name << ": "
+                                                                                                    << e.what;
+    return t;
+}
+
+// Estimates of 15 bits, whose iterations touch more cells than the proof
+// visits one by one: it settles at every word length, proves keys
+// unreachable at 8 and 16 bits (all its keys of the radix-2 design above
+// 16 bits are reached, as by the design of no divisor bits in the grid),
+// and none that a division reaches: every pair at 8 bits, else edge and
+// random pairs.
+TEST(Reach, WideEstimatesSettleAtEveryWordLength)
+{
+    static const struct {
+        const char *name;
+        int xlen, least;
+    } cases[] = {
+        { "wide_r2d0f12w15",  8,  4000 }, { "wide_r2d0f12w15", 16, 2000 }, { "wide_r2d0f12w15", 64, 0 },
+        { "wide_r4d3f12w15",  8, 70000 }, { "wide_r4d3f12w15", 16, 10000 }, { "wide_r4d3f12w15", 32, 10000 },
+        { "wide_r4d3f12w15", 64, 10000 },
+    };
+    for (const auto &c : cases) {
+        srt_table t = wide_table(c.name);
+        divider d = divider_for(t, c.xlen);
+        key_reach r = reach_keys(d);
+        EXPECT_EQ(r.why, "") << c.name << " xlen " << c.xlen;
+        EXPECT_GE(unreachable_count(d, r), c.least) << c.name << " xlen " << c.xlen;
+        std::vector<char> keys = keys_reached(d, 20000);
+        int wrong = 0;
+        for (int k = 0; k < key_count(t.m); k++)
+            if (keys[(size_t)k] && !r.may[(size_t)k] && ++wrong <= 5)
+                ADD_FAILURE() << c.name << " xlen " << c.xlen << ": key " << key_name(t.m, k) << " is reached";
+    }
+}
+
+// A million log-uniform random pairs, signed and unsigned, of a seed of
+// their own, for every grid design at 16 and 64 bits: none looks up a key
+// proven unreachable, so none exposes a mutant that the score calls
+// harmless there (change_harmless proves none at these lengths for the
+// grid; ChangedDigitsProvenHarmlessChangeNoResult holds it to every pair
+// at 8). REACH_MILLION=N takes N pairs instead.
+TEST(Reach, AMillionRandomPairsExposeNoMutantProvenHarmless)
+{
+    const long pairs = env_number("REACH_MILLION", 1000000) / 2;
+    for (const design &g : grid) {
+        srt_table t;
+        ASSERT_EQ(design_table(g, &t), "");
+        for (int xlen : { 16, 64 }) {
+            if (slow_here(g, xlen))
+                continue;
+            divider d = divider_for(t, xlen);
+            key_reach r = reach_keys(d);
+            ASSERT_EQ(r.why, "") << g.name;
+            uint64_t seed = 20261231 + (uint64_t)xlen;
+            std::vector<int> keys;
+            auto noted = [](const srt_step &s, void *ctx) { static_cast<std::vector<int> *>(ctx)->push_back(s.key); };
+            int wrong = 0;
+            for (bool is_signed : { false, true })
+                for (long i = 0; i < pairs && wrong < 5; i++) {
+                    uint64_t a = splitmix_operand(seed, is_signed, xlen), b = splitmix_operand(seed, is_signed, xlen);
+                    keys.clear();
+                    srt_divide(a, b, is_signed, d, noted, &keys);
+                    for (int key : keys)
+                        if (!r.may[(size_t)key] && ++wrong)
+                            ADD_FAILURE() << g.name << " xlen " << xlen << ": " << a << " / " << b << " looks up "
+                                          << key_name(t.m, key);
+                }
+            EXPECT_EQ(wrong, 0) << g.name << " xlen " << xlen;
+        }
+    }
 }

@@ -5,23 +5,26 @@
 #include "keys_hit.h"
 #include "load.h"
 #include "options.h"
+#include "process.h"
 #include "score.h"
 #include "sets.h"
 #include "srt_table.h"
 #include "vectors.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 static const char help_head[] =
     "usage: divvec [MODEL] [-t FILE] [--xlen N] [--op OP] [--set SET]... [--count N]\n"
-    "              [-s SEED] [-o FILE]\n"
-    "       divvec [MODEL] [-t FILE] [--xlen N] [--op OP] --score [OP:]FILE...\n"
+    "              [-s SEED] [--solve] [-o FILE]\n"
+    "       divvec [MODEL] [-t FILE] [--xlen N] [--op OP] [--solve] --score [OP:]FILE...\n"
     "Writes DIVIDEND_DIVISOR_RESULT test vectors, XLEN/4 hex digits each, or scores\n"
     "a vector file by the table mutants it exposes.\n"
     "  --op OP       div, divu, rem, remu, or at XLEN 64 divw, divuw, remw, remuw\n"
@@ -38,6 +41,9 @@ static const char help_head[] =
     "the file gives it too):\n";
 
 static const char help_tail[] =
+    "  --solve       ask CaDiCaL about each mutant that the search leaves\n"
+    "                unexposed: a division it makes wrong, or a proof that no\n"
+    "                division looks its key up (keys set and --score)\n"
     "  -o FILE       write the vectors to FILE, not to standard output\n"
     "  --score       score the files named as operands; OP: before a name reads\n"
     "                that file's results as OP, else --op, else the name tells:\n"
@@ -52,6 +58,7 @@ struct sink {
     const divider &d;
     keys_hit *hit;
     uint64_t lines;
+    search_options search;
 };
 
 // One line of the op's exact result to the output; false once a write failed.
@@ -89,7 +96,7 @@ static bool write_random(sink *to, uint64_t count, uint64_t seed)
 
 static bool write_keys(sink *to)
 {
-    for (const operands &p : key_pairs(search_keys(to->op, to->d)))
+    for (const operands &p : key_pairs(search_keys(to->op, to->d, to->search)))
         if (!put_line(to, p.a, p.b))
             return false;
     return true;
@@ -127,10 +134,11 @@ static bool parse_sets(const char *list, int *sets)
 
 // The sets to standard output (already the -o file); stops at the first
 // failed write. With the keys set, the note says the keys all the lines hit.
-static int generate(const op_info &op, const divider &d, int sets, uint64_t count, uint64_t seed)
+static int generate(const op_info &op, const divider &d, int sets, uint64_t count, uint64_t seed,
+                    const search_options &o)
 {
     keys_hit hit(d.t.m);
-    sink to{ op, d, sets & SET_KEYS ? &hit : nullptr, 0 };
+    sink to{ op, d, sets & SET_KEYS ? &hit : nullptr, 0, o };
     bool ok = (!(sets & SET_CORNER) || write_corner(&to)) &&
               (!(sets & SET_RANDOM) || write_random(&to, count, seed)) &&
               (!(sets & SET_KEYS) || write_keys(&to));
@@ -167,18 +175,41 @@ static int read_scored(const std::vector<op_choice> &files, const divider &d, st
 }
 
 // One line per mutant of that verdict: what, the key as plagen writes keys,
-// the digit, and for a survivor the table's digit.
+// the digit, and for a survivor the table's digit, for a harmless one why.
 static void put_mutants(const mutation_score &s, const divider &d, verdict is, const char *what)
 {
+    static const char *const proof[] = { "", " (no pair exposes it)", " (key unreachable)", " (digit keeps the bound)",
+                                         " (key unreachable, by the solver)" };
     for (const mutant_fate &f : s.mutants) {
         if (f.is != is)
             continue;
         out_printf("%s: key %s digit %d", what, key_name(d.t.m, f.key).c_str(), f.digit);
-        out_put(is == SURVIVES ? " (table " + std::to_string(d.digit[(size_t)f.key]) + ")\n" : "\n");
+        out_put(is == SURVIVES ? " (table " + std::to_string(d.digit[(size_t)f.key]) + ")\n"
+                               : std::string(proof[f.by]) + "\n");
     }
 }
 
-static int score(const std::vector<op_choice> &files, const divider &d)
+// The harmless mutants' proofs, counted: "" when there are none.
+static std::string harm_counts(const mutation_score &s)
+{
+    int by[5] = { 0, 0, 0, 0, 0 };
+    for (const mutant_fate &f : s.mutants)
+        by[f.by] += f.is == HARMLESS;
+    if (by[NO_PAIR])
+        return " (no pair of operands exposes them)";
+    std::string parts;
+    if (by[KEY_UNREACHABLE])
+        parts = std::to_string(by[KEY_UNREACHABLE]) + " at keys proven unreachable";
+    if (by[DIGIT_KEEPS_BOUND])
+        parts += (parts.empty() ? "" : ", ") + std::to_string(by[DIGIT_KEEPS_BOUND]) +
+                 " by digits proven to keep the bound";
+    if (by[SOLVER_UNREACHABLE])
+        parts += (parts.empty() ? "" : ", ") + std::to_string(by[SOLVER_UNREACHABLE]) +
+                 " at keys the solver proves unreachable";
+    return parts.empty() ? "" : " (" + parts + ")";
+}
+
+static int score(const std::vector<op_choice> &files, const divider &d, const search_options &o)
 {
     std::vector<scored_line> lines;
     if (int status = read_scored(files, d, &lines))
@@ -186,26 +217,27 @@ static int score(const std::vector<op_choice> &files, const divider &d)
     std::vector<const op_info *> ops;
     for (const op_choice &f : files)
         ops.push_back(f.op);
-    mutation_score s = score_lines(lines, ops, d);
-    int survivors = 0;
-    for (const mutant_fate &f : s.mutants)
-        survivors += f.is == SURVIVES;
-    int exposable = (int)s.mutants.size() - s.harmless - s.undecided;
-    int killed = exposable - survivors;
+    mutation_score s = score_lines(lines, ops, d, o);
     // The first line names the table's model: a file scores against any.
     out_printf("%zu %s %d of %d reachable keys of %s at XLEN %d\n", lines.size(),
                lines.size() == 1 ? "line reaches" : "lines reach", s.keys_reached, s.reachable,
                model_args(d.t.m).c_str(), d.xlen);
-    out_printf("%zu mutants: %d exposable, %d %s, %d undecided\n", s.mutants.size(), exposable, s.harmless,
-               s.every_pair ? "that no pair of operands exposes" : "at keys proven unreachable", s.undecided);
+    std::string stopped;
+    if (!s.proof_stopped.empty())
+        stopped = s.stopped_at_budget ? ": the reach proof stopped at its budget"
+                                      : ": the reach proof stopped: " + s.proof_stopped;
+    else if (s.undecided && !s.solver_stopped.empty())
+        stopped = ": " + s.solver_stopped;
+    out_printf("%zu mutants: %d exposed, %d proven harmless%s, %d undecided%s\n", s.mutants.size(), s.exposed,
+               s.harmless, harm_counts(s).c_str(), s.undecided, stopped.c_str());
     // Per mille, rounded down, so that 100.0% means every one.
-    int permille = exposable ? (int)((int64_t)killed * 1000 / exposable) : 1000;
-    out_printf("killed %d of %d exposable mutants (%d.%d%%)\n", killed, exposable, permille / 10, permille % 10);
+    int permille = s.exposed ? (int)((int64_t)s.killed * 1000 / s.exposed) : 1000;
+    out_printf("killed %d of %d exposed mutants (%d.%d%%)\n", s.killed, s.exposed, permille / 10, permille % 10);
     put_mutants(s, d, SURVIVES, "survivor");
     put_mutants(s, d, HARMLESS, "proven harmless");
     put_mutants(s, d, UNDECIDED, "undecided");
     int status = out_status();
-    return status ? status : survivors ? 1 : 0;
+    return status ? status : s.exposed > s.killed ? 1 : 0;
 }
 
 // What the command line asks for, once read.
@@ -214,7 +246,7 @@ struct request {
     const op_info *op = nullptr;   // --op, nullptr when not given
     int xlen = 64;
     int sets = 0;                  // 0: not given
-    bool scoring = false;
+    bool scoring = false, solve = false;
     bool count_given = false, seed_given = false;
     uint64_t count = 1000, seed = 1;
     const char *table_file = nullptr, *out_path = nullptr;
@@ -229,12 +261,13 @@ static std::string rv64_only(const op_info &op, int xlen)
 // Reads the options into *r: -1, or the status to exit with.
 static int read_options(int argc, char **argv, request *r)
 {
-    enum { OPT_OP = OPT_FIRST_OWN, OPT_SET, OPT_SCORE, OPT_COUNT, OPT_XLEN, OPT_VERSION };
+    enum { OPT_OP = OPT_FIRST_OWN, OPT_SET, OPT_SCORE, OPT_COUNT, OPT_XLEN, OPT_VERSION, OPT_SOLVE };
     const std::vector<option> longopts = model_longopts({
         { "op",      required_argument, nullptr, OPT_OP },
         { "set",     required_argument, nullptr, OPT_SET },
         { "count",   required_argument, nullptr, OPT_COUNT },
         { "score",   no_argument,       nullptr, OPT_SCORE },
+        { "solve",   no_argument,       nullptr, OPT_SOLVE },
         { "xlen",    required_argument, nullptr, OPT_XLEN },
         { "help",    no_argument,       nullptr, 'h' },
         { "version", no_argument,       nullptr, OPT_VERSION },
@@ -260,6 +293,7 @@ static int read_options(int argc, char **argv, request *r)
                 return usage_error("unknown set in " + shown(optarg) + ": corner, random, keys or all");
             break;
         case OPT_SCORE: r->scoring = true; break;
+        case OPT_SOLVE: r->solve = true; break;
         case OPT_COUNT:
             if (!parse_count(optarg, UINT64_MAX, &r->count))
                 return usage_error("--count takes a whole number, not " + shown(optarg));
@@ -309,6 +343,8 @@ static int unused_option(const request &r, int nfiles)
     if ((r.count_given || r.seed_given) && !(sets & SET_RANDOM))
         return usage_error(std::string(r.count_given ? "--count" : "-s") + " goes with --set random");
     if (!(sets & SET_KEYS)) {
+        if (r.solve)
+            return usage_error("--solve goes with --set keys or --score");
         // The table and its model choose the keys set alone.
         if (r.table_file)
             return usage_error("-t goes with --set keys or --score");
@@ -348,6 +384,15 @@ static int score_files(const request &r, int argc, char **argv, std::vector<op_c
     return 0;
 }
 
+// What a signal ends: the solver's run, given its grace.
+static volatile sig_atomic_t solver_group = 0;
+
+static void on_signal(int sig)
+{
+    end_program_group(&solver_group);
+    _exit(128 + sig);
+}
+
 static int divvec(int argc, char **argv)
 {
     request r;
@@ -367,12 +412,22 @@ static int divvec(int argc, char **argv)
     bool usage;
     if (!load_divider(r.table_file, r.model, r.xlen, table_needs{}, &d, &why, &usage))
         return usage ? usage_error(why) : fail(2, why);
+    search_options o;
+    if (r.solve) {
+        o.solve = true;
+        o.group = &solver_group;
+        struct sigaction sa = {};
+        sa.sa_handler = on_signal;
+        sigemptyset(&sa.sa_mask);
+        for (int sig : { SIGINT, SIGTERM, SIGHUP })
+            sigaction(sig, &sa, nullptr);
+    }
     if (r.scoring)
-        return score(files, d);
+        return score(files, d, o);
     if (r.out_path && !out_to_file(r.out_path))
         return fail(1, name_shown(r.out_path) + ": " + strerror(errno));
     return generate(r.op ? *r.op : *op_at_xlen(*find_op("div"), r.xlen), d, r.sets ? r.sets : SET_ALL, r.count,
-                    r.seed);
+                    r.seed, o);
 }
 
 int main(int argc, char **argv)

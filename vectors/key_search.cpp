@@ -1,5 +1,7 @@
 // divvec's keys set: the search of the table's keys; see key_search.h.
 #include "key_search.h"
+#include "reach.h"
+#include "sat_reach.h"
 #include "sets.h"
 #include "srt_table.h"
 
@@ -419,7 +421,116 @@ static void every_pair(searcher &sr)
             try_pair(sr, { a, b });
 }
 
-key_search search_keys(const op_info &op, const divider &d)
+// Pairs near a witness of the key: its operands with random bits flipped
+// below their leading ones, which keep the divisor's row and both lengths,
+// so the division meets the key at other residuals there; each tried on
+// the key's mutants still unexposed.
+enum { NEAR_TRIES = 3000 };
+static void near_witness(searcher &sr, operands w, size_t from, size_t to)
+{
+    const int width = sr.op.width;
+    auto magnitude = [&](uint64_t x) {
+        return sr.op.is_signed && (x >> (width - 1) & 1) ? (uint64_t)-canonical(sr.op, x) & (width == 64 ? ~0ull : (1ull << width) - 1) : x;
+    };
+    uint64_t ma = magnitude(w.a), mb = magnitude(w.b);
+    if (!ma || !mb)
+        return;
+    const int la = 64 - __builtin_clzll(ma), lb = 64 - __builtin_clzll(mb);
+    const int keep_b = std::min(lb, sr.f.row_bits + 1);
+    for (int i = 0; i < NEAR_TRIES; i++) {
+        bool open = false;
+        for (size_t k = from; k < to; k++)
+            open = open || !sr.s.t.mutants[k].exposed;
+        if (!open)
+            return;
+        int fa = (int)below(sr.g, (uint64_t)la), fb = (int)below(sr.g, (uint64_t)(lb - keep_b + 1));
+        uint64_t a = ma ^ (random_bits(sr.g, fa) & ones(std::min(fa, la - 1)));
+        uint64_t b = mb ^ (random_bits(sr.g, fb) & ones(std::min(fb, lb - keep_b)));
+        if (!a || !b)
+            continue;
+        operands p = { canonical(sr.op, a), canonical(sr.op, b) };
+        for (size_t k = from; k < to; k++) {
+            mutant &m = sr.s.t.mutants[k];
+            if (!m.exposed && exposes(sr, m, p)) {
+                m.exposed = true;
+                m.by = p;
+                if (sr.s.reach[(size_t)m.key].size() < KEEP)
+                    sr.s.reach[(size_t)m.key].push_back(p);
+            }
+        }
+    }
+}
+
+// The solver for each mutant still unexposed at a key that the proof leaves
+// open, key by key, within the options' queries: a key that no division
+// looks up is marked; a witness of the key is tried on its mutants, and
+// each still unexposed asked for by itself.
+static void solve_rest(searcher &sr, const search_options &o)
+{
+    key_search &s = sr.s;
+    s.solver_unreachable.assign(s.reach.size(), 0);
+    if (sr.op.width != sr.d.xlen) {
+        s.solver_stopped = std::string(sr.op.name) + " is not the solver's: it takes the machine's own operations";
+        return;
+    }
+    key_reach kr = reach_keys(sr.d);
+    solver_limits lim;
+    lim.conflicts = o.conflicts;
+    lim.group = o.group;
+    size_t mi = 0;
+    while (mi < s.t.mutants.size()) {
+        const int key = s.t.mutants[mi].key;
+        size_t end = mi;
+        bool open = false;
+        for (; end < s.t.mutants.size() && s.t.mutants[end].key == key; end++)
+            open = open || !s.t.mutants[end].exposed;
+        if (!open || !kr.may[(size_t)key]) {
+            mi = end;
+            continue;
+        }
+        if (s.solver_queries >= o.most_queries) {
+            s.solver_stopped = "the solver stopped at its budget of " + std::to_string(o.most_queries) + " queries";
+            return;
+        }
+        s.solver_queries++;
+        sat_answer_for_key any = sat_key_query(sr.d, key, nullptr, NO_DIGIT, lim);
+        if (any.is == sat_found::none) {
+            s.solver_unreachable[(size_t)key] = 1;
+            mi = end;
+            continue;
+        }
+        if (any.is == sat_found::unknown)
+            s.solver_stopped = any.why;
+        // The key's own witness, as the op's pair when it is one.
+        if (any.is == sat_found::witness) {
+            for (size_t i = mi; i < end; i++)
+                if (!s.t.mutants[i].exposed)
+                    try_pair(sr, any.by, (int)i);
+            if (any.by.a || any.by.b)
+                near_witness(sr, any.by, mi, end);
+        }
+        for (size_t i = mi; i < end; i++) {
+            mutant &m = s.t.mutants[i];
+            if (m.exposed)
+                continue;
+            if (s.solver_queries >= o.most_queries) {
+                s.solver_stopped = "the solver stopped at its budget of " + std::to_string(o.most_queries) + " queries";
+                return;
+            }
+            s.solver_queries++;
+            sat_answer_for_key one = sat_key_query(sr.d, key, &sr.op, m.digit, lim);
+            if (one.is == sat_found::witness) {
+                try_pair(sr, one.by, (int)i);
+                near_witness(sr, one.by, i, end);
+            }
+            else if (s.solver_stopped.empty())
+                s.solver_stopped = "key " + key_name(sr.d.t.m, key) + " digit " + std::to_string(m.digit) + ": " + one.why;
+        }
+        mi = end;
+    }
+}
+
+key_search search_keys(const op_info &op, const divider &d, const search_options &o)
 {
     key_search s;
     const int keys = key_count(d.t.m);
@@ -464,6 +575,8 @@ key_search search_keys(const op_info &op, const divider &d)
             if (aim_through(sr, key, &p))
                 try_pair(sr, p);
     expose_rest(sr);
+    if (o.solve)
+        solve_rest(sr, o);
     return s;
 }
 

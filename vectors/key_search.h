@@ -6,6 +6,7 @@
 #include "divider.h"
 #include "vectors.h"
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,13 +45,31 @@ struct key_search {
     table_mutants t;
     std::vector<std::vector<operands>> reach;  // per key, pairs found that reach it
     bool every_pair = false;                   // every pair of operands divided: exposed is exact
+    // With the solver: per key, 1 when it proves that no division of any
+    // operands looks the key up; its queries, and why it stopped short of a
+    // key or mutant it was to decide ("" when it decided every one).
+    std::vector<char> solver_unreachable;
+    int solver_queries = 0;
+    std::string solver_stopped;
+};
+
+// The solver's part of a search: off by default.
+struct search_options {
+    bool solve = false;               // ask CaDiCaL about each mutant the search leaves unexposed
+    int most_queries = 400;           // at most this many queries in one search
+    long conflicts = 200000;          // each query's bound: the same answers on every machine
+    volatile sig_atomic_t *group = nullptr;  // for run_program; needed with solve
 };
 
 // Searches pairs that reach every reachable key of d and expose each mutant
-// where one can; always the same result for the same op and table. At 8
-// bits it divides every pair of operands instead, so that a mutant is
-// exposed when and only when some division exposes it.
-key_search search_keys(const op_info &op, const divider &d);
+// where one can; always the same result for the same op, table and options.
+// At 8 bits it divides every pair of operands instead, so that a mutant is
+// exposed when and only when some division exposes it. With o.solve, each
+// mutant left unexposed at a key that reach_keys does not rule out goes to
+// the solver (the op's own width only): first whether any division looks
+// its key up at all, then for a division that the mutant makes wrong,
+// which joins the pairs.
+key_search search_keys(const op_info &op, const divider &d, const search_options &o = {});
 
 // One or more pairs per key reached: the pairs that expose its mutants, or
 // one that reaches it; in key order, each pair once.

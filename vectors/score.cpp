@@ -7,8 +7,19 @@
 
 #include <algorithm>
 
+// The totals from the verdicts.
+static void count(mutation_score &sc)
+{
+    for (const mutant_fate &f : sc.mutants) {
+        sc.killed += f.is == KILLED;
+        sc.exposed += f.is == KILLED || f.is == SURVIVES;
+        sc.harmless += f.is == HARMLESS;
+        sc.undecided += f.is == UNDECIDED;
+    }
+}
+
 mutation_score score_lines(const std::vector<scored_line> &lines, const std::vector<const op_info *> &ops,
-                           const divider &d)
+                           const divider &d, const search_options &o)
 {
     // Per key, the lines that look it up.
     std::vector<std::vector<int>> index((size_t)key_count(d.t.m));
@@ -41,8 +52,10 @@ mutation_score score_lines(const std::vector<scored_line> &lines, const std::vec
         sc.mutants.push_back({ m.key, m.digit, killed ? KILLED : SURVIVES });
         all_killed = all_killed && killed;
     }
-    if (all_killed)
+    if (all_killed) {
+        count(sc);
         return sc;
+    }
     // Which of the rest some division exposes: the search for each op read.
     std::vector<const op_info *> searched;
     std::vector<key_search> found;
@@ -50,16 +63,20 @@ mutation_score score_lines(const std::vector<scored_line> &lines, const std::vec
         if (std::find(searched.begin(), searched.end(), op) != searched.end())
             continue;
         searched.push_back(op);
-        found.push_back(search_keys(*op, d));
+        found.push_back(search_keys(*op, d, o));
     }
     sc.every_pair = !found.empty();
     for (const key_search &ks : found)
         sc.every_pair = sc.every_pair && ks.every_pair;
-    // Of those that none exposes, the ones at keys no division looks up
-    // cannot matter; when every pair was divided, none of them can.
+    // Of those that none exposes: when every pair was divided, none can be;
+    // else the ones at keys that no division looks up cannot matter, nor
+    // a digit that keeps every division the row's analysis admits in bounds.
     key_reach kr;
-    if (!sc.every_pair)
+    if (!sc.every_pair) {
         kr = reach_keys(d);
+        sc.proof_stopped = kr.why;
+        sc.stopped_at_budget = kr.budget;
+    }
     for (size_t i = 0; i < sc.mutants.size(); i++) {
         mutant_fate &f = sc.mutants[i];
         if (f.is == KILLED)
@@ -69,8 +86,22 @@ mutation_score score_lines(const std::vector<scored_line> &lines, const std::vec
             exposable = exposable || ks.t.mutants[i].exposed;
         if (exposable)
             continue;
-        f.is = sc.every_pair || !kr.may[(size_t)f.key] ? HARMLESS : UNDECIDED;
-        (f.is == HARMLESS ? sc.harmless : sc.undecided)++;
+        bool solver_proof = false;
+        for (const key_search &ks : found)
+            solver_proof = solver_proof || (!ks.solver_unreachable.empty() && ks.solver_unreachable[(size_t)f.key]);
+        if (sc.every_pair)
+            f.by = NO_PAIR;
+        else if (!kr.may[(size_t)f.key])
+            f.by = KEY_UNREACHABLE;
+        else if (solver_proof)
+            f.by = SOLVER_UNREACHABLE;
+        else if (kr.why.empty() && change_harmless(d, f.key, f.digit))
+            f.by = DIGIT_KEEPS_BOUND;
+        f.is = f.by != NOT_HARMLESS ? HARMLESS : UNDECIDED;
     }
+    for (const key_search &ks : found)
+        if (sc.solver_stopped.empty())
+            sc.solver_stopped = ks.solver_stopped;
+    count(sc);
     return sc;
 }

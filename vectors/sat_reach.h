@@ -1,0 +1,59 @@
+// Exact answers for single keys, from a SAT solver: whether some division
+// looks a key up (and with what operands), the divider's iterations unrolled
+// bit for bit into CNF and run through CaDiCaL.
+#ifndef VECTORS_SAT_REACH_H
+#define VECTORS_SAT_REACH_H
+
+#include "divider.h"
+#include "key_search.h"
+#include "vectors.h"
+
+#include <csignal>
+#include <string>
+
+enum class sat_found { witness, none, unknown };
+
+struct sat_answer_for_key {
+    sat_found is = sat_found::unknown;
+    operands by = { 0, 0 };  // witness: a pair of op whose division looks the key up
+    std::string why;         // unknown: what stopped the query
+};
+
+// The domain of the query: the operands of op (its width d.xlen, not a w
+// form), or with op nullptr every divisor and dividend of d.xlen bits,
+// signed or unsigned (a signed pair divides its magnitudes, which an
+// unsigned pair has too). With digit in -a..a (not d's own at key), only a
+// division whose residual there the digit would take out of |w| <= rho d;
+// else any that looks the key up. none is a proof only with digit absent
+// (NO_DIGIT): no division of the domain looks the key up. Each solver run
+// is bounded by its conflicts, so that the answer is the same on every
+// machine, and by seconds as well; group as run_program takes it.
+enum { NO_DIGIT = 99 };
+struct solver_limits {
+    long conflicts = 200000;
+    int seconds = 120;
+    volatile sig_atomic_t *group = nullptr;  // must be given
+};
+sat_answer_for_key sat_key_query(const divider &d, int key, const op_info *op, int digit, const solver_limits &lim);
+
+// The CNF of that query for one alignment t of the dividend (t_min..align),
+// in DIMACS, and how a model's variables give the normalised operands:
+// A and B's variables, xlen each, least significant first (for the suite).
+struct key_query_cnf {
+    std::string dimacs;
+    std::vector<int> a_vars, b_vars;
+    int zero_shift_var = 0;  // signed domain: true when the dividend is MIN itself (its shift 0)
+    bool trivially_false = false;
+};
+key_query_cnf key_query(const divider &d, int key, const op_info *op, int digit, int t);
+
+// The normalised operands A, B (top bits set) fixed in the same encoding,
+// every step's estimate bits as outputs: the suite holds the encoding to
+// the model with it. est_vars[j-1] are step j's estimate bits.
+struct steps_cnf {
+    std::string dimacs;
+    std::vector<std::vector<int>> est_vars;
+};
+steps_cnf steps_query(const divider &d, uint64_t A, uint64_t B, int t, int steps);
+
+#endif
