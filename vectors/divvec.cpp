@@ -6,6 +6,7 @@
 #include "load.h"
 #include "options.h"
 #include "process.h"
+#include "sat_reach.h"
 #include "score.h"
 #include "sets.h"
 #include "srt_table.h"
@@ -384,12 +385,13 @@ static int score_files(const request &r, int argc, char **argv, std::vector<op_c
     return 0;
 }
 
-// What a signal ends: the solver's run, given its grace.
+// What a signal ends: the solver's run, given its grace, then its folder.
 static volatile sig_atomic_t solver_group = 0;
 
 static void on_signal(int sig)
 {
     end_program_group(&solver_group);
+    remove_solver_files();
     _exit(128 + sig);
 }
 

@@ -5,6 +5,8 @@
 #include "process.h"
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -430,6 +432,33 @@ steps_cnf steps_query(const divider &d, uint64_t A, uint64_t B, int t, int steps
     return out;
 }
 
+// The folder of the query that runs, for remove_solver_files: noted as it
+// is made, with the signals that end a run blocked.
+static char solver_dir[PATH_MAX];
+static volatile sig_atomic_t solver_dir_made = 0;
+static const char *const solver_names[] = { "/q.cnf", "/q.sol" };
+
+void remove_solver_files()
+{
+    if (!solver_dir_made)
+        return;
+    // No library call that a signal handler may not make.
+    char path[PATH_MAX + 8];
+    size_t n = 0;
+    while (solver_dir[n] && n < PATH_MAX)
+        path[n] = solver_dir[n], n++;
+    for (const char *name : solver_names) {
+        size_t j = 0;
+        for (; name[j]; j++)
+            path[n + j] = name[j];
+        path[n + j] = '\0';
+        unlink(path);
+    }
+    path[n] = '\0';
+    rmdir(path);
+    solver_dir_made = 0;
+}
+
 namespace {
 
 // One CaDiCaL run on dimacs: 10 with the model's true variables in *model,
@@ -438,10 +467,26 @@ int solve(const std::string &dimacs, const solver_limits &lim, std::vector<bool>
 {
     const char *tmp = getenv("TMPDIR");
     std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/divvec-sat-XXXXXX";
+    if (dir.size() >= sizeof solver_dir) {
+        *why = "TMPDIR: too long a name for cadical's folder";
+        return -1;
+    }
     std::vector<char> buf(dir.begin(), dir.end());
     buf.push_back(0);
-    if (!mkdtemp(buf.data())) {
-        *why = std::string("cannot make a folder for cadical: ") + strerror(errno);
+    sigset_t ends, old;
+    sigemptyset(&ends);
+    for (int sig : { SIGINT, SIGTERM, SIGHUP })
+        sigaddset(&ends, sig);
+    sigprocmask(SIG_BLOCK, &ends, &old);
+    const bool made = mkdtemp(buf.data()) != nullptr;
+    const int err = errno;
+    if (made) {
+        memcpy(solver_dir, buf.data(), buf.size());
+        solver_dir_made = 1;
+    }
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (!made) {
+        *why = std::string("cannot make a folder for cadical: ") + strerror(err);
         return -1;
     }
     dir = buf.data();
@@ -451,7 +496,7 @@ int solve(const std::string &dimacs, const solver_limits &lim, std::vector<bool>
         out << dimacs;
         if (!out) {
             *why = "cannot write " + cnf_path;
-            rmdir(dir.c_str());
+            remove_solver_files();
             return -1;
         }
     }
@@ -461,9 +506,7 @@ int solve(const std::string &dimacs, const solver_limits &lim, std::vector<bool>
                      const_cast<char *>(sol_path.c_str()), const_cast<char *>(cnf_path.c_str()), nullptr };
     program_run r = run_program(argv, lim.seconds, lim.group);
     std::string sol = slurp(sol_path);
-    unlink(cnf_path.c_str());
-    unlink(sol_path.c_str());
-    rmdir(dir.c_str());
+    remove_solver_files();
     if (r.end == run_end::exited && r.code == 0) {
         *why = "cadical stopped at " + conflicts + " conflicts";
         return -1;

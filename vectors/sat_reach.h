@@ -56,4 +56,9 @@ struct steps_cnf {
 };
 steps_cnf steps_query(const divider &d, uint64_t A, uint64_t B, int t, int steps);
 
+// Removes the folder and files of the solver's query that runs, if any:
+// for a handler of SIGINT, SIGTERM or SIGHUP, after it has ended the
+// solver's group (it only unlinks and removes what it noted).
+void remove_solver_files();
+
 #endif
