@@ -279,12 +279,15 @@ std::string proof_script(const divider &d, int k, proof_part part, bool short_wo
     const std::string clock = clock_flags(part);
     const bool clocked = !clock.empty();
     std::string s = part_setup(d, k, part, short_words, false, const_time);
-    // The wires shown kept: a slip may leave one unread, which opt_clean
-    // would remove and sat's -show then fail on.
-    std::string keep = "setattr -set keep 1";
-    for (const wire_width &w : shown_wires(d, part))
-        keep += std::string(" w:") + w.name;
-    s.insert(s.find("flatten\n") + 8, keep + "\n");
+    // The design's wires shown kept: a slip may leave one unread, which
+    // opt_clean would remove and sat's -show then fail on. The step's are
+    // srt_iter's ports and what it reads of them.
+    if (part != proof_part::step) {
+        std::string keep = "setattr -set keep 1";
+        for (const wire_width &w : shown_wires(d, part))
+            keep += std::string(" w:") + w.name;
+        s.insert(s.find("flatten\n") + 8, keep + "\n");
+    }
     s += clocked ? "sat" + clock + " -set-assumes -prove-asserts -prove-skip 1"
                  : std::string("sat -prove-asserts -set-assumes");
     for (const wire_width &w : shown_wires(d, part))
@@ -708,7 +711,8 @@ static std::vector<std::string> broken_step(const divider &d, const iteration_wo
     const s128 dd = (s128)B << d.align;
     if (within && w != dd && residual_value(d, s.next_sum, s.next_carry) == dd) {
         const bool model_too = residual_value(d, ms.next_sum, ms.next_carry) == dd;
-        return { at + "at d = " + fraction((s128)B, (s128)1 << X) + ", y = " + residual_text(d, r * w) +
+        return { key_name(d.t.m, s.key) + ": digit " + signed_digit(s.digit) + " at d = " +
+                     fraction((s128)B, (s128)1 << X) + ", y = " + residual_text(d, r * w) +
                      ": the next residual is d, which a residual below d may not reach (it ends in a remainder "
                      "of |b|)",
                  model_too ? "the model's iteration from the same words reaches d too: the table is at fault"

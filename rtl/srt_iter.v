@@ -153,6 +153,14 @@ module srt_iter #(
     endfunction
 
     integer m;
+
+    // The premises, by name: srtprove finds a state that meets each. Below
+    // d matters only with rho = 1: a smaller rho keeps w below d with the bound.
+    localparam FULL = A == (1 << RB) - 1;
+    wire formal_within = bounded(S, C);
+    wire formal_below = FULL && S + C != d;
+    wire formal_chained = QM == Q - 1'b1;
+`ifdef FORMAL_CONTRACT
     reg formal_given;
     always @* begin
         formal_given = B[XLEN-1] && (CARRY_SAVE != 0 || C == {W{1'b0}});
@@ -160,12 +168,6 @@ module srt_iter #(
             if (mult[(m-1)*W +: W] != d * m[3:0])
                 formal_given = 1'b0;
     end
-
-    // The premises, by name: srtprove finds a state that meets each.
-    wire formal_within = bounded(S, C);
-    wire formal_below = S + C != d;
-    wire formal_chained = QM == Q - 1'b1;
-`ifdef FORMAL_CONTRACT
     always @*
         if (formal_given && formal_within) begin
             assume (bounded(S_n, C_n));
@@ -173,8 +175,13 @@ module srt_iter #(
                 assume (S_n + C_n != d);
         end
 `else
-    always @*
-        assume (formal_given);
+    always @* begin
+        assume (B[XLEN-1]);
+        for (m = 1; m <= A; m = m + 1)
+            assume (mult[(m-1)*W +: W] == d * m[3:0]);
+        if (CARRY_SAVE == 0)
+            assume (C == {W{1'b0}});
+    end
 
     wire [3:0] q_mag = digit < 0 ? -digit : digit;
     wire [W-1:0] qd = d * q_mag;

@@ -161,7 +161,9 @@
     wire [XW-1:0] f_x = {{(XW - XLEN){1'b0}}, f_ma} << f_shift;
     wire [XW-1:0] f_low = ~({XW{1'b1}} << f_s_all);
     wire [W-1:0]  f_w_mag = f_w[W-1] ? -f_w : f_w;
-    wire          f_bounded = {{(XW - W){1'b0}}, f_w_mag} * F_R_LESS <= f_dw * F_DIGITS && f_w != f_d;
+    // Below d too, with rho = 1: a smaller rho keeps it so with the bound.
+    wire          f_bounded = {{(XW - W){1'b0}}, f_w_mag} * F_R_LESS <= f_dw * F_DIGITS &&
+                              (A != RADIX - 1 || f_w != f_d);
     wire          f_meaning = f_x == f_p + f_ww && (f_p & f_low) == {XW{1'b0}};
 
     // The results RISC-V gives, read back through the signs.

@@ -6,6 +6,7 @@
 #include "run.h"
 #include "scratch.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -636,6 +637,78 @@ TEST(ProveReadVerdict, RegistersOverAClock)
     v = read_verdict(d, proof_part::registers, failed_log, narrow);
     EXPECT_EQ(v.end, proof_end::no_verdict);
     EXPECT_EQ(v.why, "Yosys's counterexample holds no 16-bit value of B after the clock");
+}
+
+// A clock of the whole divider's part read back and explained: the run's
+// operands and clock, each clause broken in the registers' words, what the
+// model gives; before any start, the clauses alone; a wire missing is no
+// verdict.
+TEST(ProveReadVerdict, WholeDividerOverAClock)
+{
+    const divider d = divider_of(PLAGEN_TABLE, srt_model{}, 8);
+    // Every wire 0 but those given, the clauses 1 but those broken.
+    auto step = [&](const std::map<std::string, u128> &set, const std::vector<std::string> &broken) {
+        std::vector<std::pair<std::string, std::string>> w;
+        for (const wire_width &x : whole_wires(d)) {
+            const std::string name = x.name;
+            u128 v = name.rfind("formal_k_", 0) == 0 ? 1 : 0;
+            if (std::find(broken.begin(), broken.end(), name) != broken.end())
+                v = 0;
+            if (set.count(name))
+                v = set.at(name);
+            w.push_back({ name, bits(v, x.bits) });
+        }
+        return w;
+    };
+    const std::map<std::string, u128> run = { { "f_run", 1 }, { "f_s", 1 }, { "f_a", 0x8c }, { "f_b", 0x7f },
+                                              { "f_L", 3 } };
+    auto with = [&](std::map<std::string, u128> m, const std::map<std::string, u128> &more) {
+        for (const auto &x : more)
+            m[x.first] = x.second;
+        return m;
+    };
+    static const char model_right[] = "the model divides these operands right: the design differs from the model";
+    static const struct {
+        const char *name;
+        std::map<std::string, u128> before, after;
+        std::vector<std::string> broken;
+        std::vector<std::string> said;
+    } cases[] = {
+        { "wrong results at done", {}, { { "f_age", 3 }, { "quotient", 0 }, { "remainder", 0xa1 } },
+          { "formal_k_results" },
+          { "signed 0x8c / 0x7f, clock 3 after the start (done due at 3): the design gives quotient 0x00 remainder "
+            "0xa1; RISC-V's is quotient 0x00 remainder 0x8c",
+            model_right } },
+        { "a start lost as done rises", { { "start", 1 }, { "done", 1 } },
+          { { "f_age", 0 }, { "f_state", 1 }, { "state", 0 }, { "a_r", 0x11 }, { "b_r", 0x7f }, { "sign_r", 1 } },
+          { "formal_k_state", "formal_k_operands" },
+          { "signed 0x8c / 0x7f, clock 0 after the start (done due at 3): the state is IDLE, not PREP after a start "
+            "in the cycle done rises; the operand registers hold a_r = 0x11, b_r = 0x7f signed, not the start's",
+            model_right } },
+        { "a divisor not normalised", {}, { { "f_age", 1 }, { "f_state", 2 }, { "state", 2 }, { "B", 0x3f },
+                                            { "f_B", 0xfe } },
+          { "formal_k_divisor" },
+          { "signed 0x8c / 0x7f, clock 1 after the start (done due at 3): B = 0x3f, not |b| << sb = 0xfe",
+            model_right } },
+    };
+    for (const auto &c : cases) {
+        const std::string vcd = clock_vcd(step(with(run, c.before), {}), step(with(run, c.after), c.broken));
+        proof_verdict v = read_verdict(d, proof_part::whole, failed_log, vcd);
+        ASSERT_EQ(v.end, proof_end::disproven) << c.name << ": " << v.why;
+        EXPECT_EQ(explain(d, v.cx), c.said) << c.name;
+    }
+    // no start since the reset
+    const std::string idle = clock_vcd(step({}, {}), step({ { "state", 2 } }, { "formal_k_state" }));
+    proof_verdict v = read_verdict(d, proof_part::whole, failed_log, idle);
+    ASSERT_EQ(v.end, proof_end::disproven) << v.why;
+    EXPECT_EQ(explain(d, v.cx), std::vector<std::string>{ "before any start since the reset: the state is ITER, not IDLE" });
+    // a wire of the second step missing
+    std::string cut = idle;
+    const size_t last = cut.rfind("#2\n");
+    cut = cut.substr(0, last + 3) + cut.substr(cut.find('\n', last + 3) + 1);
+    v = read_verdict(d, proof_part::whole, failed_log, cut);
+    EXPECT_EQ(v.end, proof_end::no_verdict);
+    EXPECT_EQ(v.why, "Yosys's counterexample holds no 1-bit value of rst after the clock");
 }
 
 // Fake Yosyses, each in a folder of its own under the scratch folder: they

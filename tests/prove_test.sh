@@ -52,8 +52,8 @@ broken)
     want="110_0001100: digit 0 at d = 115/128, y = 25/32: the next residual 25/32 is above rho d = 115/192 by 35/192
 the model's iteration from the same words leaves the bound too: the table is at fault, and srtcheck rejects digit 0 at 110_0001100
 not proven
-0001: digit 0 at d = 11/16, y = 17/16: the next residual 17/16 is above rho d = 11/16 by 3/8
-the model's iteration from the same words leaves the bound too: the table is at fault, and srtcheck rejects digit 0 at 0001
+0001: digit 0 at d = 3/4, y = 3/4: the next residual is d, which a residual below d may not reach (it ends in a remainder of |b|)
+the model's iteration from the same words reaches d too: the table is at fault
 not proven"
     ;;
 vacuous)
