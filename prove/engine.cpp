@@ -10,7 +10,7 @@
 // The wire of a clocked part's invariant.
 static const char *invariant_wire(proof_part part)
 {
-    return part == proof_part::registers ? "formal_invariant" : "formal_whole";
+    return part == proof_part::registers ? "formal_invariant" : "formal_entry";
 }
 
 std::string miter_script(const divider &d, int k, proof_part part, bool const_time)
@@ -264,10 +264,16 @@ proof_verdict cadical_part(const divider &d, int k, const std::vector<work_file>
     }
     program_setup setup;
     setup.dir = dir->path;
+    // The proof is tuned for UNSAT, its answer when the part holds
+    // (measured: the whole divider's clock in half the time); the
+    // assumptions, SAT when they can hold, run as CaDiCaL's default.
     auto solve = [&](const char *file) {
-        char *argv[] = { const_cast<char *>("cadical"), const_cast<char *>("-q"), const_cast<char *>("-n"),
-                         const_cast<char *>(file), nullptr };
-        return run_program(argv, seconds, group, setup);
+        std::vector<char *> argv = { const_cast<char *>("cadical"), const_cast<char *>("-q"),
+                                     const_cast<char *>("-n"), const_cast<char *>(file) };
+        if (strcmp(file, "proof.cnf") == 0)
+            argv.push_back(const_cast<char *>("--unsat"));
+        argv.push_back(nullptr);
+        return run_program(argv.data(), seconds, group, setup);
     };
     program_run r = solve("proof.cnf");
     sat_answer answer = solver_answer(r, &v.why);

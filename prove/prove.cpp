@@ -267,7 +267,7 @@ std::string part_setup(const divider &d, int k, proof_part part, bool short_word
 std::string clock_flags(proof_part part)
 {
     return part == proof_part::registers ? " -seq 2 -set-at 1 formal_invariant 1"
-           : part == proof_part::whole   ? " -seq 2 -set-at 1 formal_whole 1"
+           : part == proof_part::whole   ? " -seq 2 -set-at 1 formal_entry 1"
                                          : "";
 }
 

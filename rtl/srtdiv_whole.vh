@@ -1,9 +1,10 @@
 // srtdiv_whole.vh: the whole divider's proof at any XLEN, included in
 // srtdiv's module under `ifdef FORMAL_WHOLE; srtprove proves it with one
-// clock of induction (sat -seq 2, formal_whole assumed at the first step,
-// every assertion and formal_whole itself proven at the second, every
-// input free), the table left out and each digit free but for what the
-// step's own proof guarantees (srt_iter.v's FORMAL_CONTRACT).
+// clock of induction (sat -seq 2, formal_entry at the first step: the
+// invariant formal_whole, or a reset from any state; every assertion and
+// formal_whole itself proven at the second, every input free), the table
+// left out and each digit free but for what the step's own proof
+// guarantees (srt_iter.v's FORMAL_CONTRACT).
 //
 // What it states, on the ports, of every run that follows a reset, for
 // every sequence of starts: a start is taken in each cycle in which the
@@ -214,6 +215,11 @@
     (* keep *) wire formal_k_held = f_was_rst || !f_run ||
                                     !(f_age > f_L || CONST_TIME != 0 && f_age < f_L) ||
                                     quotient == f_q_was && remainder == f_r_was;
+
+    // Where a clock of the proof starts: a state that meets the invariant,
+    // or any state at all with a reset, so that the one proof shows both
+    // that a reset makes the invariant and that a clock keeps it.
+    (* keep *) wire formal_entry = formal_whole || rst;
 
     // The premises, by name: srtprove finds a clock that meets each.
     reg f_was_taken, f_was_iter, f_was_finish, f_was_at_done, f_was_ignored;

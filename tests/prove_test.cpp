@@ -720,7 +720,7 @@ static const char note[] = "#!/bin/sh\necho \"$@\" >\"$RECORD/args\"\npwd >\"$RE
                            // the whole divider's clock, the second an output too, the invariant the map names
                            "if grep -q 'write_aiger -ascii -map' prove.ys; then\n"
                            "  printf 'aag 2 2 0 1 0 1 1\\n2\\n4\\n4\\n2\\n4\\n' >proof.aag\n"
-                           "  echo 'output 0 0 formal_whole' >proof.map\n"
+                           "  echo 'output 0 0 formal_entry' >proof.map\n"
                            "elif grep -q write_aiger prove.ys; then printf 'aag 2 2 0 0 0 1 1\\n2\\n4\\n2\\n4\\n' >proof.aag; fi\n";
 // After a proof's success, each witness that the script asks for, found.
 #define WITNESSES(answer)                                                                                 \
@@ -877,8 +877,8 @@ TEST(ProveProgram, WhatYosysIsGivenAndWhatItSays)
                                "read_verilog -formal -DFORMAL_CONTRACT srt_iter.v\nread_verilog -lib srt_qsel.v\n");
     ASSERT_NE(whole, std::string::npos) << script;
     EXPECT_LT(design, whole);
-    EXPECT_NE(script.find("\nexpose w:formal_whole\n", whole), std::string::npos) << script;
-    EXPECT_NE(script.find("log srtprove witness: formal_at_done=1\nsat -seq 2 -set-at 1 formal_whole 1 -set-assumes "
+    EXPECT_NE(script.find("\nexpose w:formal_entry\n", whole), std::string::npos) << script;
+    EXPECT_NE(script.find("log srtprove witness: formal_at_done=1\nsat -seq 2 -set-at 1 formal_entry 1 -set-assumes "
                           "-prove formal_at_done 0 -prove-skip 1\n", whole),
               std::string::npos) << script;
     EXPECT_NE(script.find("\nflatten\nsetattr -set keep 1 w:rst w:state w:B w:C w:b_r w:sign_r w:B_p\n"
