@@ -10,8 +10,9 @@ target_compile_definitions(prove_test PRIVATE SRTPROVE_PATH="$<TARGET_FILE:srtpr
     PLAGEN_TABLE="${PROJECT_BINARY_DIR}/divider/qsel_case.vh")
 add_dependencies(prove_test srtprove broken_qsel grid_tables qsel_case)
 
+# The whole divider at 64 bits takes minutes: started first, beside the rest.
 shell_test(srtprove_plagen prove_test.sh proof $<TARGET_FILE:srtprove>)
-set_tests_properties(srtprove_plagen PROPERTIES LABELS hdl TIMEOUT 1800)
+set_tests_properties(srtprove_plagen PROPERTIES LABELS hdl TIMEOUT 1800 COST 10000)
 
 # The whole divider's part: one-line slips of a designer's kind that only
 # this part refuses (the registers' slips are srtprove_slip_*'s), each at
