@@ -10,22 +10,24 @@ target_compile_definitions(prove_test PRIVATE SRTPROVE_PATH="$<TARGET_FILE:srtpr
     PLAGEN_TABLE="${PROJECT_BINARY_DIR}/divider/qsel_case.vh")
 add_dependencies(prove_test srtprove broken_qsel grid_tables qsel_case)
 
-# The whole divider at 64 bits takes minutes: started first, beside the rest.
+# The whole divider at 32 bits, a minute (at 64, four: bench/prove.sh
+# build plagen, which the CI budget leaves out): started first.
 shell_test(srtprove_plagen prove_test.sh proof $<TARGET_FILE:srtprove>)
 set_tests_properties(srtprove_plagen PROPERTIES LABELS hdl TIMEOUT 1800 COST 10000)
 
 # The whole divider's part: one-line slips of a designer's kind that only
-# this part refuses (the registers' slips are srtprove_slip_*'s), each at
-# XLEN 8 (15 s each) with the clause it breaks named; a contract that
+# this part refuses (the registers' slips are srtprove_slip_*'s): a lost
+# start, a start taken while busy, the K slots miswired, the finish wrong,
+# each at XLEN 8 (15 s each) with the clause it breaks named; a contract that
 # contradicts itself refused as vacuous; the constant-time design proven;
 # the facts left to z3 checked, and seen to fail when slipped (label tools:
 # the time is Yosys's and CaDiCaL's). prove_whole_test.sh has four slips
-# more (B unnormalised, C kept, the odd multiples from |b| or not built) and
-# the divisor's shift too narrow for 64 bits, which only 64 bits show:
+# more (S unaligned, srt_iter given another F, FINISH a clock early, B
+# unnormalised, C kept, the odd multiples from |b| or not built) and the
+# divisor's shift too narrow for 64 bits, which only 64 bits show:
 #   prove_whole_test.sh slip build/bin/srtprove build/tests/grid rtl 64 sb_too_narrow
 # bench/prove.sh makes them all at 64 bits.
-foreach(slip start_at_done start_while_busy s_unaligned second_slot_from_register another_f
-        finish_without_correction done_a_clock_early)
+foreach(slip start_at_done start_while_busy second_slot_from_register finish_without_correction)
     shell_test(srtprove_whole_slip_${slip} prove_whole_test.sh slip $<TARGET_FILE:srtprove> ${grid_dir}
         ${PROJECT_SOURCE_DIR}/rtl 8 ${slip})
     set_tests_properties(srtprove_whole_slip_${slip} PROPERTIES LABELS tools)

@@ -284,7 +284,13 @@ TEST(Reach, ChangedDigitsProvenHarmlessChangeNoResult)
         divider d = divider_for(t, 8);
         key_reach r = reach_keys(d);
         ASSERT_EQ(r.why, "") << g.name;
-        const int stride = g.m.radix == 8 && g.m.dbits == 5 ? 3 : 1;
+        // Every third key of the largest table, and under the sanitizers
+        // (three times slower) every fourth of radix 8's: the same code.
+        int stride = g.m.radix == 8 && g.m.dbits == 5 ? 3 : 1;
+#ifdef __SANITIZE_ADDRESS__
+        if (g.m.radix == 8)
+            stride = g.m.dbits == 5 ? 12 : 4;
+#endif
         for (int key = 0; key < key_count(t.m); key += stride) {
             if (!r.may[(size_t)key])
                 continue;
@@ -338,6 +344,12 @@ TEST(Reach, WideEstimatesSettleAtEveryWordLength)
         { "wide_r4d3f12w15", 64, 10000 },
     };
     for (const auto &c : cases) {
+#ifdef __SANITIZE_ADDRESS__
+        // The sanitized run takes the word lengths at each end: the merged
+        // states' code is the same at 16 and 32 bits.
+        if (c.xlen == 16 || c.xlen == 32)
+            continue;
+#endif
         srt_table t = wide_table(c.name);
         divider d = divider_for(t, c.xlen);
         key_reach r = reach_keys(d);

@@ -10,14 +10,12 @@ set_tests_properties(srtdiv_run_r2a1d0f1w4_broken PROPERTIES LABELS tools)
 
 # The same proof through srtprove --run: a broken table and two design
 # faults disproven (label tools: the time is Yosys's; prove_test reads such
-# logs under the sanitizers), and the radix-2 design proven with K 2.
+# logs under the sanitizers). Its proofs that hold are the bench's
+# (bench/run_proof.sh; prove_run_test.sh proof and const_proof run one each):
+# the whole divider's part proves what they prove, at every word length.
 shell_test(srtprove_run_broken prove_run_test.sh broken $<TARGET_FILE:srtprove> ${grid_dir}/r2a1d0f1w4.vh
     ${PROJECT_SOURCE_DIR}/rtl)
 set_tests_properties(srtprove_run_broken PROPERTIES LABELS tools)
-shell_test(srtprove_run_proof prove_run_test.sh proof $<TARGET_FILE:srtprove> ${grid_dir}/r2a1d0f1w4.vh)
-set_tests_properties(srtprove_run_proof PROPERTIES LABELS hdl TIMEOUT 600)
-# The constant-time design: proven (K 2), and disproven on two slips of it.
+# The constant-time design disproven on two slips of it.
 shell_test(srtprove_run_const prove_run_test.sh const $<TARGET_FILE:srtprove> ${grid_dir}/r2a1d0f1w4.vh
     ${PROJECT_SOURCE_DIR}/rtl)
-shell_test(srtprove_run_const_proof prove_run_test.sh const_proof $<TARGET_FILE:srtprove> ${grid_dir}/r2a1d0f1w4.vh)
-set_tests_properties(srtprove_run_const_proof PROPERTIES LABELS hdl TIMEOUT 600)
