@@ -10,7 +10,7 @@ add_dependencies(rtl_vectors grid_tables qsel_case)
 
 # How the Verilated bench is built against the model (rtl/CMakeLists.txt).
 set(rtl_sim_recipe ${PROJECT_BINARY_DIR}/rtl/srtdiv_sim.sh)
-# Random 64-bit pairs for each design and K: 224,000 in all over the ten designs.
+# Random 64-bit pairs for each Verilated design and K.
 set(rtl_count 11200)
 
 set(rtl_plagen ${PROJECT_BINARY_DIR}/divider/qsel_case.vh)
@@ -18,6 +18,11 @@ set(rtl_plagen ${PROJECT_BINARY_DIR}/divider/qsel_case.vh)
 # compile (65,536 arms): the suite synthesises them, and bench/rtl.sh runs
 # the Verilated bench on them.
 set(rtl_long_designs r8a4d5f7w11)
+# The designs whose Verilated bench the suite builds: one of each radix and
+# the divisor wider than 8 bits' key (the CI budget; bench/rtl.sh builds
+# every design's). Every design is proven whole by srtprove and traced in
+# Icarus here.
+set(rtl_verilated_designs plagen r4a3d2f2w6 r8a7d3f3w8 r2a1d9f1w4)
 # rtl_design(NAME TABLE MODEL): the four tests of one design; MODEL is its
 # model options in one word, "" for the default.
 function(rtl_design name table model)
@@ -30,11 +35,17 @@ function(rtl_design name table model)
     shell_test(${t}_lint rtl_test.sh lint ${table} "${model}")
     set_tests_properties(${t}_lint PROPERTIES LABELS hdl)
     shell_test(${t}_trace rtl_test.sh trace ${table} "${model}" $<TARGET_FILE:srtdiv>)
-    shell_test(${t}_verilator rtl_test.sh verilator ${table} "${model}" ${rtl_sim_recipe} ${rtl_count})
     # The model runs in these on pairs that its own tests divide too: the
     # sanitized run keeps plagen's design's and leaves the others (label sim).
     if(NOT name STREQUAL plagen)
-        set_tests_properties(${t}_trace ${t}_verilator PROPERTIES LABELS sim)
+        set_tests_properties(${t}_trace PROPERTIES LABELS sim)
+    endif()
+    if(NOT name IN_LIST rtl_verilated_designs)
+        return()
+    endif()
+    shell_test(${t}_verilator rtl_test.sh verilator ${table} "${model}" ${rtl_sim_recipe} ${rtl_count})
+    if(NOT name STREQUAL plagen)
+        set_tests_properties(${t}_verilator PROPERTIES LABELS sim)
     endif()
 endfunction()
 
