@@ -608,7 +608,7 @@ static std::string fraction(s128 num, s128 den)
     return den == 1 ? decimal(num) : decimal(num) + "/" + decimal(den);
 }
 
-static std::string hex(u128 x, int bits)
+std::string hex(u128 x, int bits)
 {
     std::string s;
     for (int i = (bits + 3) / 4 - 1; i >= 0; i--)

@@ -210,6 +210,8 @@ struct wire_width {
     const char *name;
     int bits;
 };
+// x in hex, "0x" and (bits + 3) / 4 digits.
+std::string hex(u128 x, int bits);
 std::vector<wire_width> whole_wires(const divider &d);
 // The whole divider's counterexample as a designer reads it: the
 // operands, the clock of the run and the state, each clause of the

@@ -2,8 +2,6 @@
 #include "prove.h"
 #include "vectors.h"
 
-#include <cinttypes>
-#include <cstdio>
 
 // Bits of a value up to x, as srtdiv.v's bits_for: the width of its
 // leading-zero counts.
@@ -39,19 +37,6 @@ std::vector<wire_width> whole_wires(const divider &d)
     return w;
 }
 
-static std::string hex_of(const divider &d, u128 x, int bits)
-{
-    char s[40];
-    const int digits = (bits + 3) / 4;
-    const uint64_t hi = (uint64_t)(x >> 64), lo = (uint64_t)x;
-    if (digits > 16)
-        snprintf(s, sizeof s, "0x%0*" PRIx64 "%016" PRIx64, digits - 16, hi, lo);
-    else
-        snprintf(s, sizeof s, "0x%0*" PRIx64, digits, lo);
-    (void)d;
-    return s;
-}
-
 // What a clause that the second step breaks says, from the clock's values.
 static std::string broken(const divider &d, const std::string &clause, const std::map<std::string, u128> &was,
                           const std::map<std::string, u128> &is)
@@ -59,7 +44,7 @@ static std::string broken(const divider &d, const std::string &clause, const std
     static const char *const states[] = { "IDLE", "PREP", "ITER", "FINISH" };
     const int X = d.xlen, W = d.width;
     auto v = [&](const char *name) { return is.at(name); };
-    auto h = [&](const char *name, int bits) { return hex_of(d, is.at(name), bits); };
+    auto h = [&](const char *name, int bits) { return hex(is.at(name), bits); };
     if (clause == "formal_k_state")
         return std::string("the state is ") + states[v("state") & 3] + ", not " + states[v("f_state") & 3] +
                (was.at("start") && !was.at("busy") && !was.at("rst")
@@ -102,8 +87,8 @@ static std::string broken(const divider &d, const std::string &clause, const std
         const bool s = v("f_s") != 0;
         const uint64_t a = (uint64_t)v("f_a"), b = (uint64_t)v("f_b");
         return "the design gives quotient " + h("quotient", X) + " remainder " + h("remainder", X) +
-               "; RISC-V's is quotient " + hex_of(d, exact_at(X, s, false, a, b), X) + " remainder " +
-               hex_of(d, exact_at(X, s, true, a, b), X);
+               "; RISC-V's is quotient " + hex(exact_at(X, s, false, a, b), X) + " remainder " +
+               hex(exact_at(X, s, true, a, b), X);
     }
     if (clause == "formal_k_held")
         return "the results change from quotient " + h("f_q_was", X) + " remainder " + h("f_r_was", X) + " to " +
@@ -130,14 +115,14 @@ std::vector<std::string> explain_whole(const divider &d, const counterexample &c
     const bool s = is.at("f_s") != 0;
     const uint64_t a = (uint64_t)is.at("f_a"), b = (uint64_t)is.at("f_b");
     const int age = (int)is.at("f_age");
-    std::string line = std::string(s ? "signed " : "unsigned ") + hex_of(d, a, X) + " / " + hex_of(d, b, X) +
+    std::string line = std::string(s ? "signed " : "unsigned ") + hex(a, X) + " / " + hex(b, X) +
                        ", clock " + std::to_string(age) + " after the start (done due at " +
                        std::to_string((int)is.at("f_L")) + "): " + faults;
     const div_result m = srt_divide(a, b, s, d);
     const uint64_t q = exact_at(X, s, false, a, b), r = exact_at(X, s, true, a, b);
     const std::string model = m.quotient == q && m.remainder == r
                                   ? "the model divides these operands right: the design differs from the model"
-                                  : "the model gives quotient " + hex_of(d, m.quotient, X) + " remainder " +
-                                        hex_of(d, m.remainder, X) + ", not RISC-V's";
+                                  : "the model gives quotient " + hex(m.quotient, X) + " remainder " +
+                                        hex(m.remainder, X) + ", not RISC-V's";
     return { line, model };
 }
