@@ -174,106 +174,237 @@ static pid_t start(char *const argv[], int fd, volatile sig_atomic_t *group, con
     return pid;
 }
 
-void end_program_group(volatile sig_atomic_t *group)
+// Ends the n groups whose ids g holds (0: none): SIGTERM to each, up to
+// END_GRACE_MS for their leaders to exit, SIGKILL to what is left, each id
+// 0, each leader reaped, at most 100 ms more for the rest. Handler-safe.
+static void end_groups(volatile sig_atomic_t *g, int n)
 {
-    pid_t g = *group;
-    if (g <= 0)
+    pid_t ids[MAX_JOBS];
+    bool any = false;
+    for (int i = 0; i < n; i++) {
+        ids[i] = g[i];
+        if (ids[i] > 0) {
+            kill(-ids[i], SIGTERM);
+            any = true;
+        }
+    }
+    if (!any)
         return;
-    kill(-g, SIGTERM);
     long long until = now_ms() + END_GRACE_MS;
     for (;;) {
-        // Its end seen without reaping it: the id is not free for another group.
-        siginfo_t si;
-        si.si_pid = 0;
-        int seen = waitid(P_PID, (id_t)g, &si, WEXITED | WNOHANG | WNOWAIT);
-        if ((seen != 0 && errno != EINTR) || si.si_pid == g)
-            break;
+        bool all = true;
+        for (int i = 0; i < n; i++) {
+            if (ids[i] <= 0)
+                continue;
+            // Its end seen without reaping it: the id is not free for another group.
+            siginfo_t si;
+            si.si_pid = 0;
+            int seen = waitid(P_PID, (id_t)ids[i], &si, WEXITED | WNOHANG | WNOWAIT);
+            if (!((seen != 0 && errno != EINTR) || si.si_pid == ids[i]))
+                all = false;
+        }
         long long left = until - now_ms();
-        if (left <= 0)
+        if (all || left <= 0)
             break;
         timespec t = { 0, (long)std::min<long long>(left, 10) * 1000000 };
         nanosleep(&t, nullptr);
     }
-    kill(-g, SIGKILL);
-    // A handler that comes now has nothing left to end.
-    *group = 0;
-    while (waitpid(g, nullptr, 0) < 0 && errno == EINTR) {
+    for (int i = 0; i < n; i++) {
+        if (ids[i] <= 0)
+            continue;
+        kill(-ids[i], SIGKILL);
+        // A handler that comes now has nothing left to end.
+        g[i] = 0;
+        while (waitpid(ids[i], nullptr, 0) < 0 && errno == EINTR) {
+        }
     }
-    // The rest of the group gone too, so that none still writes into a
+    // The rest of each group gone too, so that none still writes into a
     // folder that the caller removes next; a zombie that no one reaps
     // keeps it at most 100 ms.
-    for (int ms = 0; ms < 100 && kill(-g, 0) == 0; ms++) {
+    for (int ms = 0; ms < 100; ms++) {
+        bool alive = false;
+        for (int i = 0; i < n; i++)
+            alive = alive || (ids[i] > 0 && kill(-ids[i], 0) == 0);
+        if (!alive)
+            break;
         timespec t = { 0, 1000000L };
         nanosleep(&t, nullptr);
     }
 }
 
+void end_program_group(volatile sig_atomic_t *group)
+{
+    end_groups(group, 1);
+}
+
+void end_program_groups(job_groups *groups)
+{
+    end_groups(groups->group, MAX_JOBS);
+}
+
+// A program that runs: its id, its output's pipe and what was read of it,
+// its deadline, its group's slot.
+struct child {
+    pid_t pid = -1;
+    int fd = -1;
+    bool open = true;
+    long long deadline = 0;
+    volatile sig_atomic_t *group = nullptr;
+    program_run r{ run_end::failed, 0, {} };
+};
+
+// Starts argv in c: false when it cannot run, c->r saying why.
+static bool launch(char *const argv[], int seconds, volatile sig_atomic_t *group, const program_setup &setup,
+                   child *c)
+{
+    c->group = group;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        c->r = { run_end::failed, errno, {} };
+        return false;
+    }
+    int err;
+    c->pid = start(argv, fds[1], group, setup, &err);
+    close(fds[1]);
+    if (c->pid < 0) {
+        close(fds[0]);
+        c->r = { run_end::cannot_run, err, {} };
+        return false;
+    }
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    c->fd = fds[0];
+    c->deadline = now_ms() + (long long)seconds * 1000;
+    return true;
+}
+
+// Whether c has exited or is late, its output read so far; either ends it
+// (reaped, c->r its end).
+static bool over(child *c, int seconds)
+{
+    // Its end seen without reaping it, so that the group's id stays its own.
+    siginfo_t si;
+    si.si_pid = 0;
+    const bool exited = waitid(P_PID, (id_t)c->pid, &si, WEXITED | WNOHANG | WNOWAIT) == 0 && si.si_pid == c->pid;
+    if (c->open)
+        drain(c->fd, &c->r.out, &c->open);
+    if (!exited && now_ms() < c->deadline)
+        return false;
+    close(c->fd);
+    if (!exited) {
+        // given its grace, and reaped
+        end_program_group(c->group);
+        c->r.end = run_end::timed_out;
+        c->r.code = seconds;
+        return true;
+    }
+    // Exited: what it left in the background has no grace.
+    kill(-c->pid, SIGKILL);
+    *c->group = 0;
+    int status = 0;
+    while (waitpid(c->pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) {
+        c->r.end = run_end::exited;
+        c->r.code = WEXITSTATUS(status);
+    } else {
+        c->r.end = run_end::signalled;
+        c->r.code = WTERMSIG(status);
+    }
+    return true;
+}
+
+// Waits up to 16 ms for output from the children that run; with none
+// open (a background child may hold an output open after the program has
+// exited, or all have closed theirs), naps *nap ms, doubling to 16.
+static void wait_a_little(child *const *cs, int n, int *nap)
+{
+    pollfd p[MAX_JOBS];
+    int m = 0;
+    long long left = 16;
+    for (int i = 0; i < n; i++) {
+        left = std::min(left, cs[i]->deadline - now_ms());
+        if (cs[i]->open)
+            p[m++] = { cs[i]->fd, POLLIN, 0 };
+    }
+    left = std::max(left, 0LL);
+    if (m) {
+        poll(p, m, (int)left);
+        *nap = 1;
+        return;
+    }
+    timespec t = { 0, (long)std::min<long long>(left, *nap) * 1000000 };
+    nanosleep(&t, nullptr);
+    *nap = std::min(*nap * 2, 16);
+}
+
 program_run run_program(char *const argv[], int seconds, volatile sig_atomic_t *group,
                         const program_setup &setup)
 {
-    program_run r{ run_end::failed, 0, {} };
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        r.code = errno;
-        return r;
-    }
-    int err;
-    pid_t pid = start(argv, fds[1], group, setup, &err);
-    close(fds[1]);
-    if (pid < 0) {
-        close(fds[0]);
-        r.end = run_end::cannot_run;
-        r.code = err;
-        return r;
-    }
-    fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    long long deadline = now_ms() + (long long)seconds * 1000;
-    bool open = true, exited = false, late = false;
-    int nap = 1;  // ms between looks once the output is closed, doubling to 16
-    while (!exited && !late) {
-        // Its end seen without reaping it, so that the group's id stays its own.
-        siginfo_t si;
-        si.si_pid = 0;
-        exited = waitid(P_PID, (id_t)pid, &si, WEXITED | WNOHANG | WNOWAIT) == 0 && si.si_pid == pid;
-        if (open)
-            drain(fds[0], &r.out, &open);
-        long long left = deadline - now_ms();
-        late = !exited && left <= 0;
-        if (exited || late)
-            break;
-        // A background child may hold the output open after the program
-        // has exited: look at the program at least every 16 ms.
-        if (open) {
-            pollfd p = { fds[0], POLLIN, 0 };
-            poll(&p, 1, (int)std::min<long long>(left, 16));
-        } else {
-            timespec t = { 0, (long)std::min<long long>(left, nap) * 1000000 };
-            nanosleep(&t, nullptr);
-            nap = std::min(nap * 2, 16);
+    child c;
+    if (!launch(argv, seconds, group, setup, &c))
+        return c.r;
+    child *const cs[] = { &c };
+    int nap = 1;
+    while (!over(&c, seconds))
+        wait_a_little(cs, 1, &nap);
+    return c.r;
+}
+
+std::vector<program_run> run_programs(const std::vector<std::vector<std::string>> &runs, int jobs, int seconds,
+                                      job_groups *groups, const program_setup &setup,
+                                      const std::function<bool(size_t, const program_run &)> &enough)
+{
+    jobs = std::max(1, std::min(jobs, (int)MAX_JOBS));
+    std::vector<program_run> out(runs.size(), program_run{ run_end::cancelled, 0, {} });
+    std::vector<child> slot(jobs);
+    std::vector<size_t> which(jobs);
+    std::vector<bool> busy(jobs, false);
+    size_t next = 0;
+    bool stop = false;
+    int nap = 1;
+    for (;;) {
+        for (int s = 0; s < jobs && !stop && next < runs.size(); s++) {
+            if (busy[s])
+                continue;
+            const size_t i = next++;
+            std::vector<char *> argv;
+            for (const std::string &a : runs[i])
+                argv.push_back(const_cast<char *>(a.c_str()));
+            argv.push_back(nullptr);
+            slot[s] = child();
+            if (launch(argv.data(), seconds, &groups->group[s], setup, &slot[s])) {
+                busy[s] = true;
+                which[s] = i;
+            } else {
+                out[i] = slot[s].r;
+                stop = enough && enough(i, out[i]);
+                s--;  // the slot is still free
+            }
         }
+        child *running[MAX_JOBS];
+        int n = 0;
+        for (int s = 0; s < jobs; s++)
+            if (busy[s] && !stop && over(&slot[s], seconds)) {
+                busy[s] = false;
+                out[which[s]] = slot[s].r;
+                stop = enough && enough(which[s], out[which[s]]);
+            }
+        for (int s = 0; s < jobs; s++)
+            if (busy[s])
+                running[n++] = &slot[s];
+        if (stop) {
+            // The rest are not needed: ended at once, all given their grace together.
+            for (int s = 0; s < jobs; s++)
+                if (busy[s])
+                    close(slot[s].fd);
+            end_groups(groups->group, jobs);
+            return out;
+        }
+        if (!n && next >= runs.size())
+            return out;
+        if (n)
+            wait_a_little(running, n, &nap);
     }
-    close(fds[0]);
-    if (late) {
-        // given its grace, and reaped
-        end_program_group(group);
-        r.end = run_end::timed_out;
-        r.code = seconds;
-        return r;
-    }
-    // Exited: what it left in the background has no grace.
-    kill(-pid, SIGKILL);
-    *group = 0;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) {
-        r.end = run_end::exited;
-        r.code = WEXITSTATUS(status);
-    } else {
-        r.end = run_end::signalled;
-        r.code = WTERMSIG(status);
-    }
-    return r;
 }
 
 std::string run_failure(const char *name, run_end end, int code)
@@ -288,6 +419,8 @@ std::string run_failure(const char *name, run_end end, int code)
         return n + ": no answer in " + std::to_string(code) + " s";
     case run_end::signalled:
         return n + " ended by signal " + std::to_string(code);
+    case run_end::cancelled:
+        return n + ": not needed";
     case run_end::exited:
         break;
     }

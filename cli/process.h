@@ -2,10 +2,12 @@
 #ifndef CLI_PROCESS_H
 #define CLI_PROCESS_H
 #include <csignal>
+#include <functional>
 #include <string>
+#include <vector>
 
 // How a run ended.
-enum class run_end { exited, signalled, timed_out, cannot_run, failed };
+enum class run_end { exited, signalled, timed_out, cannot_run, failed, cancelled };
 
 // What is kept of the program's standard output: a cost is a short line.
 enum { MAX_RUN_OUTPUT = 4096 };
@@ -40,6 +42,20 @@ struct program_setup {
 program_run run_program(char *const argv[], int seconds, volatile sig_atomic_t *group,
                         const program_setup &setup = {});
 
+// Several runs at once, each as run_program makes it, at most jobs (1 to
+// MAX_JOBS) at a time, in runs' order: group[s] holds the id of the group
+// that runs in slot s (jobs slots, each 0 when idle), for a handler to end
+// with end_program_groups. As each run ends, enough(i, run) may say that
+// the rest are not needed: those running are ended as a timeout ends one,
+// and they and those not started are cancelled (code 0).
+enum { MAX_JOBS = 64 };
+struct job_groups {
+    volatile sig_atomic_t group[MAX_JOBS] = {};
+};
+std::vector<program_run> run_programs(const std::vector<std::vector<std::string>> &runs, int jobs, int seconds,
+                                      job_groups *groups, const program_setup &setup = {},
+                                      const std::function<bool(size_t, const program_run &)> &enough = nullptr);
+
 // What a program is given to clean up (remove its own temporary files, end
 // its own children) between SIGTERM and SIGKILL.
 enum { END_GRACE_MS = 2000 };
@@ -58,5 +74,9 @@ std::string run_failure(const char *name, run_end end, int code);
 // handler may make: a handler of SIGINT, SIGTERM or SIGHUP ends a run as
 // a timeout does.
 void end_program_group(volatile sig_atomic_t *group);
+
+// Ends every group of groups as end_program_group ends one, all given
+// their grace at once; only calls that a signal handler may make.
+void end_program_groups(job_groups *groups);
 
 #endif

@@ -57,7 +57,20 @@ static bool aiger_number(std::istream &in, unsigned long *x)
     return *x < (1UL << 31);
 }
 
-bool aiger_cnf(const std::string &aag, std::string *cnf, std::string *why, cnf_goal goal, long invariant)
+long aiger_properties(const std::string &aag)
+{
+    std::istringstream in(aag.substr(0, aag.find('\n')));
+    std::string magic;
+    unsigned long n[6];
+    in >> magic;
+    for (unsigned long &x : n)
+        if (!aiger_number(in, &x))
+            return -1;
+    return magic == "aag" ? (long)n[5] : -1;
+}
+
+bool aiger_cnf(const std::string &aag, std::string *cnf, std::string *why, cnf_goal goal, long invariant,
+               long property)
 {
     std::istringstream in(aag);
     std::string magic;
@@ -89,6 +102,10 @@ bool aiger_cnf(const std::string &aag, std::string *cnf, std::string *why, cnf_g
     }
     if (!B) {
         *why = "no assertion in the part's logic";
+        return false;
+    }
+    if (property >= 0 && (unsigned long)property >= B) {
+        *why = "no property " + std::to_string(property);
         return false;
     }
     if (I + L + A > M) {
@@ -192,7 +209,8 @@ bool aiger_cnf(const std::string &aag, std::string *cnf, std::string *why, cnf_g
     }
     if (goal == cnf_goal::counterexample) {
         for (unsigned long i = 0; i < B; i++)
-            clauses += dimacs(ends[O + i], frames - 1) + " ";
+            if (property < 0 || (unsigned long)property == i)
+                clauses += dimacs(ends[O + i], frames - 1) + " ";
         clauses += "0\n";
         count++;
     }
@@ -227,6 +245,9 @@ sat_answer solver_answer(const program_run &r, std::string *why)
     case run_end::signalled:
         *why = "cadical ended by signal " + std::to_string(r.code);
         return sat_answer::none;
+    case run_end::cancelled:
+        *why = "cadical: not needed";
+        return sat_answer::none;
     case run_end::exited:
         break;
     }
@@ -240,48 +261,63 @@ sat_answer solver_answer(const program_run &r, std::string *why)
 }
 
 proof_verdict cadical_part(const divider &d, int k, const std::vector<work_file> &files, proof_part part,
-                           int seconds, volatile sig_atomic_t *group, work_dir *dir, bool const_time)
+                           int seconds, int jobs, job_groups *groups, work_dir *dir, bool const_time)
 {
     proof_verdict v{ proof_end::no_verdict, {}, {} };
     v.cx.part = part;
     const bool clocked = !clock_flags(part).empty();
     yosys_run y = run_yosys(files, miter_script(d, k, part, const_time), { "proof.aag", "proof.map" }, seconds,
-                            group, dir);
-    std::string cnf, assumed;
+                            &groups->group[0], dir);
     v.why = run_failure(y);
     const long invariant = clocked && v.why.empty() ? map_output(y.outputs[1], invariant_wire(part)) : -1;
+    const long properties = v.why.empty() ? aiger_properties(y.outputs[0]) : -1;
+    std::string assumed;
     if (v.why.empty() && y.outputs[0].empty())
         v.why = "yosys wrote no proof.aag";
     else if (v.why.empty() && clocked && invariant < 0)
         v.why = std::string("Yosys's proof.map names no output ") + invariant_wire(part);
-    else if (v.why.empty() && (!aiger_cnf(y.outputs[0], &cnf, &v.why, cnf_goal::counterexample, invariant) ||
-                               !aiger_cnf(y.outputs[0], &assumed, &v.why, cnf_goal::assumptions, invariant)))
+    else if (v.why.empty() && !aiger_cnf(y.outputs[0], &assumed, &v.why, cnf_goal::assumptions, invariant))
         v.why = "Yosys's proof.aag: " + v.why;
-    if (!v.why.empty() || !add_work_file(dir, "proof.cnf", cnf, &v.why) ||
-        !add_work_file(dir, "assumptions.cnf", assumed, &v.why)) {
+    // A file a property: proof0.cnf, proof1.cnf, ...
+    std::vector<std::vector<std::string>> runs;
+    for (long i = 0; v.why.empty() && i < properties; i++) {
+        std::string cnf;
+        const std::string name = "proof" + std::to_string(i) + ".cnf";
+        if (!aiger_cnf(y.outputs[0], &cnf, &v.why, cnf_goal::counterexample, invariant, i))
+            v.why = "Yosys's proof.aag: " + v.why;
+        else if (add_work_file(dir, name.c_str(), cnf, &v.why))
+            // Tuned for UNSAT, its answer when the part holds (measured:
+            // the whole divider's clock in half the time).
+            runs.push_back({ "cadical", "-q", "-n", name, "--unsat" });
+    }
+    if (!v.why.empty() || !add_work_file(dir, "assumptions.cnf", assumed, &v.why)) {
         remove_work_dir(dir);
         return v;
     }
     program_setup setup;
     setup.dir = dir->path;
-    // The proof is tuned for UNSAT, its answer when the part holds
-    // (measured: the whole divider's clock in half the time); the
-    // assumptions, SAT when they can hold, run as CaDiCaL's default.
-    auto solve = [&](const char *file) {
-        std::vector<char *> argv = { const_cast<char *>("cadical"), const_cast<char *>("-q"),
-                                     const_cast<char *>("-n"), const_cast<char *>(file) };
-        if (strcmp(file, "proof.cnf") == 0)
-            argv.push_back(const_cast<char *>("--unsat"));
-        argv.push_back(nullptr);
-        return run_program(argv.data(), seconds, group, setup);
-    };
-    program_run r = solve("proof.cnf");
-    sat_answer answer = solver_answer(r, &v.why);
+    // Every property UNSAT, or the first answer that is not.
+    sat_answer answer = sat_answer::unsat;
+    run_programs(runs, jobs, seconds, groups, setup, [&](size_t, const program_run &r) {
+        std::string why;
+        const sat_answer a = solver_answer(r, &why);
+        if (a == sat_answer::unsat)
+            return false;
+        if (answer == sat_answer::unsat) {
+            answer = a;
+            v.why = why;
+        }
+        return true;
+    });
     // The witnesses ran on the logic before it was gates: the gates that
     // CaDiCaL was given must admit the assumptions too, or its UNSAT says
-    // nothing.
-    sat_answer assumptions = answer == sat_answer::unsat ? solver_answer(solve("assumptions.cnf"), &v.why)
-                                                         : sat_answer::none;
+    // nothing. They run as CaDiCaL's default: SAT when they can hold.
+    sat_answer assumptions = sat_answer::none;
+    if (answer == sat_answer::unsat) {
+        std::vector<char *> argv = { const_cast<char *>("cadical"), const_cast<char *>("-q"),
+                                     const_cast<char *>("-n"), const_cast<char *>("assumptions.cnf"), nullptr };
+        assumptions = solver_answer(run_program(argv.data(), seconds, &groups->group[0], setup), &v.why);
+    }
     remove_work_dir(dir);
     switch (answer) {
     case sat_answer::unsat:

@@ -23,10 +23,16 @@ std::string miter_script(const divider &d, int k, proof_part part, bool const_ti
 // CNF is one clock of induction: two copies of the logic, the second's
 // latches the first's next values, the constraints in both, that output
 // high in the first and (for a counterexample) some bad-state property
-// high in the second.
+// high in the second. With property (an index), that property alone: each
+// part's properties are proven one by one, each a smaller question for
+// the solver (the whole divider's 64-bit clock: its hardest clause in 3
+// minutes, all of them at once in more than 13).
 enum class cnf_goal { counterexample, assumptions };
 bool aiger_cnf(const std::string &aag, std::string *cnf, std::string *why,
-               cnf_goal goal = cnf_goal::counterexample, long invariant = -1);
+               cnf_goal goal = cnf_goal::counterexample, long invariant = -1, long property = -1);
+
+// The number of bad-state properties in an ASCII AIGER file's header, or -1.
+long aiger_properties(const std::string &aag);
 
 // What a SAT solver's run says, by the SAT competition's rules: unsat only
 // for exit 20 and an "s UNSATISFIABLE" line, sat only for exit 10 and an
@@ -35,11 +41,12 @@ enum class sat_answer { unsat, sat, none };
 sat_answer solver_answer(const program_run &r, std::string *why);
 
 // A part with CaDiCaL on files (design_files'), each program given at most
-// seconds: proven (CaDiCaL's UNSAT, its SAT for the assumptions alone, and
-// every witness), vacuous, no verdict,
-// or disproven, whose counterexample only Yosys's own sat gives (cx empty
+// seconds, up to jobs CaDiCaLs at once (one a property, in slots of
+// groups): proven (CaDiCaL's UNSAT for every property, its SAT for the
+// assumptions alone, and every witness), vacuous, no verdict, or
+// disproven, whose counterexample only Yosys's own sat gives (cx empty
 // here). dir is removed again.
 proof_verdict cadical_part(const divider &d, int k, const std::vector<work_file> &files, proof_part part,
-                           int seconds, volatile sig_atomic_t *group, work_dir *dir, bool const_time = false);
+                           int seconds, int jobs, job_groups *groups, work_dir *dir, bool const_time = false);
 
 #endif

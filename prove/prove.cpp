@@ -529,18 +529,19 @@ static long long now_ms()
 
 // One run of a part, its verdict; dir removed again.
 static proof_verdict run_part(const divider &d, int k, const std::vector<work_file> &files, proof_part part,
-                              bool short_words, int seconds, volatile sig_atomic_t *group, work_dir *dir,
+                              bool short_words, int seconds, int jobs, job_groups *groups, work_dir *dir,
                               proof_engine engine, bool const_time = false)
 {
     // The short run only looks for a counterexample: Yosys's sat finds one fast.
     const bool solver = engine == proof_engine::cadical && !short_words;
     if (solver) {
-        proof_verdict c = cadical_part(d, k, files, part, seconds, group, dir, const_time);
+        proof_verdict c = cadical_part(d, k, files, part, seconds, jobs, groups, dir, const_time);
         if (c.end != proof_end::disproven)
             return c;
     }
     yosys_run y =
-        run_yosys(files, proof_script(d, k, part, short_words, const_time), { "cx.vcd" }, seconds, group, dir);
+        run_yosys(files, proof_script(d, k, part, short_words, const_time), { "cx.vcd" }, seconds,
+                  &groups->group[0], dir);
     remove_work_dir(dir);
     std::string why = run_failure(y);
     if (!why.empty())
@@ -554,19 +555,19 @@ static proof_verdict run_part(const divider &d, int k, const std::vector<work_fi
     return v;
 }
 
-proof_verdict prove_design(const divider &d, int k, const std::vector<work_file> &rtl, int seconds,
-                           volatile sig_atomic_t *group, work_dir *dir, proof_engine engine, bool const_time)
+proof_verdict prove_design(const divider &d, int k, const std::vector<work_file> &rtl, int seconds, int jobs,
+                           job_groups *groups, work_dir *dir, proof_engine engine, bool const_time)
 {
     const std::vector<work_file> files = design_files(d, rtl);
     // The step first: a table's fault shows there, without waiting for the design's part.
     long long start = now_ms();
-    proof_verdict v = run_part(d, k, files, proof_part::step, false, seconds, group, dir, engine);
+    proof_verdict v = run_part(d, k, files, proof_part::step, false, seconds, jobs, groups, dir, engine);
     if (v.end == proof_end::proven) {
         // What the step assumes, then what its inputs are given. The
         // registers' part spans two clocks: Yosys's sat proves it. Then
         // the whole divider, which assumes only what the step proves.
         for (proof_part part : { proof_part::registers, proof_part::design, proof_part::whole }) {
-            v = run_part(d, k, files, part, false, seconds, group, dir,
+            v = run_part(d, k, files, part, false, seconds, jobs, groups, dir,
                          part == proof_part::registers ? proof_engine::yosys : engine, const_time);
             if (v.end != proof_end::proven)
                 break;
@@ -577,7 +578,7 @@ proof_verdict prove_design(const divider &d, int k, const std::vector<work_file>
         return v;
     // The short run gets little time: it only rounds the numbers.
     int spent = (int)((now_ms() - start) / 1000);
-    proof_verdict s = run_part(d, k, files, proof_part::step, true, std::min(seconds, 2 * spent + 5), group, dir,
+    proof_verdict s = run_part(d, k, files, proof_part::step, true, std::min(seconds, 2 * spent + 5), jobs, groups, dir,
                                  engine);
     return s.end == proof_end::disproven && !explain(d, s.cx).empty() ? s : v;
 }

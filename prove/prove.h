@@ -32,7 +32,7 @@ struct work_file {
 // A private directory for one run: made by run_yosys, removed by
 // remove_work_dir, which a signal handler may call (it only unlinks the
 // names held here and removes the directory).
-enum { MAX_WORK_FILES = 16, MAX_WORK_NAME = 64 };
+enum { MAX_WORK_FILES = 96, MAX_WORK_NAME = 64 };
 struct work_dir {
     char path[PATH_MAX] = "";                       // "" until made
     char names[MAX_WORK_FILES][MAX_WORK_NAME] = {}; // each set before its file is made
@@ -200,10 +200,10 @@ enum class proof_engine { cadical, yosys };
 // run: the first counterexample, the step's of few digits if a second,
 // shorter run finds one; no verdict with why when a program gave none, or
 // when Yosys's sat does not find the counterexample that CaDiCaL found.
-// group and dir as run_yosys takes them; dir is removed again.
-proof_verdict prove_design(const divider &d, int k, const std::vector<work_file> &rtl, int seconds,
-                           volatile sig_atomic_t *group, work_dir *dir, proof_engine engine,
-                           bool const_time = false);
+// Up to jobs solvers at once, their groups in groups' slots for a handler
+// (run_yosys's in the first); dir as run_yosys takes it, removed again.
+proof_verdict prove_design(const divider &d, int k, const std::vector<work_file> &rtl, int seconds, int jobs,
+                           job_groups *groups, work_dir *dir, proof_engine engine, bool const_time = false);
 
 // The wires of the whole divider's counterexample, and their widths for d.
 struct wire_width {

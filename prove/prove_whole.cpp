@@ -18,7 +18,8 @@ static int bits_for(int x)
 static const char *const clauses[] = {
     "formal_k_state", "formal_k_done",    "formal_k_operands", "formal_k_signs",    "formal_k_timed",
     "formal_k_count", "formal_k_shift",   "formal_k_divisor",  "formal_k_odd",      "formal_k_carry",
-    "formal_k_quotient", "formal_k_bound", "formal_k_meaning", "formal_k_results", "formal_k_held",
+    "formal_k_quotient", "formal_k_bound", "formal_k_meaning", "formal_k_aligned", "formal_k_results",
+    "formal_k_held",
 };
 
 std::vector<wire_width> whole_wires(const divider &d)
@@ -83,6 +84,8 @@ static std::string broken(const divider &d, const std::string &clause, const std
     if (clause == "formal_k_meaning")
         return "the residual S + C (S = " + h("S", W) + ", C = " + h("C", W) +
                ") and the digits chosen do not make up the aligned dividend";
+    if (clause == "formal_k_aligned")
+        return "the aligned dividend X is not |a| shifted by the iterations done";
     if (clause == "formal_k_results") {
         const bool s = v("f_s") != 0;
         const uint64_t a = (uint64_t)v("f_a"), b = (uint64_t)v("f_b");

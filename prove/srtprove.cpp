@@ -5,6 +5,7 @@
 #include "options.h"
 #include "prove.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
@@ -14,7 +15,7 @@
 
 static const char usage_head[] =
     "usage: srtprove [MODEL] [-t FILE] [--xlen N] [-k K] [--constant-time] [--rtl DIR] [--engine E]\n"
-    "                [--timeout S]\n"
+    "                [-j JOBS] [--timeout S]\n"
     "       srtprove --run [MODEL] [-t FILE] [--xlen 8|16] [-k K] [--constant-time] [--rtl DIR] [--timeout S]\n"
     "       srtprove --run --script [MODEL] [-t FILE] [--xlen 8|16] [-k K] [--constant-time]\n"
     "Proves with a SAT solver, on the Verilog divider (srtdiv.v, srt_iter.v,\n"
@@ -48,6 +49,8 @@ static const char usage_tail[] =
     "                CNF, CaDiCaL solves it, and Yosys's own solver shows a\n"
     "                counterexample it finds) or yosys (Yosys's own solver alone,\n"
     "                far slower); --run is always Yosys's\n"
+    "  -j, --jobs JOBS  run up to JOBS CaDiCaLs at once, one a property of a\n"
+    "                part (default: the processors online, at most 64)\n"
     "  --timeout S   give each run of Yosys or CaDiCaL at most S seconds (default\n"
     "                3600)\n"
     "  -h, --help    print this help and exit\n"
@@ -56,14 +59,14 @@ static const char usage_tail[] =
     "2 bad input, no Yosys or CaDiCaL, or no verdict from them; 128 + the signal\n"
     "after SIGINT, SIGTERM or SIGHUP.\n";
 
-// What a signal handler ends: the group of Yosys or CaDiCaL, and the work directory.
-static volatile sig_atomic_t program_group = 0;
+// What a signal handler ends: the groups of Yosys and the CaDiCaLs, and the work directory.
+static job_groups program_groups;
 static work_dir work;
 
 static void on_signal(int sig)
 {
     // The program's whole group ended before the folder it writes into goes
-    end_program_group(&program_group);
+    end_program_groups(&program_groups);
     remove_work_dir(&work);
     _exit(128 + sig);
 }
@@ -82,7 +85,7 @@ static void catch_signals()
 struct settings {
     model_options model;
     const char *table = nullptr, *rtl = nullptr;
-    int xlen = 0, k = 1, timeout = 3600;  // xlen 0: 64, or 8 with --run
+    int xlen = 0, k = 1, timeout = 3600, jobs = 0;  // xlen 0: 64, or 8 with --run; jobs 0: the processors
     bool run = false, script = false, const_time = false;
     proof_engine engine = proof_engine::cadical;
     bool engine_given = false;
@@ -100,10 +103,11 @@ static int parse_args(int argc, char **argv, settings *s)
         { "constant-time", no_argument, nullptr, OPT_CONST_TIME },
         { "timeout", required_argument, nullptr, OPT_TIMEOUT },
         { "engine", required_argument, nullptr, OPT_ENGINE },
+        { "jobs", required_argument, nullptr, 'j' },
         { "help", no_argument, nullptr, 'h' },
         { "version", no_argument, nullptr, OPT_VERSION },
     });
-    const std::string shorts = ":" + model_shortopts() + "t:k:h";
+    const std::string shorts = ":" + model_shortopts() + "t:k:j:h";
     options_seen seen;
     opterr = 0;
     int c;
@@ -125,6 +129,12 @@ static int parse_args(int argc, char **argv, settings *s)
         case 'k':
             if (!parse_choice(optarg, { 1, 2 }, &s->k))
                 return usage_error("-k takes 1 or 2, not " + shown(optarg));
+            break;
+        case 'j':
+            if (!parse_count(optarg, MAX_JOBS, &x) || x < 1)
+                return usage_error("-j " + shown(optarg) + ": a whole number of solvers from 1 to " +
+                                   std::to_string(MAX_JOBS));
+            s->jobs = (int)x;
             break;
         case OPT_XLEN:
             if (!parse_choice(optarg, { 8, 16, 32, 64 }, &s->xlen))
@@ -173,8 +183,14 @@ static int parse_args(int argc, char **argv, settings *s)
         return usage_error("--engine chooses the solver of the iteration and the design: --run is Yosys's alone");
     if (s->run && s->xlen > 16)
         return usage_error("--run proves whole runs at XLEN 8 or 16: beyond, the SAT solver does not finish");
+    if (s->run && s->jobs)
+        return usage_error("-j runs CaDiCaL on each property: --run is Yosys's alone");
     if (!s->xlen)
         s->xlen = s->run ? 8 : 64;
+    if (!s->jobs) {
+        const long online = sysconf(_SC_NPROCESSORS_ONLN);
+        s->jobs = (int)std::max(1L, std::min(online, (long)MAX_JOBS));
+    }
     return -1;
 }
 
@@ -208,7 +224,7 @@ static int prove_whole_runs(const divider &d, const settings &s, const std::vect
 {
     if (isatty(2))
         fprintf(stderr, "srtprove: Yosys proves every run of the design at XLEN %d, K %d\n", s.xlen, s.k);
-    run_verdict v = prove_run(d, s.k, s.const_time, rtl, s.timeout, &program_group, &work);
+    run_verdict v = prove_run(d, s.k, s.const_time, rtl, s.timeout, &program_groups.group[0], &work);
     if (v.end == proof_end::no_verdict)
         return fail(2, v.why);
     if (v.end == proof_end::vacuous)
@@ -260,7 +276,7 @@ static int prove(int argc, char **argv)
     if (isatty(2))
         fprintf(stderr, "srtprove: %s proves the iteration at XLEN %d, K %d, then the whole divider\n",
                 s.engine == proof_engine::cadical ? "CaDiCaL" : "Yosys", s.xlen, s.k);
-    proof_verdict v = prove_design(d, s.k, rtl, s.timeout, &program_group, &work, s.engine, s.const_time);
+    proof_verdict v = prove_design(d, s.k, rtl, s.timeout, s.jobs, &program_groups, &work, s.engine, s.const_time);
     if (v.end == proof_end::no_verdict)
         return fail(2, v.why);
     if (v.end == proof_end::vacuous)

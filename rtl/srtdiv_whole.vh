@@ -34,7 +34,12 @@
 // B, n, j, the odd multiples, C (zero without carry-save), Q = q and
 // QM = q - 1, the bound |w| <= rho d with w below d, and the division's
 // meaning after dn iterations: |a| << (XLEN - len(|a|) + G - t + RB dn) =
-// P + w, in XW bits, and P's s low bits zero.
+// P + w, in XW bits, and P's s low bits zero. The shifted |a| is a formal
+// register too, X, shifted RB bits a digit: the clause aligned states
+// X = |a| << (XLEN - len(|a|) + G - t + RB dn), and at done that this
+// shift is s, so that the meaning (X = P + w) and the results (X = P +
+// rm 2^s) are sums alone; the solver proves each clause on its own in a
+// fraction of the time the variable shift inside them took.
     localparam XW = 2 * XLEN + G + 8;
     localparam [XLEN-1:0] F_ONES = {XLEN{1'b1}};
     localparam integer F_MOST = (XLEN - 1 + T_MIN + RB - 1) / RB;
@@ -157,6 +162,16 @@
             f_q <= f_q_n;
         end
 
+    // X: |a| as the iterations have shifted it, set as the run prepares
+    // (dn = 0), shifted RB bits a digit taken.
+    reg  [XW-1:0] f_xr;
+    wire [7:0]    f_shift0 = F_XLEN - f_la + F_G - f_t;
+    always @(posedge clk)
+        if (f_run && f_age == 8'd0)
+            f_xr <= {{(XW - XLEN){1'b0}}, f_ma} << f_shift0;
+        else if (f_busy && !f_finish)
+            f_xr <= f_xr << (F_RB * f_take);
+
     // The meaning after dn iterations, and the bound.
     wire [7:0]    f_shift = F_XLEN - f_la + F_G - f_t + F_RB * f_dn;
     wire [XW-1:0] f_x = {{(XW - XLEN){1'b0}}, f_ma} << f_shift;
@@ -165,17 +180,16 @@
     // Below d too, with rho = 1: a smaller rho keeps it so with the bound.
     wire          f_bounded = {{(XW - W){1'b0}}, f_w_mag} * F_R_LESS <= f_dw * F_DIGITS &&
                               (A != RADIX - 1 || f_w != f_d);
-    wire          f_meaning = f_x == f_p + f_ww && (f_p & f_low) == {XW{1'b0}};
+    wire          f_meaning = f_xr == f_p + f_ww && (f_p & f_low) == {XW{1'b0}};
 
     // The results RISC-V gives, read back through the signs.
     wire            f_neg_q = f_neg_a ^ f_neg_b;
     wire [XLEN-1:0] f_mq = f_neg_q ? -quotient : quotient;
     wire [XLEN-1:0] f_mr = f_neg_a ? -remainder : remainder;
-    wire [XW-1:0]   f_ax = {{(XW - XLEN){1'b0}}, f_ma} << f_s_all;
     wire [XW-1:0]   f_rx = {{(XW - XLEN){1'b0}}, f_mr} << f_s_all;
     wire f_right = f_by_zero ? quotient == F_ONES && remainder == f_a :
                    f_short ? quotient == {XLEN{1'b0}} && remainder == f_a :
-                   f_mq == f_q && f_mr < f_mb && f_ax == f_p + f_rx;
+                   f_mq == f_q && f_mr < f_mb && f_xr == f_p + f_rx;
 
     // The invariant's clauses, each true where it does not apply; srtprove
     // names those that a counterexample breaks. In a clock of the run,
@@ -204,12 +218,15 @@
     (* keep *) wire formal_k_quotient = !f_divides || Q == f_q && QM == f_q - 1'b1;
     (* keep *) wire formal_k_bound = !f_divides || f_bounded;
     (* keep *) wire formal_k_meaning = !f_divides || f_meaning;
+    wire f_at_done = f_run && f_age == f_L && !f_special;
+    (* keep *) wire formal_k_aligned = !(f_divides || f_at_done) ||
+                                       f_xr == f_x && (!f_at_done || f_shift == f_s_all);
     // At done; from then on the results hold (formal_k_held).
     (* keep *) wire formal_k_results = !f_run || f_age != f_L || f_right;
     wire formal_whole = formal_k_state && formal_k_done && formal_k_operands && formal_k_signs &&
                         formal_k_timed && formal_k_count && formal_k_shift && formal_k_divisor &&
                         formal_k_odd && formal_k_carry && formal_k_quotient && formal_k_bound &&
-                        formal_k_meaning && formal_k_results;
+                        formal_k_meaning && formal_k_aligned && formal_k_results;
     // The results held: after done until the next start, and with
     // CONST_TIME from the start until done.
     (* keep *) wire formal_k_held = f_was_rst || !f_run ||
@@ -237,8 +254,25 @@
     (* keep *) wire formal_at_done = f_was_at_done;
     (* keep *) wire formal_ignored = f_was_ignored;
 
+    // Each clause its own assertion: srtprove hands each to the solver
+    // apart (the conjunction's proof at 64 bits takes several times as long
+    // as its clauses' one by one).
     always @* begin
-        assert (formal_whole);
+        assert (formal_k_state);
+        assert (formal_k_done);
+        assert (formal_k_operands);
+        assert (formal_k_signs);
+        assert (formal_k_timed);
+        assert (formal_k_count);
+        assert (formal_k_shift);
+        assert (formal_k_divisor);
+        assert (formal_k_odd);
+        assert (formal_k_carry);
+        assert (formal_k_quotient);
+        assert (formal_k_bound);
+        assert (formal_k_meaning);
+        assert (formal_k_aligned);
+        assert (formal_k_results);
         // On the ports: busy, and the results held (formal_whole holds
         // the rest: the state, done, the results at done).
         assert (busy == f_busy);

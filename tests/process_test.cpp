@@ -2,12 +2,15 @@
 // its output, the bound on its memory, and nothing of it left behind.
 #include "process.h"
 #include "run.h"
+#include "scratch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <time.h>
@@ -252,4 +255,65 @@ TEST(Process, ClosedStandardDescriptors)
     close(saved_out);
     EXPECT_EQ(r.end, run_end::exited);
     EXPECT_EQ(r.out, "here\n");
+}
+
+// Several runs at once: never more than the jobs asked for, each run's end
+// and output at its own index, one that cannot run not stopping the
+// others; and once enough says so, the rest ended and cancelled, nothing
+// of theirs left, no group left for a handler.
+TEST(Process, SeveralAtOnce)
+{
+    char tmpl[] = "/tmp/process_jobs.XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    const std::string dir = tmpl;
+    program_setup setup;
+    setup.dir = tmpl;
+    job_groups groups;
+    std::vector<std::vector<std::string>> runs;
+    for (int i = 0; i < 7; i++)
+        runs.push_back({ "sh", "-c", "touch run.$$; ls run.* | wc -l >> peak; sleep 0.5; rm run.$$; echo " +
+                                         std::to_string(i) });
+    runs.insert(runs.begin() + 2, { "no-such-program-here" });
+    std::vector<program_run> r = run_programs(runs, 3, 20, &groups, setup);
+    ASSERT_EQ(r.size(), runs.size());
+    for (size_t i = 0; i < r.size(); i++) {
+        if (i == 2) {
+            EXPECT_EQ(r[i].end, run_end::cannot_run);
+            EXPECT_EQ(r[i].code, ENOENT);
+            continue;
+        }
+        EXPECT_EQ(r[i].end, run_end::exited) << i;
+        EXPECT_EQ(r[i].out, std::to_string(i < 2 ? i : i - 1) + "\n");
+    }
+    int most = 0;
+    std::istringstream peak(file_text(dir + "/peak"));
+    for (int n; peak >> n;)
+        most = std::max(most, n);
+    EXPECT_LE(most, 3);
+    EXPECT_GE(most, 2);  // side by side, not one after another
+    for (sig_atomic_t g : groups.group)
+        EXPECT_EQ(g, 0);
+
+    // The second says enough: the two others that run are ended, the last
+    // never starts.
+    runs = { { "sh", "-c", "echo $$ > pid0; exec sleep 30" },
+             { "sh", "-c", "sleep 0.5; exit 7" },
+             { "sh", "-c", "echo $$ > pid2; exec sleep 30" },
+             { "sh", "-c", "touch never" } };
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    r = run_programs(runs, 3, 60, &groups, setup, [](size_t i, const program_run &p) { return i == 1 && p.code == 7; });
+    EXPECT_LT(since(start), 10);
+    EXPECT_EQ(r[1].end, run_end::exited);
+    for (size_t i : { 0, 2, 3 })
+        EXPECT_EQ(r[i].end, run_end::cancelled) << i;
+    EXPECT_NE(access((dir + "/never").c_str(), F_OK), 0);
+    for (const char *f : { "/pid0", "/pid2" }) {
+        pid_t p = atoi(file_text(dir + f).c_str());
+        ASSERT_GT(p, 0) << f;
+        EXPECT_TRUE(group_ended(p)) << f;
+    }
+    for (sig_atomic_t g : groups.group)
+        EXPECT_EQ(g, 0);
+    std::filesystem::remove_all(dir);
 }

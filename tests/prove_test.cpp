@@ -1237,6 +1237,11 @@ TEST(ProveProgram, BadCalls)
         { { "--run", "--engine", "yosys" },
           "srtprove: --engine chooses the solver of the iteration and the design: --run is Yosys's alone\n"
           "Try 'srtprove --help' for more information.\n" },
+        { { "-j", "0" },
+          "srtprove: -j \"0\": a whole number of solvers from 1 to 64\nTry 'srtprove --help' for more information.\n" },
+        { { "--run", "-j", "2" },
+          "srtprove: -j runs CaDiCaL on each property: --run is Yosys's alone\n"
+          "Try 'srtprove --help' for more information.\n" },
         { { "extra" }, "srtprove: no operands: \"extra\"\nTry 'srtprove --help' for more information.\n" },
         { { "-x" }, "srtprove: unknown option \"-x\"\nTry 'srtprove --help' for more information.\n" },
         { { "--script" }, "srtprove: --script prints the whole run's Yosys script: it goes with --run\n"
@@ -1263,7 +1268,7 @@ TEST(ProveProgram, BadCalls)
     }
     run_result r = run({ srtprove, "--help" });
     EXPECT_EQ(r.out.rfind("usage: srtprove [MODEL] [-t FILE] [--xlen N] [-k K] [--constant-time] [--rtl DIR] "
-                          "[--engine E]\n                [--timeout S]\n",
+                          "[--engine E]\n                [-j JOBS] [--timeout S]\n",
                           0),
               0u);
     EXPECT_EQ(r.status, 0);
