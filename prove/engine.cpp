@@ -3,6 +3,7 @@
 
 #include "cli.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sstream>
@@ -28,7 +29,7 @@ std::string miter_script(const divider &d, int k, proof_part part, bool const_ti
     // A clocked part keeps its flip-flops as latches, plain ones (their
     // enables and resets as gates), and its invariant as an output that
     // the map names: aiger_cnf unrolls one clock.
-    return s + "expose w:" + invariant_wire(part) + "\nopt -full\nwreduce\nopt_clean\nopt -full\ntechmap\nopt -fast\ndffunmap\nabc -g AND\nopt_clean\n"
+    return s + "expose w:" + invariant_wire(part) + " w:formal_lemma_*\nopt -full\nwreduce\nopt_clean\nopt -full\ntechmap\nopt -fast\ndffunmap\nabc -g AND\nopt_clean\n"
                "write_aiger -ascii -map proof.map proof.aag\n";
 }
 
@@ -45,6 +46,23 @@ static long map_output(const std::string &map, const std::string &name)
             return index;
     }
     return -1;
+}
+
+// The indices of the outputs that a write_aiger map names with prefix, in
+// the map's order.
+static std::vector<long> map_outputs(const std::string &map, const std::string &prefix)
+{
+    std::istringstream in(map);
+    std::string line;
+    std::vector<long> found;
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        std::string kind, wire;
+        long index, bit;
+        if (f >> kind >> index >> bit >> wire && kind == "output" && bit == 0 && wire.rfind(prefix, 0) == 0)
+            found.push_back(index);
+    }
+    return found;
 }
 
 // A count or literal of an AIGER file: digits only, and below 2^31.
@@ -70,7 +88,7 @@ long aiger_properties(const std::string &aag)
 }
 
 bool aiger_cnf(const std::string &aag, std::string *cnf, std::string *why, cnf_goal goal, long invariant,
-               long property)
+               long property, const std::vector<long> &lemmas, long lemma)
 {
     std::istringstream in(aag);
     std::string magic;
@@ -100,6 +118,11 @@ bool aiger_cnf(const std::string &aag, std::string *cnf, std::string *why, cnf_g
         *why = "no output " + std::to_string(invariant) + " for the invariant";
         return false;
     }
+    for (long l : lemmas)
+        if (!induction || l < 0 || (unsigned long)l >= O) {
+            *why = "no output " + std::to_string(l) + " for a lemma of an induction";
+            return false;
+        }
     if (!B) {
         *why = "no assertion in the part's logic";
         return false;
@@ -207,7 +230,20 @@ bool aiger_cnf(const std::string &aag, std::string *cnf, std::string *why, cnf_g
         clauses += dimacs(ends[(unsigned long)invariant], 0) + " 0\n";
         count++;
     }
-    if (goal == cnf_goal::counterexample) {
+    // The lemmas, proven apart, hold in the last frame; a lemma's own proof
+    // holds none (two lemmas that held each other would prove each other
+    // in a state where both are false).
+    const bool proving_lemma =
+        goal == cnf_goal::counterexample && std::find(lemmas.begin(), lemmas.end(), lemma) != lemmas.end();
+    for (long l : lemmas)
+        if (!proving_lemma) {
+            clauses += dimacs(ends[(unsigned long)l], frames - 1) + " 0\n";
+            count++;
+        }
+    if (proving_lemma) {
+        clauses += dimacs(ends[(unsigned long)lemma] ^ 1, frames - 1) + " 0\n";
+        count++;
+    } else if (goal == cnf_goal::counterexample) {
         for (unsigned long i = 0; i < B; i++)
             if (property < 0 || (unsigned long)property == i)
                 clauses += dimacs(ends[O + i], frames - 1) + " ";
@@ -271,19 +307,29 @@ proof_verdict cadical_part(const divider &d, int k, const std::vector<work_file>
     v.why = run_failure(y);
     const long invariant = clocked && v.why.empty() ? map_output(y.outputs[1], invariant_wire(part)) : -1;
     const long properties = v.why.empty() ? aiger_properties(y.outputs[0]) : -1;
+    const std::vector<long> lemmas = clocked && v.why.empty() ? map_outputs(y.outputs[1], "formal_lemma_")
+                                                               : std::vector<long>();
     std::string assumed;
     if (v.why.empty() && y.outputs[0].empty())
         v.why = "yosys wrote no proof.aag";
     else if (v.why.empty() && clocked && invariant < 0)
         v.why = std::string("Yosys's proof.map names no output ") + invariant_wire(part);
-    else if (v.why.empty() && !aiger_cnf(y.outputs[0], &assumed, &v.why, cnf_goal::assumptions, invariant))
+    else if (v.why.empty() && !aiger_cnf(y.outputs[0], &assumed, &v.why, cnf_goal::assumptions, invariant, -1,
+                                         lemmas))
         v.why = "Yosys's proof.aag: " + v.why;
-    // A file a property: proof0.cnf, proof1.cnf, ...
+    // A file a property, each with the lemmas: proof0.cnf, proof1.cnf, ...;
+    // then a file a lemma, its proof from the invariant alone. They run side
+    // by side: a property's UNSAT counts only once every lemma's is in, and
+    // a SAT of either kind is a state that the clock reaches from the
+    // invariant (the lemmas held in it are true of every such state).
     std::vector<std::vector<std::string>> runs;
-    for (long i = 0; v.why.empty() && i < properties; i++) {
+    for (long i = 0; v.why.empty() && i < properties + (long)lemmas.size(); i++) {
         std::string cnf;
-        const std::string name = "proof" + std::to_string(i) + ".cnf";
-        if (!aiger_cnf(y.outputs[0], &cnf, &v.why, cnf_goal::counterexample, invariant, i))
+        const bool is_lemma = i >= properties;
+        const std::string name = (is_lemma ? "lemma" + std::to_string(i - properties) : "proof" + std::to_string(i)) +
+                                 ".cnf";
+        if (!aiger_cnf(y.outputs[0], &cnf, &v.why, cnf_goal::counterexample, invariant, is_lemma ? -1 : i, lemmas,
+                       is_lemma ? lemmas[(size_t)(i - properties)] : -1))
             v.why = "Yosys's proof.aag: " + v.why;
         else if (add_work_file(dir, name.c_str(), cnf, &v.why))
             // Tuned for UNSAT, its answer when the part holds (measured:

@@ -2,6 +2,7 @@
 #ifndef PROVE_ENGINE_H
 #define PROVE_ENGINE_H
 #include <string>
+#include <vector>
 
 #include "prove.h"
 
@@ -27,9 +28,15 @@ std::string miter_script(const divider &d, int k, proof_part part, bool const_ti
 // part's properties are proven one by one, each a smaller question for
 // the solver (the whole divider's 64-bit clock: its hardest clause in 3
 // minutes, all of them at once in more than 13).
+// With lemmas (outputs' indices, of an induction), each of those outputs
+// held high in the second frame; with lemma (one of them), none is held
+// and that output low in the second frame is the goal, no property. A
+// lemma so proven from the invariant alone is true of every state a clock
+// reaches from it, so every property's proof may hold it.
 enum class cnf_goal { counterexample, assumptions };
 bool aiger_cnf(const std::string &aag, std::string *cnf, std::string *why,
-               cnf_goal goal = cnf_goal::counterexample, long invariant = -1, long property = -1);
+               cnf_goal goal = cnf_goal::counterexample, long invariant = -1, long property = -1,
+               const std::vector<long> &lemmas = {}, long lemma = -1);
 
 // The number of bad-state properties in an ASCII AIGER file's header, or -1.
 long aiger_properties(const std::string &aag);

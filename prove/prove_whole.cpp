@@ -19,7 +19,7 @@ static const char *const clauses[] = {
     "formal_k_state", "formal_k_done",    "formal_k_operands", "formal_k_signs",    "formal_k_timed",
     "formal_k_count", "formal_k_shift",   "formal_k_divisor",  "formal_k_odd",      "formal_k_carry",
     "formal_k_quotient", "formal_k_bound", "formal_k_meaning", "formal_k_aligned", "formal_k_results",
-    "formal_k_held",
+    "formal_k_held", "formal_lemma_mid",
 };
 
 std::vector<wire_width> whole_wires(const divider &d)
@@ -93,6 +93,8 @@ static std::string broken(const divider &d, const std::string &clause, const std
                "; RISC-V's is quotient " + hex(exact_at(X, s, false, a, b), X) + " remainder " +
                hex(exact_at(X, s, true, a, b), X);
     }
+    if (clause == "formal_lemma_mid")
+        return "after the clock's first iteration, the residual and the digits do not make up the aligned dividend";
     if (clause == "formal_k_held")
         return "the results change from quotient " + h("f_q_was", X) + " remainder " + h("f_r_was", X) + " to " +
                h("quotient", X) + " " + h("remainder", X) + " while they must hold";

@@ -238,6 +238,23 @@
     // that a reset makes the invariant and that a clock keeps it.
     (* keep *) wire formal_entry = formal_whole || rst;
 
+    // A lemma: a fact of the clock's first step, held into the second by
+    // a register of its own, proven first and then given to the solver
+    // beside the invariant for every assertion (srtprove proves each
+    // formal_lemma_* alone, from the invariant, before it takes it). With
+    // K = 2 this is the meaning after the first of the clock's two
+    // iterations, so that the clause's own proof has one iteration to
+    // follow, as with K = 1 (measured at 64 bits: the clause in a minute,
+    // against nine).
+    wire [W-1:0]  f_w1 = S_ch[W +: W] + C_ch[W +: W];
+    wire [XW-1:0] f_ww1 = {{(XW - W){f_w1[W-1]}}, f_w1};
+    wire          f_mid = !formal_whole || !(f_divides && f_take > 8'd1) ||
+                          (f_xr << RB) == f_p_ch[XW +: XW] + f_ww1;
+    reg           f_mid_was;
+    always @(posedge clk)
+        f_mid_was <= f_mid;
+    (* keep *) wire formal_lemma_mid = f_mid_was;
+
     // The premises, by name: srtprove finds a clock that meets each.
     reg f_was_taken, f_was_iter, f_was_finish, f_was_at_done, f_was_ignored;
     always @(posedge clk) begin
@@ -277,4 +294,5 @@
         // the rest: the state, done, the results at done).
         assert (busy == f_busy);
         assert (formal_k_held);
+        assert (formal_lemma_mid);
     end

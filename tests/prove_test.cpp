@@ -594,6 +594,50 @@ TEST(ProveEngine, AigerInductionAsCnf)
     }
 }
 
+// One property of several alone, and the lemmas: held in the second frame
+// for a property; for a lemma's own proof none is held, so that two
+// lemmas cannot prove each other, and that lemma low is the goal.
+TEST(ProveEngine, AigerPropertiesAndLemmas)
+{
+    // An input, a latch that takes it, the latch and the input as outputs,
+    // bad states: the latch high, the latch low. DIMACS: the input 1 and
+    // 3, the latch 2 and 4 (frames 0 and 1), 5 false.
+    const char *aag = "aag 2 1 1 2 0 2 0\n2\n4 2\n4\n2\n4\n5\n";
+    const std::string clock = "-5 0\n-4 1 0\n4 -1 0\n2 0\n";
+    static const struct {
+        const char *name;
+        long property;
+        std::vector<long> lemmas;
+        long lemma;
+        const char *cnf, *why;
+    } cases[] = {
+        { "the second property alone", 1, {}, -1, "-4 0\n", "" },
+        { "every property", -1, {}, -1, "4 -4 0\n", "" },
+        { "the first property, the input held", 0, { 1 }, -1, "3 0\n4 0\n", "" },
+        { "the input proven, the latch not held", -1, { 0, 1 }, 1, "-3 0\n", "" },
+        { "no such property", 2, {}, -1, nullptr, "no property 2" },
+        { "no such output", 0, { 2 }, -1, nullptr, "no output 2 for a lemma of an induction" },
+    };
+    for (const auto &c : cases) {
+        std::string cnf, why;
+        EXPECT_EQ(aiger_cnf(aag, &cnf, &why, cnf_goal::counterexample, 0, c.property, c.lemmas, c.lemma),
+                  c.cnf != nullptr)
+            << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
+        if (c.cnf) {
+            const std::string body = clock + c.cnf;
+            const long lines = (long)std::count(body.begin(), body.end(), '\n');
+            EXPECT_EQ(cnf, "p cnf 5 " + std::to_string(lines) + "\n" + body) << c.name;
+        }
+    }
+    // the assumptions hold every lemma
+    std::string cnf, why;
+    ASSERT_TRUE(aiger_cnf(aag, &cnf, &why, cnf_goal::assumptions, 0, -1, { 0, 1 }));
+    EXPECT_EQ(cnf, "p cnf 5 6\n" + clock + "4 0\n3 0\n");
+    EXPECT_EQ(aiger_properties(aag), 2);
+    EXPECT_EQ(aiger_properties("aig 2 1 1 2 0 2 0\n"), -1);
+}
+
 // A clock of the registers' part read back: both steps, each register in
 // its place; a step missing is no verdict.
 TEST(ProveReadVerdict, RegistersOverAClock)
