@@ -690,12 +690,12 @@ TEST(ProveReadVerdict, RegistersOverAClock)
 TEST(ProveReadVerdict, WholeDividerOverAClock)
 {
     const divider d = divider_of(PLAGEN_TABLE, srt_model{}, 8);
-    // Every wire 0 but those given, the clauses 1 but those broken.
+    // Every wire 0 but those given, the clauses and lemmas 1 but those broken.
     auto step = [&](const std::map<std::string, u128> &set, const std::vector<std::string> &broken) {
         std::vector<std::pair<std::string, std::string>> w;
         for (const wire_width &x : whole_wires(d)) {
             const std::string name = x.name;
-            u128 v = name.rfind("formal_k_", 0) == 0 ? 1 : 0;
+            u128 v = name.rfind("formal_k_", 0) == 0 || name.rfind("formal_lemma_", 0) == 0 ? 1 : 0;
             if (std::find(broken.begin(), broken.end(), name) != broken.end())
                 v = 0;
             if (set.count(name))
@@ -733,6 +733,11 @@ TEST(ProveReadVerdict, WholeDividerOverAClock)
                                             { "f_B", 0xfe } },
           { "formal_k_divisor" },
           { "signed 0x8c / 0x7f, clock 1 after the start (done due at 3): B = 0x3f, not |b| << sb = 0xfe",
+            model_right } },
+        { "K = 2's lemma broken", {}, { { "f_age", 2 }, { "f_state", 2 }, { "state", 2 } },
+          { "formal_lemma_mid" },
+          { "signed 0x8c / 0x7f, clock 2 after the start (done due at 3): after the clock's first iteration, the "
+            "residual and the digits do not make up the aligned dividend",
             model_right } },
     };
     for (const auto &c : cases) {
@@ -921,7 +926,7 @@ TEST(ProveProgram, WhatYosysIsGivenAndWhatItSays)
                                "read_verilog -formal -DFORMAL_CONTRACT srt_iter.v\nread_verilog -lib srt_qsel.v\n");
     ASSERT_NE(whole, std::string::npos) << script;
     EXPECT_LT(design, whole);
-    EXPECT_NE(script.find("\nexpose w:formal_entry\n", whole), std::string::npos) << script;
+    EXPECT_NE(script.find("\nexpose w:formal_entry w:formal_lemma_*\n", whole), std::string::npos) << script;
     EXPECT_NE(script.find("log srtprove witness: formal_at_done=1\nsat -seq 2 -set-at 1 formal_entry 1 -set-assumes "
                           "-prove formal_at_done 0 -prove-skip 1\n", whole),
               std::string::npos) << script;
