@@ -10,8 +10,7 @@ target_compile_definitions(prove_test PRIVATE SRTPROVE_PATH="$<TARGET_FILE:srtpr
     PLAGEN_TABLE="${PROJECT_BINARY_DIR}/divider/qsel_case.vh")
 add_dependencies(prove_test srtprove broken_qsel grid_tables qsel_case)
 
-# The whole divider at 32 bits, a minute (at 64, four: bench/prove.sh
-# build plagen, which the CI budget leaves out): started first.
+# plagen's whole divider at 64 bits, two minutes on two cores: started first.
 shell_test(srtprove_plagen prove_test.sh proof $<TARGET_FILE:srtprove>)
 set_tests_properties(srtprove_plagen PROPERTIES LABELS hdl TIMEOUT 1800 COST 10000)
 
