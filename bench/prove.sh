@@ -5,19 +5,22 @@
 # in a copy of its sources (--rtl), which must each fail with a
 # counterexample: five in the iteration and its slots (a wrong estimate
 # bit, a swapped multiple, a dropped carry-in, a wrong QM update, 2 d formed
-# as 4 d) and ten that only the whole divider's part sees or that a
+# as 4 d), ten that only the whole divider's part sees or that a
 # designer makes in the control and the preparation (a start lost in the
 # cycle done rises, a start taken while busy, the first residual not
 # aligned, B not normalised, K = 2's second slot fed from the register,
 # srt_iter given another F, FINISH a clock early, no final correction, the
-# divisor's shift too narrow for 64 bits, C not cleared).
+# divisor's shift too narrow for 64 bits, C not cleared); and two in the
+# odd multiples, on the radix-4 design with digits -3..3: the 3 B register
+# not built, 3 B formed from |b| instead of B.
 #   bench/prove.sh [BUILD_DIR [--xlen N] [NAME...]]    (default: build, 64, every row)
 # BUILD_DIR is a build with the tests: it holds srtgen's tables of the grid.
 # NAME names a design of the grid by its model options run together
 # (plagen, r2nd0f0w2, r8a7d3f3w8, ...) or a fault (estimate, multiple,
 # carry-in, QM, slot, start-at-done, start-while-busy, unaligned,
 # unnormalised, second-slot, another-F, early-finish, no-correction,
-# narrow-shift, carry-kept) as the rows print them, to run only those.
+# narrow-shift, carry-kept, unbuilt, odd-from-b) as the rows print them, to
+# run only those.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 builddir "${1:-}" srtprove
@@ -89,8 +92,10 @@ another-F|1 2|srtdiv.v|.XLEN(XLEN), .W(W), .F(F))|.XLEN(XLEN), .W(W), .F(F - 1))
 early-finish|1 2|srtdiv.v|wire last = left <= PER_CLOCK;|wire last = left <= PER_CLOCK + 1'b1;
 no-correction|1 2|srtdiv.v|wire [XLEN-1:0] q_mag = w[W-1] ? QM : Q;|wire [XLEN-1:0] q_mag = Q;
 narrow-shift|1 2|srtdiv.v|reg [LZW-1:0]    sb;|reg [3:0]        sb;
-carry-kept|1 2|srtdiv.v|                        C <= {W{1'b0}};|"
-while IFS='|' read -r fault ks file old new; do
+carry-kept|1 2|srtdiv.v|                        C <= {W{1'b0}};|
+unbuilt|1 2|srtdiv.v|if (M_ <= A) begin : held|if (M_ < A) begin : held|r4a3d2f2w6
+odd-from-b|1 2|srtdiv.v|x <= {3'b0, B_p} * M;|x <= {3'b0, abs_b} * M;|r4a3d2f2w6"
+while IFS='|' read -r fault ks file old new on; do
     chosen "$fault" || continue
     # A 4-bit shift holds every shift of a 16-bit divisor: wrong from 32 on.
     if [ "$fault" = narrow-shift ] && [ "$xlen" -lt 32 ]; then
@@ -103,8 +108,12 @@ while IFS='|' read -r fault ks file old new; do
     cp "$rtl"/*.v "$rtl"/*.vh "$dir"
     # fixed strings: every character as itself
     OLD=$old NEW=$new perl -0pi -e 's/\Q$ENV{OLD}\E/$ENV{NEW}/ or die "no such line\n"' "$dir/$file"
+    # plagen's design, or the grid's design named last (digits to 3 and
+    # more, for the odd multiples)
+    table="" model=""
+    [ -z "$on" ] || IFS='|' read -r _ table model < <(grep "^$on|" <<<"$designs")
     for k in $ks; do
-        run "$fault" "" "" "not proven" "$k" --rtl "$dir"
+        run "$fault" "$table" "$model" "not proven" "$k" --rtl "$dir"
     done
 done <<<"$faults"
 all_chosen
