@@ -146,6 +146,7 @@ struct searcher {
     division_keys marks;
     divider mutated;                            // d but for the entry being tried
     bool every = false;                         // every pair is divided: each tried on every mutant
+    bool lift = true;                           // witnesses lifted from narrower dividers
 };
 
 static bool exposes(searcher &sr, const mutant &m, operands p)
@@ -461,6 +462,90 @@ static void near_witness(searcher &sr, operands w, size_t from, size_t to)
     }
 }
 
+// Witnesses from the divider of half the word length, for the keys and
+// mutants that the search here leaves open. A pair there, its dividend's
+// magnitude moved up to the top of the wider word and its divisor's by the
+// rest of that shift modulo the radix's bits, keeps both normalised
+// operands' leading bits and the dividend's alignment, so the division
+// starts as there and runs more steps; the words' low bits differ, being
+// wider, so each lifted pair is divided here to tell what it reaches.
+static operands lifted(const op_info &op, const op_info &narrow, operands p, int shift_a, int shift_b,
+                       uint64_t fill_a, uint64_t fill_b)
+{
+    const int w = narrow.width;
+    const uint64_t wmask = (1ull << w) - 1;
+    auto magnitude = [&](uint64_t x) {
+        x &= wmask;
+        return narrow.is_signed && (x >> (w - 1) & 1) ? -x & wmask : x;
+    };
+    const bool neg_a = narrow.is_signed && (p.a >> (w - 1) & 1), neg_b = narrow.is_signed && (p.b >> (w - 1) & 1);
+    uint64_t a = magnitude(p.a) << shift_a | (fill_a & ones(shift_a)), b = magnitude(p.b) << shift_b | (fill_b & ones(shift_b));
+    if (!a || !b || (op.is_signed && (a >> (op.width - 1) || b >> (op.width - 1))))
+        return { 0, 0 };
+    return { canonical(op, neg_a ? -a : a), canonical(op, neg_b ? -b : b) };
+}
+
+static void lift_from(searcher &sr, int width);
+
+static void lift_from_narrower(searcher &sr)
+{
+    key_search &s = sr.s;
+    const int xlen = sr.d.xlen;
+    if (!sr.lift || sr.op.width != xlen || xlen <= EVERY_PAIR_BITS)
+        return;
+    bool open = false;
+    for (int key : s.t.reachable)
+        open = open || (s.reach[(size_t)key].empty() && row_formed(sr, key));
+    for (const mutant &m : s.t.mutants)
+        open = open || !m.exposed;
+    if (!open)
+        return;
+    for (int w = xlen / 2; w >= EVERY_PAIR_BITS; w /= 2)
+        lift_from(sr, w);
+}
+
+static void lift_from(searcher &sr, int width)
+{
+    key_search &s = sr.s;
+    divider narrow;
+    const op_info *nop = op_at_xlen(sr.op, width);
+    if (!nop || !make_divider(sr.d.t, width, &narrow).empty())
+        return;
+    search_options no_lift;
+    no_lift.lift = false;
+    const key_search ns = search_keys(*nop, narrow, no_lift);
+    // The divisor moved as far as the dividend too (the same steps, wider
+    // words), and the bits shifted in zeros, ones or random.
+    const int shift_a = sr.d.xlen - width;
+    const int shifts_b[2] = { shift_a % sr.d.log_radix, shift_a };
+    auto try_lifted = [&](operands p, int focus) {
+        if (p.a == 0 && p.b == 0)
+            return;
+        for (int sb : shifts_b)
+            for (int fa = 0; fa < 3; fa++)
+                for (int fb = 0; fb < 2; fb++) {
+                    uint64_t fill_a = fa == 0 ? 0 : fa == 1 ? ~0ull : sr.g(), fill_b = fb ? sr.g() : 0;
+                    operands q = lifted(sr.op, *nop, p, shift_a, sb, fill_a, fill_b);
+                    if (q.a || q.b)
+                        try_pair(sr, q, focus);
+                }
+    };
+    for (int key : s.t.reachable)
+        if (s.reach[(size_t)key].empty())
+            for (operands p : ns.reach[(size_t)key])
+                try_lifted(p, -1);
+    for (size_t mi = 0; mi < s.t.mutants.size(); mi++) {
+        const mutant &m = s.t.mutants[mi];
+        if (m.exposed)
+            continue;
+        const mutant &there = ns.t.mutants[mi];
+        if (there.exposed)
+            try_lifted(there.by, (int)mi);
+        for (size_t i = 0; i < ns.reach[(size_t)m.key].size() && !m.exposed; i++)
+            try_lifted(ns.reach[(size_t)m.key][i], (int)mi);
+    }
+}
+
 // The solver for each mutant still unexposed at a key that the proof leaves
 // open, key by key, within the options' queries: a key that no division
 // looks up is marked; a witness of the key is tried on its mutants, and
@@ -537,6 +622,7 @@ key_search search_keys(const op_info &op, const divider &d, const search_options
     s.reach.resize((size_t)keys);
     // A fixed seed: the set is a function of the op and the table alone.
     searcher sr{ op, d, s, std::mt19937_64(20261220), frame_of(d), {}, {}, {}, {}, division_keys(d), d };
+    sr.lift = o.lift;
     s.t = mutants_where(d, &sr.where);
     sr.key_mutants.resize((size_t)keys);
     sr.open.resize((size_t)keys);
@@ -574,6 +660,8 @@ key_search search_keys(const op_info &op, const divider &d, const search_options
         for (int i = 0; i < tries && s.reach[(size_t)key].empty() && row_formed(sr, key); i++)
             if (aim_through(sr, key, &p))
                 try_pair(sr, p);
+    expose_rest(sr);
+    lift_from_narrower(sr);
     expose_rest(sr);
     if (o.solve)
         solve_rest(sr, o);

@@ -59,6 +59,7 @@ struct search_options {
     int most_queries = 400;           // at most this many queries in one search
     long conflicts = 200000;          // each query's bound: the same answers on every machine
     volatile sig_atomic_t *group = nullptr;  // for run_program; needed with solve
+    bool lift = true;                 // try the witnesses of the narrower dividers of the table
 };
 
 // Searches pairs that reach every reachable key of d and expose each mutant
