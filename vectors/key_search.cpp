@@ -92,6 +92,7 @@ enum {
     THROUGH_TRIES = 2000,       // aimed through the steps before, last, for a key still missed
     THROUGH_BUDGET = 300000,    // for all of them
     EVERY_PAIR_BITS = 8,        // at most this wide, every pair instead: 2^16 of them
+    LIFT_SEED = 20261231,       // the lift's random low bits
 };
 
 // The pairs that each of n gets of a budget, at most most.
@@ -427,7 +428,7 @@ static void every_pair(searcher &sr)
 // so the division meets the key at other residuals there; each tried on
 // the key's mutants still unexposed.
 enum { NEAR_TRIES = 3000 };
-static void near_witness(searcher &sr, operands w, size_t from, size_t to)
+static void near_witness(searcher &sr, operands w, size_t from, size_t to, int tries = NEAR_TRIES)
 {
     const int width = sr.op.width;
     auto magnitude = [&](uint64_t x) {
@@ -438,7 +439,7 @@ static void near_witness(searcher &sr, operands w, size_t from, size_t to)
         return;
     const int la = 64 - __builtin_clzll(ma), lb = 64 - __builtin_clzll(mb);
     const int keep_b = std::min(lb, sr.f.row_bits + 1);
-    for (int i = 0; i < NEAR_TRIES; i++) {
+    for (int i = 0; i < tries; i++) {
         bool open = false;
         for (size_t k = from; k < to; k++)
             open = open || !sr.s.t.mutants[k].exposed;
@@ -485,14 +486,26 @@ static operands lifted(const op_info &op, const op_info &narrow, operands p, int
     return { canonical(op, neg_a ? -a : a), canonical(op, neg_b ? -b : b) };
 }
 
-static void lift_from(searcher &sr, int width);
+// The reach proof of the search's divider, run once.
+static const key_reach &proof_of(searcher &sr)
+{
+    if (!sr.s.proven) {
+        sr.s.proof = reach_keys(sr.d);
+        sr.s.proven = true;
+    }
+    return sr.s.proof;
+}
 
-static void lift_from_narrower(searcher &sr)
+static void lift_from(searcher &sr, int width, const search_options &o);
+
+static void lift_from_narrower(searcher &sr, const search_options &o)
 {
     key_search &s = sr.s;
     const int xlen = sr.d.xlen;
     if (!sr.lift || sr.op.width != xlen || xlen <= EVERY_PAIR_BITS)
         return;
+    // Only for what the reach proof leaves open: the keys it proves
+    // unreachable need no witness, and plagen's table then no lift.
     bool open = false;
     for (int key : s.t.reachable)
         open = open || (s.reach[(size_t)key].empty() && row_formed(sr, key));
@@ -500,31 +513,42 @@ static void lift_from_narrower(searcher &sr)
         open = open || !m.exposed;
     if (!open)
         return;
+    const key_reach &kr = proof_of(sr);
+    open = false;
+    for (int key : s.t.reachable)
+        open = open || (kr.may[(size_t)key] && s.reach[(size_t)key].empty() && row_formed(sr, key));
+    for (const mutant &m : s.t.mutants)
+        open = open || (kr.may[(size_t)m.key] && !m.exposed);
+    if (!open)
+        return;
     for (int w = xlen / 2; w >= EVERY_PAIR_BITS; w /= 2)
-        lift_from(sr, w);
+        lift_from(sr, w, o);
 }
 
-static void lift_from(searcher &sr, int width)
+static void lift_from(searcher &sr, int width, const search_options &o)
 {
     key_search &s = sr.s;
     divider narrow;
     const op_info *nop = op_at_xlen(sr.op, width);
     if (!nop || !make_divider(sr.d.t, width, &narrow).empty())
         return;
-    search_options no_lift;
+    search_options no_lift = o;
     no_lift.lift = false;
     const key_search ns = search_keys(*nop, narrow, no_lift);
     // The divisor moved as far as the dividend too (the same steps, wider
     // words), and the bits shifted in zeros, ones or random.
     const int shift_a = sr.d.xlen - width;
     const int shifts_b[2] = { shift_a % sr.d.log_radix, shift_a };
+    // An engine of its own, so that the lift adds to what the search finds
+    // without it and takes nothing away.
+    std::mt19937_64 g(LIFT_SEED + (uint64_t)width);
     auto try_lifted = [&](operands p, int focus) {
         if (p.a == 0 && p.b == 0)
             return;
         for (int sb : shifts_b)
             for (int fa = 0; fa < 3; fa++)
                 for (int fb = 0; fb < 2; fb++) {
-                    uint64_t fill_a = fa == 0 ? 0 : fa == 1 ? ~0ull : sr.g(), fill_b = fb ? sr.g() : 0;
+                    uint64_t fill_a = fa == 0 ? 0 : fa == 1 ? ~0ull : g(), fill_b = fb ? g() : 0;
                     operands q = lifted(sr.op, *nop, p, shift_a, sb, fill_a, fill_b);
                     if (q.a || q.b)
                         try_pair(sr, q, focus);
@@ -546,6 +570,30 @@ static void lift_from(searcher &sr, int width)
     }
 }
 
+// Each mutant still unexposed at a key that pairs reach: pairs near those
+// pairs, which meet the key at other residuals there.
+enum { NEAR_BUDGET = 200000 };
+static void near_reached(searcher &sr)
+{
+    key_search &s = sr.s;
+    auto wanted = [&](const mutant &m) {
+        return !m.exposed && !s.reach[(size_t)m.key].empty() && proof_of(sr).may[(size_t)m.key];
+    };
+    int n = 0;
+    for (const mutant &m : s.t.mutants)
+        n += wanted(m);
+    const int tries = share(NEAR_BUDGET, n, NEAR_TRIES);
+    for (size_t mi = 0; mi < s.t.mutants.size(); mi++) {
+        const mutant &m = s.t.mutants[mi];
+        if (!wanted(m))
+            continue;
+        const std::vector<operands> seeds = s.reach[(size_t)m.key];
+        for (operands p : seeds)
+            if (!m.exposed)
+                near_witness(sr, p, mi, mi + 1, tries / (int)seeds.size());
+    }
+}
+
 // The solver for each mutant still unexposed at a key that the proof leaves
 // open, key by key, within the options' queries: a key that no division
 // looks up is marked; a witness of the key is tried on its mutants, and
@@ -558,7 +606,7 @@ static void solve_rest(searcher &sr, const search_options &o)
         s.solver_stopped = std::string(sr.op.name) + " is not the solver's: it takes the machine's own operations";
         return;
     }
-    key_reach kr = reach_keys(sr.d);
+    const key_reach &kr = proof_of(sr);
     solver_limits lim;
     lim.conflicts = o.conflicts;
     lim.group = o.group;
@@ -661,7 +709,8 @@ key_search search_keys(const op_info &op, const divider &d, const search_options
             if (aim_through(sr, key, &p))
                 try_pair(sr, p);
     expose_rest(sr);
-    lift_from_narrower(sr);
+    near_reached(sr);
+    lift_from_narrower(sr, o);
     expose_rest(sr);
     if (o.solve)
         solve_rest(sr, o);

@@ -4,6 +4,7 @@
 #define VECTORS_KEY_SEARCH_H
 
 #include "divider.h"
+#include "reach.h"
 #include "vectors.h"
 
 #include <csignal>
@@ -51,6 +52,10 @@ struct key_search {
     std::vector<char> solver_unreachable;
     int solver_queries = 0;
     std::string solver_stopped;
+    // reach_keys of the divider, when the search needed it (proven true): the
+    // score's too, so that it runs once.
+    bool proven = false;
+    key_reach proof;
 };
 
 // The solver's part of a search: off by default.
