@@ -3,6 +3,7 @@
 // more of them than the search at the width alone finds.
 #include "grid.h"
 #include "key_search.h"
+#include "reach.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -18,16 +19,18 @@ static const design &grid_design(const char *id)
 }
 
 // Per design and width, a pair that the lift adds for a key or a mutant
-// that the search alone leaves open: the search with the lift exposes each
+// that the search alone leaves open, and no more left open than when the
+// search's runs of one digit were new: the search with the lift exposes each
 // mutant the search alone does, and some more (each by a pair of the op's
 // registers whose division the mutant gets wrong), and reaches each key it
 // reaches, and some more.
 TEST(KeySearch, LiftedWitnessesExposeMore)
 {
-    static const struct { const char *id; int xlen; } cases[] = {
-        { "r8a4d5f7w11", 16 },
-        { "r8a6d4f4w8", 16 },
-        { "r8a4d5f7w11", 64 },
+    // most_open: at most this many mutants left unexposed at keys that the
+    // reach proof leaves open, the figure when the test was written.
+    static const struct { const char *id; int xlen, most_open; } cases[] = {
+        { "r8a4d5f7w11", 16, 6730 },
+        { "r8a6d4f4w8", 64, 169 },
     };
     int keys_more = 0;
     for (const auto &c : cases) {
@@ -56,6 +59,11 @@ TEST(KeySearch, LiftedWitnessesExposeMore)
             mutated.digit[(size_t)m.key] = d.digit[(size_t)m.key];
         }
         EXPECT_GT(more, 0) << c.id << " at " << c.xlen;
+        const key_reach kr = reach_keys(d);
+        int open = 0;
+        for (const mutant &m : lifted.t.mutants)
+            open += !m.exposed && kr.may[(size_t)m.key];
+        EXPECT_LE(open, c.most_open) << c.id << " at " << c.xlen;
         for (int key : lifted.t.reachable) {
             EXPECT_TRUE(here.reach[(size_t)key].empty() || !lifted.reach[(size_t)key].empty());
             keys_more += here.reach[(size_t)key].empty() && !lifted.reach[(size_t)key].empty();

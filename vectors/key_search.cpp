@@ -233,7 +233,7 @@ static uint64_t random_bits(std::mt19937_64 &g, int n)
 // another; the carry-save estimate then falls on the key or a neighbour.
 // |b| is the top Lb bits of B; y is Y / 2^y_frac. Random Q, s and bits
 // below y vary the path and the estimate.
-static bool aimed_pair(searcher &sr, uint64_t B, int64_t Y, operands *p, int least_s = 0)
+static bool aimed_pair(searcher &sr, uint64_t B, int64_t Y, operands *p, int least_s = 0, bool runs = false)
 {
     const aim_frame &f = sr.f;
     const int bits = magnitude_bits(sr.op);
@@ -249,6 +249,21 @@ static bool aimed_pair(searcher &sr, uint64_t B, int64_t Y, operands *p, int lea
     int qbits = (int)below(sr.g, (uint64_t)(rest - f.b * s + 1));
     uint64_t mb = B >> (f.xlen - lb);
     uint64_t q = qbits ? sr.g() >> (64 - qbits) : 0;
+    if (runs && qbits) {
+        // Runs of one digit over and over, each of random length, random
+        // digits between: the residual held near a fixed point while the
+        // words' low bits fill.
+        for (int at = qbits; at > 0;) {
+            int len = std::min(at, 1 + (int)below(sr.g, (uint64_t)qbits));
+            at -= len;
+            if (below(sr.g, 3) == 0)
+                continue;
+            uint64_t v = below(sr.g, (uint64_t)1 << f.b), rep = 0;
+            for (int i = 0; i < 64; i += f.b)
+                rep = rep << f.b | v;
+            q = (q & ~(ones(len) << at)) | (rep & ones(len)) << at;
+        }
+    }
     // b(s+1) + qbits + Lb <= bits - 1: the product is below 2^(bits-1).
     s128 a = (s128)((u128)q * mb << (f.b * (s + 1)));
     int shift = lb + f.b * s - f.y_frac;
@@ -308,13 +323,13 @@ static uint64_t row_divisor(searcher &sr, int key)
 }
 
 // A pair aimed at a random point of the key's region.
-static bool aim_at_key(searcher &sr, int key, operands *p)
+static bool aim_at_key(searcher &sr, int key, operands *p, bool runs = false)
 {
     uint64_t B = row_divisor(sr, key);
     int64_t lo, hi;
     if (!y_range(sr, key, B, &lo, &hi))
         return false;
-    return aimed_pair(sr, B, lo + (int64_t)below(sr.g, (uint64_t)(hi - lo + 1)), p);
+    return aimed_pair(sr, B, lo + (int64_t)below(sr.g, (uint64_t)(hi - lo + 1)), p, 0, runs);
 }
 
 // A pair aimed at one of the steps before a random point y of the key's
@@ -324,7 +339,7 @@ static bool aim_at_key(searcher &sr, int key, operands *p)
 // redundancy lets the digits differ), while the steps before lie further
 // inside, where the aim meets the path.
 enum { MOST_STEPS_BACK = 3, SHORT_BITS = 8 };
-static bool aim_through(searcher &sr, int key, operands *p)
+static bool aim_through(searcher &sr, int key, operands *p, bool runs = false)
 {
     const srt_model &m = sr.d.t.m;
     // A short divisor of the row: a few random bits after it, zeros below.
@@ -338,11 +353,11 @@ static bool aim_through(searcher &sr, int key, operands *p)
     int back = 1 + (int)below(sr.g, MOST_STEPS_BACK);
     for (int i = 0; i < back; i++)
         y = y / m.radix + ((int64_t)below(sr.g, (uint64_t)(2 * m.a + 1)) - m.a) * d;
-    return aimed_pair(sr, B, y, p, back);
+    return aimed_pair(sr, B, y, p, back, runs);
 }
 
 // A pair aimed near where the mutant's digit fails, at a random distance.
-static bool aim_at_failure(searcher &sr, int mi, operands *p)
+static bool aim_at_failure(searcher &sr, int mi, operands *p, bool runs = false)
 {
     const mutant &m = sr.s.t.mutants[mi];
     const failure &f = sr.where[mi];
@@ -365,7 +380,7 @@ static bool aim_at_failure(searcher &sr, int mi, operands *p)
     y += (s128)below(sr.g, (uint64_t)(2 * yj + 1)) - yj;
     y = std::max<s128>(y, lo);
     y = std::min<s128>(y, hi);
-    return aimed_pair(sr, B, (int64_t)y, p);
+    return aimed_pair(sr, B, (int64_t)y, p, 0, runs);
 }
 
 // Aimed pairs for each key that no pair has reached yet, within the budget.
@@ -594,6 +609,44 @@ static void near_reached(searcher &sr)
     }
 }
 
+// Keys still missed that the proof leaves open, aimed at through the steps
+// before with quotients of one digit repeated: a short divisor's long
+// division held near a fixed point, whose words' low bits run to all ones
+// or all zeros, where the carry-save estimate errs most.
+enum { RUNS_TRIES = 50000, RUNS_BUDGET = 2000000, RUNS_EXPOSE_BUDGET = 400000 };
+static void reach_by_runs(searcher &sr)
+{
+    key_search &s = sr.s;
+    if (sr.op.width != sr.d.xlen)
+        return;
+    std::vector<int> missed;
+    for (int key : s.t.reachable)
+        if (s.reach[(size_t)key].empty() && row_formed(sr, key) && proof_of(sr).may[(size_t)key])
+            missed.push_back(key);
+    const int tries = share(RUNS_BUDGET, (int)missed.size(), RUNS_TRIES);
+    operands p;
+    for (int key : missed) {
+        const std::vector<int> &km = sr.key_mutants[(size_t)key];
+        for (int i = 0; i < tries && s.reach[(size_t)key].empty(); i++)
+            if (i % 3 == 0 ? aim_through(sr, key, &p, true)
+                : i % 3 == 1 || km.empty() ? aim_at_key(sr, key, &p, true)
+                : aim_at_failure(sr, km[(size_t)i / 3 % km.size()], &p, true))
+                try_pair(sr, p);
+    }
+    // And each mutant still unexposed at a key that pairs reach.
+    std::vector<int> open;
+    for (size_t mi = 0; mi < s.t.mutants.size(); mi++) {
+        const mutant &m = s.t.mutants[mi];
+        if (!m.exposed && !s.reach[(size_t)m.key].empty() && proof_of(sr).may[(size_t)m.key])
+            open.push_back((int)mi);
+    }
+    const int expose_tries = share(RUNS_EXPOSE_BUDGET, (int)open.size(), RUNS_TRIES);
+    for (int mi : open)
+        for (int i = 0; i < expose_tries && !s.t.mutants[(size_t)mi].exposed; i++)
+            if (i & 1 ? aim_through(sr, s.t.mutants[(size_t)mi].key, &p, true) : aim_at_failure(sr, mi, &p, true))
+                try_pair(sr, p, mi);
+}
+
 // The solver for each mutant still unexposed at a key that the proof leaves
 // open, key by key, within the options' queries: a key that no division
 // looks up is marked; a witness of the key is tried on its mutants, and
@@ -710,6 +763,7 @@ key_search search_keys(const op_info &op, const divider &d, const search_options
                 try_pair(sr, p);
     expose_rest(sr);
     near_reached(sr);
+    reach_by_runs(sr);
     lift_from_narrower(sr, o);
     expose_rest(sr);
     if (o.solve)
