@@ -29,8 +29,8 @@ TEST(KeySearch, LiftedWitnessesExposeMore)
     // most_open: at most this many mutants left unexposed at keys that the
     // reach proof leaves open, the figure when the test was written.
     static const struct { const char *id; int xlen, most_open; } cases[] = {
-        { "r8a4d5f7w11", 16, 6730 },
-        { "r8a6d4f4w8", 64, 169 },
+        { "r8a4d5f7w11", 16, 6014 },
+        { "r2a1d9f1w4", 64, 475 },
     };
     int keys_more = 0;
     for (const auto &c : cases) {

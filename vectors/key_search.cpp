@@ -613,7 +613,8 @@ static void near_reached(searcher &sr)
 // before with quotients of one digit repeated: a short divisor's long
 // division held near a fixed point, whose words' low bits run to all ones
 // or all zeros, where the carry-save estimate errs most.
-enum { RUNS_TRIES = 50000, RUNS_BUDGET = 2000000, RUNS_EXPOSE_BUDGET = 400000 };
+// The budgets in divisions of plagen's 33 steps at 64 bits, as the reach's.
+enum { RUNS_TRIES = 500000, RUNS_BUDGET = 1500000, RUNS_EXPOSE_BUDGET = 400000 };
 static void reach_by_runs(searcher &sr)
 {
     key_search &s = sr.s;
@@ -623,7 +624,8 @@ static void reach_by_runs(searcher &sr)
     for (int key : s.t.reachable)
         if (s.reach[(size_t)key].empty() && row_formed(sr, key) && proof_of(sr).may[(size_t)key])
             missed.push_back(key);
-    const int tries = share(RUNS_BUDGET, (int)missed.size(), RUNS_TRIES);
+    const int64_t scale = most_iterations(builtin_divider());
+    const int tries = share(RUNS_BUDGET * scale / most_iterations(sr.d), (int)missed.size(), RUNS_TRIES);
     operands p;
     for (int key : missed) {
         const std::vector<int> &km = sr.key_mutants[(size_t)key];
@@ -640,7 +642,7 @@ static void reach_by_runs(searcher &sr)
         if (!m.exposed && !s.reach[(size_t)m.key].empty() && proof_of(sr).may[(size_t)m.key])
             open.push_back((int)mi);
     }
-    const int expose_tries = share(RUNS_EXPOSE_BUDGET, (int)open.size(), RUNS_TRIES);
+    const int expose_tries = share(RUNS_EXPOSE_BUDGET * scale / most_iterations(sr.d), (int)open.size(), RUNS_TRIES);
     for (int mi : open)
         for (int i = 0; i < expose_tries && !s.t.mutants[(size_t)mi].exposed; i++)
             if (i & 1 ? aim_through(sr, s.t.mutants[(size_t)mi].key, &p, true) : aim_at_failure(sr, mi, &p, true))
