@@ -14,3 +14,8 @@ list(APPEND programs divvec)
 srt_test(sat_reach_test sat_reach_test.cpp LIBS srt_vector_sets srt_vectors srt_divider srt_table)
 target_compile_definitions(sat_reach_test PRIVATE GRID_DIR="${grid_dir}")
 add_dependencies(sat_reach_test grid_tables)
+
+# The keys search's witnesses lifted from the table's narrower dividers.
+srt_test(key_search_test key_search_test.cpp LIBS srt_vector_sets srt_vectors srt_divider srt_table)
+target_compile_definitions(key_search_test PRIVATE GRID_DIR="${grid_dir}")
+add_dependencies(key_search_test grid_tables)

@@ -92,6 +92,7 @@ enum {
     THROUGH_TRIES = 2000,       // aimed through the steps before, last, for a key still missed
     THROUGH_BUDGET = 300000,    // for all of them
     EVERY_PAIR_BITS = 8,        // at most this wide, every pair instead: 2^16 of them
+    LIFT_SEED = 20261231,       // the lift's random low bits
 };
 
 // The pairs that each of n gets of a budget, at most most.
@@ -146,6 +147,7 @@ struct searcher {
     division_keys marks;
     divider mutated;                            // d but for the entry being tried
     bool every = false;                         // every pair is divided: each tried on every mutant
+    bool lift = true;                           // witnesses lifted from narrower dividers
 };
 
 static bool exposes(searcher &sr, const mutant &m, operands p)
@@ -231,7 +233,7 @@ static uint64_t random_bits(std::mt19937_64 &g, int n)
 // another; the carry-save estimate then falls on the key or a neighbour.
 // |b| is the top Lb bits of B; y is Y / 2^y_frac. Random Q, s and bits
 // below y vary the path and the estimate.
-static bool aimed_pair(searcher &sr, uint64_t B, int64_t Y, operands *p, int least_s = 0)
+static bool aimed_pair(searcher &sr, uint64_t B, int64_t Y, operands *p, int least_s = 0, bool runs = false)
 {
     const aim_frame &f = sr.f;
     const int bits = magnitude_bits(sr.op);
@@ -247,6 +249,21 @@ static bool aimed_pair(searcher &sr, uint64_t B, int64_t Y, operands *p, int lea
     int qbits = (int)below(sr.g, (uint64_t)(rest - f.b * s + 1));
     uint64_t mb = B >> (f.xlen - lb);
     uint64_t q = qbits ? sr.g() >> (64 - qbits) : 0;
+    if (runs && qbits) {
+        // Runs of one digit over and over, each of random length, random
+        // digits between: the residual held near a fixed point while the
+        // words' low bits fill.
+        for (int at = qbits; at > 0;) {
+            int len = std::min(at, 1 + (int)below(sr.g, (uint64_t)qbits));
+            at -= len;
+            if (below(sr.g, 3) == 0)
+                continue;
+            uint64_t v = below(sr.g, (uint64_t)1 << f.b), rep = 0;
+            for (int i = 0; i < 64; i += f.b)
+                rep = rep << f.b | v;
+            q = (q & ~(ones(len) << at)) | (rep & ones(len)) << at;
+        }
+    }
     // b(s+1) + qbits + Lb <= bits - 1: the product is below 2^(bits-1).
     s128 a = (s128)((u128)q * mb << (f.b * (s + 1)));
     int shift = lb + f.b * s - f.y_frac;
@@ -306,13 +323,13 @@ static uint64_t row_divisor(searcher &sr, int key)
 }
 
 // A pair aimed at a random point of the key's region.
-static bool aim_at_key(searcher &sr, int key, operands *p)
+static bool aim_at_key(searcher &sr, int key, operands *p, bool runs = false)
 {
     uint64_t B = row_divisor(sr, key);
     int64_t lo, hi;
     if (!y_range(sr, key, B, &lo, &hi))
         return false;
-    return aimed_pair(sr, B, lo + (int64_t)below(sr.g, (uint64_t)(hi - lo + 1)), p);
+    return aimed_pair(sr, B, lo + (int64_t)below(sr.g, (uint64_t)(hi - lo + 1)), p, 0, runs);
 }
 
 // A pair aimed at one of the steps before a random point y of the key's
@@ -322,7 +339,7 @@ static bool aim_at_key(searcher &sr, int key, operands *p)
 // redundancy lets the digits differ), while the steps before lie further
 // inside, where the aim meets the path.
 enum { MOST_STEPS_BACK = 3, SHORT_BITS = 8 };
-static bool aim_through(searcher &sr, int key, operands *p)
+static bool aim_through(searcher &sr, int key, operands *p, bool runs = false)
 {
     const srt_model &m = sr.d.t.m;
     // A short divisor of the row: a few random bits after it, zeros below.
@@ -336,11 +353,11 @@ static bool aim_through(searcher &sr, int key, operands *p)
     int back = 1 + (int)below(sr.g, MOST_STEPS_BACK);
     for (int i = 0; i < back; i++)
         y = y / m.radix + ((int64_t)below(sr.g, (uint64_t)(2 * m.a + 1)) - m.a) * d;
-    return aimed_pair(sr, B, y, p, back);
+    return aimed_pair(sr, B, y, p, back, runs);
 }
 
 // A pair aimed near where the mutant's digit fails, at a random distance.
-static bool aim_at_failure(searcher &sr, int mi, operands *p)
+static bool aim_at_failure(searcher &sr, int mi, operands *p, bool runs = false)
 {
     const mutant &m = sr.s.t.mutants[mi];
     const failure &f = sr.where[mi];
@@ -363,7 +380,7 @@ static bool aim_at_failure(searcher &sr, int mi, operands *p)
     y += (s128)below(sr.g, (uint64_t)(2 * yj + 1)) - yj;
     y = std::max<s128>(y, lo);
     y = std::min<s128>(y, hi);
-    return aimed_pair(sr, B, (int64_t)y, p);
+    return aimed_pair(sr, B, (int64_t)y, p, 0, runs);
 }
 
 // Aimed pairs for each key that no pair has reached yet, within the budget.
@@ -426,7 +443,7 @@ static void every_pair(searcher &sr)
 // so the division meets the key at other residuals there; each tried on
 // the key's mutants still unexposed.
 enum { NEAR_TRIES = 3000 };
-static void near_witness(searcher &sr, operands w, size_t from, size_t to)
+static void near_witness(searcher &sr, operands w, size_t from, size_t to, int tries = NEAR_TRIES)
 {
     const int width = sr.op.width;
     auto magnitude = [&](uint64_t x) {
@@ -437,7 +454,7 @@ static void near_witness(searcher &sr, operands w, size_t from, size_t to)
         return;
     const int la = 64 - __builtin_clzll(ma), lb = 64 - __builtin_clzll(mb);
     const int keep_b = std::min(lb, sr.f.row_bits + 1);
-    for (int i = 0; i < NEAR_TRIES; i++) {
+    for (int i = 0; i < tries; i++) {
         bool open = false;
         for (size_t k = from; k < to; k++)
             open = open || !sr.s.t.mutants[k].exposed;
@@ -461,6 +478,177 @@ static void near_witness(searcher &sr, operands w, size_t from, size_t to)
     }
 }
 
+// Witnesses from the divider of half the word length, for the keys and
+// mutants that the search here leaves open. A pair there, its dividend's
+// magnitude moved up to the top of the wider word and its divisor's by the
+// rest of that shift modulo the radix's bits, keeps both normalised
+// operands' leading bits and the dividend's alignment, so the division
+// starts as there and runs more steps; the words' low bits differ, being
+// wider, so each lifted pair is divided here to tell what it reaches.
+static operands lifted(const op_info &op, const op_info &narrow, operands p, int shift_a, int shift_b,
+                       uint64_t fill_a, uint64_t fill_b)
+{
+    const int w = narrow.width;
+    const uint64_t wmask = (1ull << w) - 1;
+    auto magnitude = [&](uint64_t x) {
+        x &= wmask;
+        return narrow.is_signed && (x >> (w - 1) & 1) ? -x & wmask : x;
+    };
+    const bool neg_a = narrow.is_signed && (p.a >> (w - 1) & 1), neg_b = narrow.is_signed && (p.b >> (w - 1) & 1);
+    uint64_t a = magnitude(p.a) << shift_a | (fill_a & ones(shift_a)), b = magnitude(p.b) << shift_b | (fill_b & ones(shift_b));
+    if (!a || !b || (op.is_signed && (a >> (op.width - 1) || b >> (op.width - 1))))
+        return { 0, 0 };
+    return { canonical(op, neg_a ? -a : a), canonical(op, neg_b ? -b : b) };
+}
+
+// The reach proof of the search's divider, run once.
+static const key_reach &proof_of(searcher &sr)
+{
+    if (!sr.s.proven) {
+        sr.s.proof = reach_keys(sr.d);
+        sr.s.proven = true;
+    }
+    return sr.s.proof;
+}
+
+static void lift_from(searcher &sr, int width, const search_options &o);
+
+static void lift_from_narrower(searcher &sr, const search_options &o)
+{
+    key_search &s = sr.s;
+    const int xlen = sr.d.xlen;
+    if (!sr.lift || sr.op.width != xlen || xlen <= EVERY_PAIR_BITS)
+        return;
+    // Only for what the reach proof leaves open: the keys it proves
+    // unreachable need no witness, and plagen's table then no lift.
+    bool open = false;
+    for (int key : s.t.reachable)
+        open = open || (s.reach[(size_t)key].empty() && row_formed(sr, key));
+    for (const mutant &m : s.t.mutants)
+        open = open || !m.exposed;
+    if (!open)
+        return;
+    const key_reach &kr = proof_of(sr);
+    open = false;
+    for (int key : s.t.reachable)
+        open = open || (kr.may[(size_t)key] && s.reach[(size_t)key].empty() && row_formed(sr, key));
+    for (const mutant &m : s.t.mutants)
+        open = open || (kr.may[(size_t)m.key] && !m.exposed);
+    if (!open)
+        return;
+    for (int w = xlen / 2; w >= EVERY_PAIR_BITS; w /= 2)
+        lift_from(sr, w, o);
+}
+
+static void lift_from(searcher &sr, int width, const search_options &o)
+{
+    key_search &s = sr.s;
+    divider narrow;
+    const op_info *nop = op_at_xlen(sr.op, width);
+    if (!nop || !make_divider(sr.d.t, width, &narrow).empty())
+        return;
+    search_options no_lift = o;
+    no_lift.lift = false;
+    const key_search ns = search_keys(*nop, narrow, no_lift);
+    // The divisor moved as far as the dividend too (the same steps, wider
+    // words), and the bits shifted in zeros, ones or random.
+    const int shift_a = sr.d.xlen - width;
+    const int shifts_b[2] = { shift_a % sr.d.log_radix, shift_a };
+    // An engine of its own, so that the lift adds to what the search finds
+    // without it and takes nothing away.
+    std::mt19937_64 g(LIFT_SEED + (uint64_t)width);
+    auto try_lifted = [&](operands p, int focus) {
+        if (p.a == 0 && p.b == 0)
+            return;
+        for (int sb : shifts_b)
+            for (int fa = 0; fa < 3; fa++)
+                for (int fb = 0; fb < 2; fb++) {
+                    uint64_t fill_a = fa == 0 ? 0 : fa == 1 ? ~0ull : g(), fill_b = fb ? g() : 0;
+                    operands q = lifted(sr.op, *nop, p, shift_a, sb, fill_a, fill_b);
+                    if (q.a || q.b)
+                        try_pair(sr, q, focus);
+                }
+    };
+    for (int key : s.t.reachable)
+        if (s.reach[(size_t)key].empty())
+            for (operands p : ns.reach[(size_t)key])
+                try_lifted(p, -1);
+    for (size_t mi = 0; mi < s.t.mutants.size(); mi++) {
+        const mutant &m = s.t.mutants[mi];
+        if (m.exposed)
+            continue;
+        const mutant &there = ns.t.mutants[mi];
+        if (there.exposed)
+            try_lifted(there.by, (int)mi);
+        for (size_t i = 0; i < ns.reach[(size_t)m.key].size() && !m.exposed; i++)
+            try_lifted(ns.reach[(size_t)m.key][i], (int)mi);
+    }
+}
+
+// Each mutant still unexposed at a key that pairs reach: pairs near those
+// pairs, which meet the key at other residuals there.
+enum { NEAR_BUDGET = 200000 };
+static void near_reached(searcher &sr)
+{
+    key_search &s = sr.s;
+    auto wanted = [&](const mutant &m) {
+        return !m.exposed && !s.reach[(size_t)m.key].empty() && proof_of(sr).may[(size_t)m.key];
+    };
+    int n = 0;
+    for (const mutant &m : s.t.mutants)
+        n += wanted(m);
+    const int tries = share(NEAR_BUDGET, n, NEAR_TRIES);
+    for (size_t mi = 0; mi < s.t.mutants.size(); mi++) {
+        const mutant &m = s.t.mutants[mi];
+        if (!wanted(m))
+            continue;
+        const std::vector<operands> seeds = s.reach[(size_t)m.key];
+        for (operands p : seeds)
+            if (!m.exposed)
+                near_witness(sr, p, mi, mi + 1, tries / (int)seeds.size());
+    }
+}
+
+// Keys still missed that the proof leaves open, aimed at through the steps
+// before with quotients of one digit repeated: a short divisor's long
+// division held near a fixed point, whose words' low bits run to all ones
+// or all zeros, where the carry-save estimate errs most.
+// The budgets in divisions of plagen's 33 steps at 64 bits, as the reach's.
+enum { RUNS_TRIES = 500000, RUNS_BUDGET = 1500000, RUNS_EXPOSE_BUDGET = 400000 };
+static void reach_by_runs(searcher &sr)
+{
+    key_search &s = sr.s;
+    if (sr.op.width != sr.d.xlen)
+        return;
+    std::vector<int> missed;
+    for (int key : s.t.reachable)
+        if (s.reach[(size_t)key].empty() && row_formed(sr, key) && proof_of(sr).may[(size_t)key])
+            missed.push_back(key);
+    const int64_t scale = most_iterations(builtin_divider());
+    const int tries = share(RUNS_BUDGET * scale / most_iterations(sr.d), (int)missed.size(), RUNS_TRIES);
+    operands p;
+    for (int key : missed) {
+        const std::vector<int> &km = sr.key_mutants[(size_t)key];
+        for (int i = 0; i < tries && s.reach[(size_t)key].empty(); i++)
+            if (i % 3 == 0 ? aim_through(sr, key, &p, true)
+                : i % 3 == 1 || km.empty() ? aim_at_key(sr, key, &p, true)
+                : aim_at_failure(sr, km[(size_t)i / 3 % km.size()], &p, true))
+                try_pair(sr, p);
+    }
+    // And each mutant still unexposed at a key that pairs reach.
+    std::vector<int> open;
+    for (size_t mi = 0; mi < s.t.mutants.size(); mi++) {
+        const mutant &m = s.t.mutants[mi];
+        if (!m.exposed && !s.reach[(size_t)m.key].empty() && proof_of(sr).may[(size_t)m.key])
+            open.push_back((int)mi);
+    }
+    const int expose_tries = share(RUNS_EXPOSE_BUDGET * scale / most_iterations(sr.d), (int)open.size(), RUNS_TRIES);
+    for (int mi : open)
+        for (int i = 0; i < expose_tries && !s.t.mutants[(size_t)mi].exposed; i++)
+            if (i & 1 ? aim_through(sr, s.t.mutants[(size_t)mi].key, &p, true) : aim_at_failure(sr, mi, &p, true))
+                try_pair(sr, p, mi);
+}
+
 // The solver for each mutant still unexposed at a key that the proof leaves
 // open, key by key, within the options' queries: a key that no division
 // looks up is marked; a witness of the key is tried on its mutants, and
@@ -473,7 +661,7 @@ static void solve_rest(searcher &sr, const search_options &o)
         s.solver_stopped = std::string(sr.op.name) + " is not the solver's: it takes the machine's own operations";
         return;
     }
-    key_reach kr = reach_keys(sr.d);
+    const key_reach &kr = proof_of(sr);
     solver_limits lim;
     lim.conflicts = o.conflicts;
     lim.group = o.group;
@@ -537,6 +725,7 @@ key_search search_keys(const op_info &op, const divider &d, const search_options
     s.reach.resize((size_t)keys);
     // A fixed seed: the set is a function of the op and the table alone.
     searcher sr{ op, d, s, std::mt19937_64(20261220), frame_of(d), {}, {}, {}, {}, division_keys(d), d };
+    sr.lift = o.lift;
     s.t = mutants_where(d, &sr.where);
     sr.key_mutants.resize((size_t)keys);
     sr.open.resize((size_t)keys);
@@ -574,6 +763,10 @@ key_search search_keys(const op_info &op, const divider &d, const search_options
         for (int i = 0; i < tries && s.reach[(size_t)key].empty() && row_formed(sr, key); i++)
             if (aim_through(sr, key, &p))
                 try_pair(sr, p);
+    expose_rest(sr);
+    near_reached(sr);
+    reach_by_runs(sr);
+    lift_from_narrower(sr, o);
     expose_rest(sr);
     if (o.solve)
         solve_rest(sr, o);

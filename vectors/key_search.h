@@ -4,6 +4,7 @@
 #define VECTORS_KEY_SEARCH_H
 
 #include "divider.h"
+#include "reach.h"
 #include "vectors.h"
 
 #include <csignal>
@@ -51,6 +52,10 @@ struct key_search {
     std::vector<char> solver_unreachable;
     int solver_queries = 0;
     std::string solver_stopped;
+    // reach_keys of the divider, when the search needed it (proven true): the
+    // score's too, so that it runs once.
+    bool proven = false;
+    key_reach proof;
 };
 
 // The solver's part of a search: off by default.
@@ -59,6 +64,7 @@ struct search_options {
     int most_queries = 400;           // at most this many queries in one search
     long conflicts = 200000;          // each query's bound: the same answers on every machine
     volatile sig_atomic_t *group = nullptr;  // for run_program; needed with solve
+    bool lift = true;                 // try the witnesses of the narrower dividers of the table
 };
 
 // Searches pairs that reach every reachable key of d and expose each mutant

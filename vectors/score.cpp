@@ -73,7 +73,7 @@ mutation_score score_lines(const std::vector<scored_line> &lines, const std::vec
     // a digit that keeps every division the row's analysis admits in bounds.
     key_reach kr;
     if (!sc.every_pair) {
-        kr = reach_keys(d);
+        kr = found[0].proven ? found[0].proof : reach_keys(d);
         sc.proof_stopped = kr.why;
         sc.stopped_at_budget = kr.budget;
     }

@@ -1,0 +1,73 @@
+// The keys search's witnesses lifted from the narrower dividers of a table:
+// each one a pair of the op that the mutant's division gets wrong, and
+// more of them than the search at the width alone finds.
+#include "grid.h"
+#include "key_search.h"
+#include "reach.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+static const design &grid_design(const char *id)
+{
+    for (const design &g : grid)
+        if (strcmp(g.id, id) == 0)
+            return g;
+    ADD_FAILURE() << "no grid design " << id;
+    return grid[0];
+}
+
+// Per design and width, a pair that the lift adds for a key or a mutant
+// that the search alone leaves open, and no more left open than when the
+// search's runs of one digit were new: the search with the lift exposes each
+// mutant the search alone does, and some more (each by a pair of the op's
+// registers whose division the mutant gets wrong), and reaches each key it
+// reaches, and some more.
+TEST(KeySearch, LiftedWitnessesExposeMore)
+{
+    // most_open: at most this many mutants left unexposed at keys that the
+    // reach proof leaves open, the figure when the test was written.
+    static const struct { const char *id; int xlen, most_open; } cases[] = {
+        { "r8a4d5f7w11", 16, 6014 },
+        { "r2a1d9f1w4", 64, 475 },
+    };
+    int keys_more = 0;
+    for (const auto &c : cases) {
+        srt_table t;
+        ASSERT_EQ(design_table(grid_design(c.id), &t), "");
+        divider d;
+        ASSERT_EQ(make_divider(t, c.xlen, &d), "");
+        const op_info &op = *op_at_xlen(*find_op("div"), c.xlen);
+        search_options alone;
+        alone.lift = false;
+        const key_search here = search_keys(op, d, alone), lifted = search_keys(op, d);
+        ASSERT_EQ(here.t.mutants.size(), lifted.t.mutants.size());
+        int more = 0;
+        divider mutated = d;
+        for (size_t i = 0; i < lifted.t.mutants.size(); i++) {
+            const mutant &was = here.t.mutants[i], &m = lifted.t.mutants[i];
+            EXPECT_TRUE(!was.exposed || m.exposed) << c.id << " " << c.xlen << " " << key_name(t.m, m.key);
+            if (!m.exposed || was.exposed)
+                continue;
+            more++;
+            EXPECT_EQ(canonical(op, m.by.a), m.by.a);
+            EXPECT_EQ(canonical(op, m.by.b), m.by.b);
+            mutated.digit[(size_t)m.key] = (signed char)m.digit;
+            EXPECT_NE(divide(op, mutated, m.by.a, m.by.b), exact(op, m.by.a, m.by.b))
+                << c.id << " " << c.xlen << " key " << key_name(t.m, m.key) << " digit " << m.digit;
+            mutated.digit[(size_t)m.key] = d.digit[(size_t)m.key];
+        }
+        EXPECT_GT(more, 0) << c.id << " at " << c.xlen;
+        const key_reach kr = reach_keys(d);
+        int open = 0;
+        for (const mutant &m : lifted.t.mutants)
+            open += !m.exposed && kr.may[(size_t)m.key];
+        EXPECT_LE(open, c.most_open) << c.id << " at " << c.xlen;
+        for (int key : lifted.t.reachable) {
+            EXPECT_TRUE(here.reach[(size_t)key].empty() || !lifted.reach[(size_t)key].empty());
+            keys_more += here.reach[(size_t)key].empty() && !lifted.reach[(size_t)key].empty();
+        }
+    }
+    EXPECT_GT(keys_more, 0);
+}
