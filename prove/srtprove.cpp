@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
+#include <sched.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -50,7 +51,7 @@ static const char usage_tail[] =
     "                counterexample it finds) or yosys (Yosys's own solver alone,\n"
     "                far slower); --run is always Yosys's\n"
     "  -j, --jobs JOBS  run up to JOBS CaDiCaLs at once, one a property of a\n"
-    "                part (default: the processors online, at most 64)\n"
+    "                part (default: the processors it may run on, at most 64)\n"
     "  --timeout S   give each run of Yosys or CaDiCaL at most S seconds (default\n"
     "                3600)\n"
     "  -h, --help    print this help and exit\n"
@@ -188,7 +189,14 @@ static int parse_args(int argc, char **argv, settings *s)
     if (!s->xlen)
         s->xlen = s->run ? 8 : 64;
     if (!s->jobs) {
-        const long online = sysconf(_SC_NPROCESSORS_ONLN);
+        // The processors this process may run on, as nproc counts them (a
+        // taskset or a container's share), else those online.
+        long online = sysconf(_SC_NPROCESSORS_ONLN);
+#ifdef __linux__
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) == 0)
+            online = CPU_COUNT(&set);
+#endif
         s->jobs = (int)std::max(1L, std::min(online, (long)MAX_JOBS));
     }
     return -1;
