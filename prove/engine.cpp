@@ -28,8 +28,11 @@ std::string miter_script(const divider &d, int k, proof_part part, bool const_ti
         return s + "opt\ntechmap\nopt -fast\nabc -g AND\nopt_clean\nwrite_aiger -ascii proof.aag\n";
     // A clocked part keeps its flip-flops as latches, plain ones (their
     // enables and resets as gates), and its invariant as an output that
-    // the map names: aiger_cnf unrolls one clock.
-    return s + "expose w:" + invariant_wire(part) + " w:formal_lemma_*\nopt -full\nwreduce\nopt_clean\nopt -full\ntechmap\nopt -fast\ndffunmap\nabc -g AND\nopt_clean\n"
+    // the map names: aiger_cnf unrolls one clock. ABC's fast script
+    // (measured on the whole divider: at 8 bits 4 s against 24 in all, and
+    // no slower a solver at 64; ABC is given the logic between the
+    // flip-flops only, never the flip-flops).
+    return s + "expose w:" + invariant_wire(part) + " w:formal_lemma_*\nopt -full\nwreduce\nopt_clean\nopt -full\ntechmap\nopt -fast\ndffunmap\nabc -fast -g AND\nopt_clean\n"
                "write_aiger -ascii -map proof.map proof.aag\n";
 }
 
