@@ -1132,16 +1132,16 @@ TEST(Divvec, OutputIsNotTheTable)
 // writes when none is given: its own default output scores as it is.
 TEST(Score, DefaultOperationIsDiv)
 {
-    std::string dir = temp_dir(), t = dir + "/r8.vh", v = dir + "/r8.vec";
-    write_file(t, file_text(std::string(GRID_DIR) + "/r8a7d3f3w8.vh"));
-    ASSERT_EQ(divvec_run({ "-t", t, "--set", "keys", "-o", v }).status, 0);
-    run_result plain = divvec_run({ "-t", t, "--score", v }), named = divvec_run({ "-t", t, "--score", "div:" + v });
+    // plagen's table, built in, whose search is the shortest: the operation is the point here.
+    std::string dir = temp_dir(), v = dir + "/plagen.vec";
+    ASSERT_EQ(divvec_run({ "--set", "keys", "-o", v }).status, 0);
+    run_result plain = divvec_run({ "--score", v }), named = divvec_run({ "--score", "div:" + v });
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(plain.err, "");
     EXPECT_EQ(plain.out, named.out);
     EXPECT_NE(plain.out.find(" exposed mutants (100.0%)\n"), std::string::npos) << plain.out;
     // --op still names it, and a name still tells: rem's lines are not div's.
-    EXPECT_EQ(divvec_run({ "-t", t, "--op", "div", "--score", v }).out, named.out);
+    EXPECT_EQ(divvec_run({ "--op", "div", "--score", v }).out, named.out);
     ASSERT_EQ(divvec_run({ "--op", "rem", "--set", "corner", "-o", dir + "/rem.vec" }).status, 0);
     run_result r = divvec_run({ "--score", dir + "/rem.vec" });
     EXPECT_EQ(r.status, 1) << r.err; // the corner set alone leaves survivors
