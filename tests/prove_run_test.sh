@@ -3,8 +3,9 @@
 #   prove_run_test.sh broken SRTPROVE RADIX2 RTL
 #       srtgen's radix-2 table (RADIX2) with 0001 turned from +1 to 0 is not
 #       proven, the table at fault; nor the table unbroken on a copy of the
-#       design (RTL) whose compressor drops its carry-in, the design at fault;
-#       nor on one that loses a start that comes as done rises
+#       design (RTL) that loses a start that comes as done rises, the design
+#       at fault (a compressor that drops its carry-in, the model right, is
+#       bench/run_proof.sh's carry-in)
 #   prove_run_test.sh proof SRTPROVE RADIX2
 #       the table unbroken is proven at XLEN 8, K 2
 #   prove_run_test.sh const SRTPROVE RADIX2 RTL
@@ -24,12 +25,8 @@ status=0 want_status=0
 case $mode in
 broken)
     break_table "$radix2" 0001 00 broken.vh
-    want_status=3 # 1 for each
+    want_status=2 # 1 for each
     "$srtprove" --run "${model[@]}" -t broken.vh >out 2>err || status=$?
-    cp -r "$4" rtl
-    sed -i "s/assign C_n = {maj\[W-2:0\], positive};/assign C_n = {maj[W-2:0], 1'b0};/" rtl/srt_iter.v
-    cmp -s "$4/srt_iter.v" rtl/srt_iter.v && { echo "srt_iter.v: no carry-in to drop"; exit 1; }
-    "$srtprove" --run --rtl rtl "${model[@]}" -t "$radix2" >>out 2>>err || status=$((status + $?))
     # a start lost in the cycle done rises, which no single run from a reset meets
     cp -r "$4" lost
     sed -i 's/^\( *\)if (start) begin$/\1if (start \&\& !done) begin/' lost/srtdiv.v
@@ -37,9 +34,6 @@ broken)
     "$srtprove" --run --rtl lost "${model[@]}" -t "$radix2" >>out 2>>err || status=$((status + $?))
     want="signed 0x84 / 0x78: the design gives quotient 0x00 remainder 0x84 after 3 cycles; RISC-V's is quotient 0xff remainder 0xfc
 the model divides so too: the table is at fault
-not proven
-signed 0xf0 / 0x16: the design gives quotient 0x00 remainder 0xf1 after 3 cycles; RISC-V's is quotient 0x00 remainder 0xf0
-the model gives quotient 0x00 remainder 0xf0: the design differs from the model
 not proven
 unsigned 0x88 / 0x8f: the design, not busy, does not take the start in the cycle done rises; RISC-V's is quotient 0x00 remainder 0x88
 not proven"

@@ -8,8 +8,8 @@ shell_test(srtdiv_run_r2a1d0f1w4_broken run_proof.sh table ${grid_dir}/r2a1d0f1w
     0001 00 $<TARGET_FILE:srtdiv>)
 set_tests_properties(srtdiv_run_r2a1d0f1w4_broken PROPERTIES LABELS tools)
 
-# The same proof through srtprove --run: a broken table and two design
-# faults disproven (label tools: the time is Yosys's; prove_test reads such
+# The same proof through srtprove --run: a broken table and a start lost
+# as done rises disproven (label tools: the time is Yosys's; prove_test reads such
 # logs under the sanitizers). Its proofs that hold are the bench's
 # (bench/run_proof.sh; prove_run_test.sh proof and const_proof run one each):
 # the whole divider's part proves what they prove, at every word length.
