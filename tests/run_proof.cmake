@@ -16,6 +16,7 @@ set_tests_properties(srtdiv_run_r2a1d0f1w4_broken PROPERTIES LABELS tools)
 shell_test(srtprove_run_broken prove_run_test.sh broken $<TARGET_FILE:srtprove> ${grid_dir}/r2a1d0f1w4.vh
     ${PROJECT_SOURCE_DIR}/rtl)
 set_tests_properties(srtprove_run_broken PROPERTIES LABELS tools)
-# The constant-time design disproven on two slips of it.
+# The constant-time design disproven on two slips of it (label tools, as above).
 shell_test(srtprove_run_const prove_run_test.sh const $<TARGET_FILE:srtprove> ${grid_dir}/r2a1d0f1w4.vh
     ${PROJECT_SOURCE_DIR}/rtl)
+set_tests_properties(srtprove_run_const PROPERTIES LABELS tools)
