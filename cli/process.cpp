@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -425,4 +426,15 @@ std::string run_failure(const char *name, run_end end, int code)
         break;
     }
     return code == 0 ? "" : n + " failed (exit " + std::to_string(code) + ")";
+}
+
+int processors()
+{
+    long online = sysconf(_SC_NPROCESSORS_ONLN);
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        online = CPU_COUNT(&set);
+#endif
+    return (int)std::max(1L, std::min(online, (long)MAX_JOBS));
 }

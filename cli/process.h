@@ -56,6 +56,11 @@ std::vector<program_run> run_programs(const std::vector<std::vector<std::string>
                                       job_groups *groups, const program_setup &setup = {},
                                       const std::function<bool(size_t, const program_run &)> &enough = nullptr);
 
+// The processors this process may run on, as nproc counts them (a taskset
+// or a container's share), else those online; 1 to MAX_JOBS: the default
+// of the programs' -j.
+int processors();
+
 // What a program is given to clean up (remove its own temporary files, end
 // its own children) between SIGTERM and SIGKILL.
 enum { END_GRACE_MS = 2000 };

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
-#include <sched.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -188,17 +187,8 @@ static int parse_args(int argc, char **argv, settings *s)
         return usage_error("-j runs CaDiCaL on each property: --run is Yosys's alone");
     if (!s->xlen)
         s->xlen = s->run ? 8 : 64;
-    if (!s->jobs) {
-        // The processors this process may run on, as nproc counts them (a
-        // taskset or a container's share), else those online.
-        long online = sysconf(_SC_NPROCESSORS_ONLN);
-#ifdef __linux__
-        cpu_set_t set;
-        if (sched_getaffinity(0, sizeof set, &set) == 0)
-            online = CPU_COUNT(&set);
-#endif
-        s->jobs = (int)std::max(1L, std::min(online, (long)MAX_JOBS));
-    }
+    if (!s->jobs)
+        s->jobs = processors();
     return -1;
 }
 

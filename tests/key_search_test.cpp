@@ -27,10 +27,13 @@ static const design &grid_design(const char *id)
 TEST(KeySearch, LiftedWitnessesExposeMore)
 {
     // most_open: at most this many mutants left unexposed at keys that the
-    // reach proof leaves open, the figure when the test was written.
+    // reach proof leaves open, the figure when the search last gained. The
+    // aim at runs by the rows' edges reaches the keys that the lift added
+    // for the first two; it still adds one of r8a6d4f4w8's at 64 bits.
     static const struct { const char *id; int xlen, most_open; } cases[] = {
-        { "r8a4d5f7w11", 16, 6014 },
-        { "r2a1d9f1w4", 64, 475 },
+        { "r8a4d5f7w11", 16, 5332 },
+        { "r2a1d9f1w4", 64, 473 },
+        { "r8a6d4f4w8", 64, 161 },
     };
     int keys_more = 0;
     for (const auto &c : cases) {
@@ -70,4 +73,22 @@ TEST(KeySearch, LiftedWitnessesExposeMore)
         }
     }
     EXPECT_GT(keys_more, 0);
+}
+
+// The keys at the extremes of r4a3d2f2w6's rows, which a residual meets
+// only after a long stay at the fixed point -d of digit -3 with a divisor
+// at the top of its row (a quotient 2^30 + 63, say): reached by the aim at
+// runs by the rows' edges, so that nothing at 64 bits is left open.
+TEST(KeySearch, RunsByTheRowsEdgesReachTheirExtremes)
+{
+    srt_table t;
+    ASSERT_EQ(design_table(grid_design("r4a3d2f2w6"), &t), "");
+    divider d;
+    ASSERT_EQ(make_divider(t, 64, &d), "");
+    const key_search s = search_keys(*find_op("div"), d);
+    const key_reach kr = reach_keys(d);
+    for (int key : s.t.reachable)
+        EXPECT_TRUE(!kr.may[(size_t)key] || !s.reach[(size_t)key].empty()) << key_name(t.m, key);
+    for (const mutant &m : s.t.mutants)
+        EXPECT_TRUE(m.exposed) << key_name(t.m, m.key) << " digit " << m.digit;
 }

@@ -22,7 +22,7 @@ static void mark(const srt_step &s, void *ctx)
     (*static_cast<std::vector<char> *>(ctx))[(size_t)s.key] = 1;
 }
 
-static volatile sig_atomic_t group = 0;
+static job_groups groups;
 
 // Per grid design at 8 bits, up to 24 keys that the reach proof leaves
 // open: each that no pair looks up is one the solver proves none of, each
@@ -34,7 +34,7 @@ TEST(SatReach, EveryPairAtEightBits)
     if (!have_cadical())
         GTEST_SKIP() << "no cadical on PATH";
     solver_limits lim;
-    lim.group = &group;
+    lim.groups = &groups;
     const op_info &div = *op_at_xlen(*find_op("div"), 8);
     int witnessed = 0, none = 0;
     for (const design &g : grid) {
@@ -69,6 +69,56 @@ TEST(SatReach, EveryPairAtEightBits)
     }
     EXPECT_GT(witnessed, 20);
     EXPECT_GT(none, 20);
+}
+
+// A table with one entry the exact check rejects: the residual leaves its
+// bound there and the division goes on to keys past the reach of any
+// bounded residual. Each such key at 8 bits has a witness: the query holds
+// nothing of the bound true that the table does not keep.
+TEST(SatReach, KeysPastTheBoundOfABrokenTable)
+{
+    if (!have_cadical())
+        GTEST_SKIP() << "no cadical on PATH";
+    solver_limits lim;
+    lim.groups = &groups;
+    const design *plagen = nullptr;
+    for (const design &g : grid)
+        if (std::string(g.id) == "plagen")
+            plagen = &g;
+    ASSERT_NE(plagen, nullptr);
+    srt_table t;
+    ASSERT_EQ(design_table(*plagen, &t), "");
+    divider d;
+    ASSERT_EQ(make_divider(t, 8, &d), "");
+    std::vector<char> before((size_t)key_count(t.m), 0);
+    for (uint64_t a = 0; a < 256; a++)
+        for (uint64_t b = 0; b < 256; b++)
+            srt_divide(a, b, false, d, mark, &before);
+    int asked = 0;
+    // The first reached entry whose every other digit breaks the bound: each
+    // of those digits in turn.
+    for (int key = 0; key < key_count(t.m) && asked == 0; key++) {
+        if (!before[(size_t)key])
+            continue;
+        for (int k = -t.m.a; k <= t.m.a; k++) {
+            if (k == d.digit[(size_t)key] || digit_admissible(t.m, key, k, nullptr))
+                continue;
+            divider broken = d;
+            broken.digit[(size_t)key] = (signed char)k;
+            std::vector<char> after((size_t)key_count(t.m), 0);
+            for (uint64_t a = 0; a < 256; a++)
+                for (uint64_t b = 0; b < 256; b++)
+                    srt_divide(a, b, false, broken, mark, &after);
+            for (int other = 0; other < key_count(t.m); other++)
+                if (after[(size_t)other] && !key_reachable(t.m, other)) {
+                    sat_answer_for_key r = sat_key_query(broken, other, nullptr, NO_DIGIT, lim);
+                    EXPECT_EQ(r.is, sat_found::witness) << plagen->id << " " << key_name(t.m, key) << " as "
+                                                        << k << ": " << key_name(t.m, other) << " " << r.why;
+                    asked++;
+                }
+        }
+    }
+    EXPECT_GT(asked, 0);
 }
 
 // The estimate bits of every step of the CNF, its operands fixed, are the

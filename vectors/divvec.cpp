@@ -45,6 +45,8 @@ static const char help_tail[] =
     "  --solve       ask CaDiCaL about each mutant that the search leaves\n"
     "                unexposed: a division it makes wrong, or a proof that no\n"
     "                division looks its key up (keys set and --score)\n"
+    "  -j, --jobs N  with --solve, run up to N CaDiCaLs at once (default: the\n"
+    "                processors this process may run on)\n"
     "  -o FILE       write the vectors to FILE, not to standard output\n"
     "  --score       score the files named as operands; OP: before a name reads\n"
     "                that file's results as OP, else --op, else the name tells:\n"
@@ -248,6 +250,7 @@ struct request {
     int xlen = 64;
     int sets = 0;                  // 0: not given
     bool scoring = false, solve = false;
+    int jobs = 0;                  // -j, 0: not given
     bool count_given = false, seed_given = false;
     uint64_t count = 1000, seed = 1;
     const char *table_file = nullptr, *out_path = nullptr;
@@ -269,11 +272,12 @@ static int read_options(int argc, char **argv, request *r)
         { "count",   required_argument, nullptr, OPT_COUNT },
         { "score",   no_argument,       nullptr, OPT_SCORE },
         { "solve",   no_argument,       nullptr, OPT_SOLVE },
+        { "jobs",    required_argument, nullptr, 'j' },
         { "xlen",    required_argument, nullptr, OPT_XLEN },
         { "help",    no_argument,       nullptr, 'h' },
         { "version", no_argument,       nullptr, OPT_VERSION },
     });
-    const std::string shorts = ":" + model_shortopts() + "s:t:o:h";
+    const std::string shorts = ":" + model_shortopts() + "s:t:o:j:h";
     const char *op = nullptr;
     options_seen seen;
     int c;
@@ -295,6 +299,14 @@ static int read_options(int argc, char **argv, request *r)
             break;
         case OPT_SCORE: r->scoring = true; break;
         case OPT_SOLVE: r->solve = true; break;
+        case 'j': {
+            uint64_t x;
+            if (!parse_count(optarg, MAX_JOBS, &x) || x < 1)
+                return usage_error("-j " + shown(optarg) + ": a whole number of solvers from 1 to " +
+                                   std::to_string(MAX_JOBS));
+            r->jobs = (int)x;
+            break;
+        }
         case OPT_COUNT:
             if (!parse_count(optarg, UINT64_MAX, &r->count))
                 return usage_error("--count takes a whole number, not " + shown(optarg));
@@ -333,6 +345,8 @@ static int read_options(int argc, char **argv, request *r)
 // An option that the request would not use: its usage error, else -1.
 static int unused_option(const request &r, int nfiles)
 {
+    if (r.jobs && !r.solve)
+        return usage_error("-j runs the solver's queries at once: it goes with --solve");
     if (r.scoring) {
         if (r.sets || r.count_given || r.seed_given || r.out_path)
             return usage_error("--score takes none of --set, --count, -s and -o");
@@ -385,12 +399,12 @@ static int score_files(const request &r, int argc, char **argv, std::vector<op_c
     return 0;
 }
 
-// What a signal ends: the solver's run, given its grace, then its folder.
-static volatile sig_atomic_t solver_group = 0;
+// What a signal ends: the solver's runs, given their grace, then their folder.
+static job_groups solver_groups;
 
 static void on_signal(int sig)
 {
-    end_program_group(&solver_group);
+    end_program_groups(&solver_groups);
     remove_solver_files();
     _exit(128 + sig);
 }
@@ -417,7 +431,8 @@ static int divvec(int argc, char **argv)
     search_options o;
     if (r.solve) {
         o.solve = true;
-        o.group = &solver_group;
+        o.groups = &solver_groups;
+        o.jobs = r.jobs ? r.jobs : processors();
         struct sigaction sa = {};
         sa.sa_handler = on_signal;
         sigemptyset(&sa.sa_mask);

@@ -649,10 +649,99 @@ static void reach_by_runs(searcher &sr)
                 try_pair(sr, p, mi);
 }
 
+// Keys still missed that the proof leaves open, by divisions whose
+// quotient holds a long run of one radix digit and whose divisor lies at an
+// edge of the key's row: the residual sits near the fixed point of the
+// digit that the run stands for (-rho d or rho d when the digit set is
+// maximal) for many steps, with the divisor's multiples at their largest or
+// least within the row, then leaves it by the quotient's last digits and
+// the remainder's size; the keys at the rows' extremes lie on such paths.
+enum { EDGE_RUNS_BUDGET = 1000000 };  // in divisions of plagen's 33 steps at 64 bits
+static bool edge_run_pair(searcher &sr, int key, operands *p)
+{
+    const aim_frame &f = sr.f;
+    const int bits = magnitude_bits(sr.op), b = f.b;
+    // |b| of lb bits, its leading one and the row on top when they fit.
+    const int least = std::min(f.row_bits + 2, bits - 1);
+    const int lb = least + (int)below(sr.g, (uint64_t)(bits - 1 - least));
+    const int low = lb - 1 - f.row_bits;  // |b|'s bits below the row
+    uint64_t mb;
+    if (low >= 0) {
+        const uint64_t base = (uint64_t)1 << (lb - 1) | ((uint64_t)key_row(sr.d.t.m, key) >> f.lost) << low;
+        const uint64_t delta = of_length(sr.g, (int)below(sr.g, (uint64_t)low + 1));
+        switch (below(sr.g, 3)) {
+        case 0: mb = base + (ones(low) - std::min(delta, ones(low))); break;  // at the row's top
+        case 1: mb = base + std::min(delta, ones(low)); break;                // at its bottom
+        default: mb = base | random_bits(sr.g, low) >> below(sr.g, (uint64_t)low + 1);
+        }
+    } else {
+        mb = (uint64_t)1 << (lb - 1) | random_bits(sr.g, lb - 1);
+    }
+    // The quotient's radix digits: one or two at random, a run of one digit,
+    // random ones after it; at times moved by a few units.
+    const int room = bits - lb;
+    if (room < b)
+        return false;
+    const int digits = 1 + (int)below(sr.g, (uint64_t)(room / b));
+    const int head = std::min(digits, 1 + (int)below(sr.g, 2));
+    const int run = (int)below(sr.g, (uint64_t)(digits - head + 1));
+    const uint64_t v = below(sr.g, (uint64_t)1 << b);
+    u128 q = 0;
+    for (int i = 0; i < digits; i++) {
+        uint64_t dg = i >= head && i < head + run ? v : below(sr.g, (uint64_t)1 << b);
+        q = q << b | (i == 0 && dg == 0 ? 1 : dg);
+    }
+    if (below(sr.g, 4) == 0) {
+        const uint64_t c = of_length(sr.g, (int)below(sr.g, 12));
+        q = below(sr.g, 2) ? q + c : q > c ? q - c : q;
+    }
+    // The remainder: any, small, or just below |b|.
+    uint64_t rm = below(sr.g, mb);
+    const uint64_t near = of_length(sr.g, (int)below(sr.g, 64));
+    switch (below(sr.g, 3)) {
+    case 0: break;
+    case 1: rm = std::min(rm, near); break;
+    default: rm = mb - 1 - std::min(mb - 1, near);
+    }
+    const u128 a = q * mb + rm;
+    if (a >> bits)
+        return false;
+    *p = with_signs(sr, (uint64_t)a, mb);
+    return true;
+}
+
+static void reach_by_edge_runs(searcher &sr)
+{
+    key_search &s = sr.s;
+    if (sr.op.width != sr.d.xlen)
+        return;
+    std::vector<int> missed;
+    for (int key : s.t.reachable)
+        if (s.reach[(size_t)key].empty() && row_formed(sr, key) && proof_of(sr).may[(size_t)key])
+            missed.push_back(key);
+    if (missed.empty())
+        return;
+    const int64_t tries = EDGE_RUNS_BUDGET * most_iterations(builtin_divider()) / most_iterations(sr.d);
+    operands p;
+    for (int64_t i = 0; i < tries; i++) {
+        // A key of those still missed, for its row.
+        const int key = missed[(size_t)below(sr.g, missed.size())];
+        if (edge_run_pair(sr, key, &p))
+            try_pair(sr, p);
+        if ((i & 4095) == 0) {
+            missed.erase(std::remove_if(missed.begin(), missed.end(), [&](int k) { return !s.reach[(size_t)k].empty(); }),
+                         missed.end());
+            if (missed.empty())
+                return;
+        }
+    }
+}
+
 // The solver for each mutant still unexposed at a key that the proof leaves
-// open, key by key, within the options' queries: a key that no division
-// looks up is marked; a witness of the key is tried on its mutants, and
-// each still unexposed asked for by itself.
+// open, within the options' queries: first, all at once, whether any
+// division looks each such key up, and a key that none does is marked; a
+// witness of the key is tried on its mutants; then, all at once, each
+// mutant still unexposed by itself.
 static void solve_rest(searcher &sr, const search_options &o)
 {
     key_search &s = sr.s;
@@ -664,57 +753,74 @@ static void solve_rest(searcher &sr, const search_options &o)
     const key_reach &kr = proof_of(sr);
     solver_limits lim;
     lim.conflicts = o.conflicts;
-    lim.group = o.group;
-    size_t mi = 0;
-    while (mi < s.t.mutants.size()) {
+    lim.jobs = o.jobs;
+    lim.groups = o.groups;
+    const std::string budget = "the solver stopped at its budget of " + std::to_string(o.most_queries) + " queries";
+    // The keys to ask about, each with its mutants [from, to).
+    struct key_range {
+        int key;
+        size_t from, to;
+    };
+    std::vector<key_range> keys;
+    std::vector<key_question> asked;
+    for (size_t mi = 0, end; mi < s.t.mutants.size(); mi = end) {
         const int key = s.t.mutants[mi].key;
-        size_t end = mi;
         bool open = false;
-        for (; end < s.t.mutants.size() && s.t.mutants[end].key == key; end++)
+        for (end = mi; end < s.t.mutants.size() && s.t.mutants[end].key == key; end++)
             open = open || !s.t.mutants[end].exposed;
-        if (!open || !kr.may[(size_t)key]) {
-            mi = end;
+        if (!open || !kr.may[(size_t)key])
             continue;
-        }
         if (s.solver_queries >= o.most_queries) {
-            s.solver_stopped = "the solver stopped at its budget of " + std::to_string(o.most_queries) + " queries";
-            return;
+            s.solver_stopped = budget;
+            break;
         }
         s.solver_queries++;
-        sat_answer_for_key any = sat_key_query(sr.d, key, nullptr, NO_DIGIT, lim);
-        if (any.is == sat_found::none) {
-            s.solver_unreachable[(size_t)key] = 1;
-            mi = end;
+        keys.push_back({ key, mi, end });
+        asked.push_back({ key, nullptr, NO_DIGIT });
+    }
+    const std::vector<sat_answer_for_key> any = sat_key_queries(sr.d, asked, lim);
+    std::vector<key_question> each;
+    std::vector<std::pair<size_t, size_t>> of;  // each's mutant and its key's end
+    for (size_t i = 0; i < keys.size(); i++) {
+        const key_range &k = keys[i];
+        if (any[i].is == sat_found::none) {
+            s.solver_unreachable[(size_t)k.key] = 1;
             continue;
         }
-        if (any.is == sat_found::unknown)
-            s.solver_stopped = any.why;
+        if (any[i].is == sat_found::unknown && s.solver_stopped.empty())
+            s.solver_stopped = any[i].why;
         // The key's own witness, as the op's pair when it is one.
-        if (any.is == sat_found::witness) {
-            for (size_t i = mi; i < end; i++)
-                if (!s.t.mutants[i].exposed)
-                    try_pair(sr, any.by, (int)i);
-            if (any.by.a || any.by.b)
-                near_witness(sr, any.by, mi, end);
+        if (any[i].is == sat_found::witness) {
+            for (size_t m = k.from; m < k.to; m++)
+                if (!s.t.mutants[m].exposed)
+                    try_pair(sr, any[i].by, (int)m);
+            near_witness(sr, any[i].by, k.from, k.to);
         }
-        for (size_t i = mi; i < end; i++) {
-            mutant &m = s.t.mutants[i];
-            if (m.exposed)
+        for (size_t m = k.from; m < k.to; m++) {
+            if (s.t.mutants[m].exposed)
                 continue;
             if (s.solver_queries >= o.most_queries) {
-                s.solver_stopped = "the solver stopped at its budget of " + std::to_string(o.most_queries) + " queries";
-                return;
+                if (s.solver_stopped.empty())
+                    s.solver_stopped = budget;
+                break;
             }
             s.solver_queries++;
-            sat_answer_for_key one = sat_key_query(sr.d, key, &sr.op, m.digit, lim);
-            if (one.is == sat_found::witness) {
-                try_pair(sr, one.by, (int)i);
-                near_witness(sr, one.by, i, end);
-            }
-            else if (s.solver_stopped.empty())
-                s.solver_stopped = "key " + key_name(sr.d.t.m, key) + " digit " + std::to_string(m.digit) + ": " + one.why;
+            each.push_back({ k.key, &sr.op, s.t.mutants[m].digit });
+            of.push_back({ m, k.to });
         }
-        mi = end;
+    }
+    const std::vector<sat_answer_for_key> one = sat_key_queries(sr.d, each, lim);
+    for (size_t j = 0; j < each.size(); j++) {
+        const size_t m = of[j].first;
+        if (s.t.mutants[m].exposed)
+            continue;  // by a neighbour of another's witness
+        if (one[j].is == sat_found::witness) {
+            try_pair(sr, one[j].by, (int)m);
+            near_witness(sr, one[j].by, m, of[j].second);
+        } else if (s.solver_stopped.empty()) {
+            s.solver_stopped = "key " + key_name(sr.d.t.m, each[j].key) + " digit " + std::to_string(each[j].digit) +
+                               ": " + one[j].why;
+        }
     }
 }
 
@@ -766,6 +872,7 @@ key_search search_keys(const op_info &op, const divider &d, const search_options
     expose_rest(sr);
     near_reached(sr);
     reach_by_runs(sr);
+    reach_by_edge_runs(sr);
     lift_from_narrower(sr, o);
     expose_rest(sr);
     if (o.solve)

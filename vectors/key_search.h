@@ -6,6 +6,7 @@
 #include "divider.h"
 #include "reach.h"
 #include "vectors.h"
+#include "process.h"
 
 #include <csignal>
 #include <cstdint>
@@ -63,7 +64,8 @@ struct search_options {
     bool solve = false;               // ask CaDiCaL about each mutant the search leaves unexposed
     int most_queries = 400;           // at most this many queries in one search
     long conflicts = 200000;          // each query's bound: the same answers on every machine
-    volatile sig_atomic_t *group = nullptr;  // for run_program; needed with solve
+    int jobs = 1;                     // solver runs at once
+    job_groups *groups = nullptr;     // their process groups, for run_programs; needed with solve
     bool lift = true;                 // try the witnesses of the narrower dividers of the table
 };
 

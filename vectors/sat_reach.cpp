@@ -216,7 +216,11 @@ struct unrolled {
     std::vector<int> breaks;   // w >= d or w < -d: past what the last correction mends
 };
 
-unrolled unroll(cnf &f, const divider &d, const bits &A, const bits &B, int row, int t, int steps, int k)
+// With bound, every step's residual is held to |w| <= rho d: what an
+// admissible table keeps true of every division from its first residual
+// on, so that it only tells the solver a fact (it proves the queries of
+// 64 bits several times faster); never for a table that is not.
+unrolled unroll(cnf &f, const divider &d, const bits &A, const bits &B, int row, int t, int steps, int k, bool bound)
 {
     const query_frame q = frame(d);
     bits S((size_t)q.W, FALSE), C((size_t)q.W, FALSE);
@@ -249,6 +253,14 @@ unrolled unroll(cnf &f, const divider &d, const bits &A, const bits &B, int row,
         bits hc(Cr.begin() + (q.W - q.T), Cr.begin() + (q.W - q.T + q.wbits));
         bits est = q.cs ? add(f, hs, hc, FALSE) : hs;
         u.est.push_back(est);
+        if (bound) {
+            // (r - 1) |w| <= a d, w = S + C before the shift, in ext bits.
+            bits w = widened(q.cs ? add(f, S, C, FALSE) : S), dw = dv;
+            dw.resize((size_t)ext, FALSE);
+            bits ad = negated(f, times(f, dw, q.a));
+            f.add({ -positive(f, add(f, times(f, w, q.r - 1), ad, FALSE)) });
+            f.add({ -positive(f, add(f, times(f, negated(f, w), q.r - 1), ad, FALSE)) });
+        }
         if (k != NO_DIGIT) {
             // (r - 1) |y - k d| > a d, in ext bits: y = Sr + Cr, signed.
             bits y = q.cs ? add(f, Sr, Cr, FALSE) : Sr;
@@ -315,6 +327,17 @@ int least_n(int j, int b, int t)
     return n;
 }
 
+// Whether every digit of the table keeps the residual bounded over its key's
+// whole region: the exact check's verdict, which makes |w| <= rho d true of
+// every step of every division.
+bool admissible(const divider &d)
+{
+    for (int key = 0; key < key_count(d.t.m); key++)
+        if (key_reachable(d.t.m, key) && !digit_admissible(d.t.m, key, d.digit[(size_t)key], nullptr))
+            return false;
+    return true;
+}
+
 std::string slurp(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -361,7 +384,7 @@ key_query_cnf key_query(const divider &d, int key, const op_info *op, int digit,
         f.add({ z, -A[0] });
     }
     const int steps = most_iterations(d);
-    unrolled u = unroll(f, d, A, B, row, t, steps, digit);
+    unrolled u = unroll(f, d, A, B, row, t, steps, digit, admissible(d));
     std::vector<int> goal;
     for (int j = 1; j <= steps; j++) {
         int n = least_n(j, q.b, t), e = q.b * n - t;
@@ -415,7 +438,7 @@ steps_cnf steps_query(const divider &d, uint64_t A, uint64_t B, int t, int steps
         f.add({ B >> i & 1 ? b[(size_t)i] : -b[(size_t)i] });
     }
     int row = (int)(((u128)B << q.dbits) >> (q.xlen - 1) & (((u128)1 << q.dbits) - 1));
-    unrolled u = unroll(f, d, a, b, row, t, steps, NO_DIGIT);
+    unrolled u = unroll(f, d, a, b, row, t, steps, NO_DIGIT, admissible(d));
     steps_cnf out;
     for (const bits &e : u.est) {
         std::vector<int> v;
@@ -432,44 +455,58 @@ steps_cnf steps_query(const divider &d, uint64_t A, uint64_t B, int t, int steps
     return out;
 }
 
-// The folder of the query that runs, for remove_solver_files: noted as it
-// is made, with the signals that end a run blocked.
+// The folder of the queries that run, for remove_solver_files: noted as it
+// is made, with the signals that end a run blocked, and how many numbered
+// files it may hold.
 static char solver_dir[PATH_MAX];
-static volatile sig_atomic_t solver_dir_made = 0;
-static const char *const solver_names[] = { "/q.cnf", "/q.sol" };
+static volatile sig_atomic_t solver_dir_made = 0, solver_files = 0;
+
+// dir/q<i><ext> into out (a buffer of PATH_MAX + 32), with calls that a
+// signal handler may make.
+static void solver_file(const char *dir, int i, const char *ext, char *out)
+{
+    size_t n = 0;
+    while (dir[n] && n < PATH_MAX)
+        out[n] = dir[n], n++;
+    out[n++] = '/';
+    out[n++] = 'q';
+    char digits[12];
+    int k = 0;
+    do
+        digits[k++] = (char)('0' + i % 10);
+    while ((i /= 10) && k < 11);
+    while (k)
+        out[n++] = digits[--k];
+    for (size_t j = 0; ext[j]; j++)
+        out[n++] = ext[j];
+    out[n] = '\0';
+}
 
 void remove_solver_files()
 {
     if (!solver_dir_made)
         return;
-    // No library call that a signal handler may not make.
-    char path[PATH_MAX + 8];
-    size_t n = 0;
-    while (solver_dir[n] && n < PATH_MAX)
-        path[n] = solver_dir[n], n++;
-    for (const char *name : solver_names) {
-        size_t j = 0;
-        for (; name[j]; j++)
-            path[n + j] = name[j];
-        path[n + j] = '\0';
-        unlink(path);
-    }
-    path[n] = '\0';
-    rmdir(path);
+    char path[PATH_MAX + 32];
+    for (int i = 0; i < solver_files; i++)
+        for (const char *ext : { ".cnf", ".sol" }) {
+            solver_file(solver_dir, i, ext, path);
+            unlink(path);
+        }
+    rmdir(solver_dir);
     solver_dir_made = 0;
 }
 
 namespace {
 
-// One CaDiCaL run on dimacs: 10 with the model's true variables in *model,
-// 20, or -1 with *why.
-int solve(const std::string &dimacs, const solver_limits &lim, std::vector<bool> *model, std::string *why)
+// The folder for a batch of queries, noted for remove_solver_files: "" with
+// *why when it cannot be made.
+std::string make_solver_dir(std::string *why)
 {
     const char *tmp = getenv("TMPDIR");
     std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/divvec-sat-XXXXXX";
     if (dir.size() >= sizeof solver_dir) {
         *why = "TMPDIR: too long a name for cadical's folder";
-        return -1;
+        return "";
     }
     std::vector<char> buf(dir.begin(), dir.end());
     buf.push_back(0);
@@ -482,31 +519,22 @@ int solve(const std::string &dimacs, const solver_limits &lim, std::vector<bool>
     const int err = errno;
     if (made) {
         memcpy(solver_dir, buf.data(), buf.size());
+        solver_files = 0;
         solver_dir_made = 1;
     }
     sigprocmask(SIG_SETMASK, &old, nullptr);
     if (!made) {
         *why = std::string("cannot make a folder for cadical: ") + strerror(err);
-        return -1;
+        return "";
     }
-    dir = buf.data();
-    const std::string cnf_path = dir + "/q.cnf", sol_path = dir + "/q.sol";
-    {
-        std::ofstream out(cnf_path, std::ios::binary);
-        out << dimacs;
-        if (!out) {
-            *why = "cannot write " + cnf_path;
-            remove_solver_files();
-            return -1;
-        }
-    }
-    const std::string conflicts = std::to_string(lim.conflicts);
-    char *argv[] = { const_cast<char *>("cadical"), const_cast<char *>("-q"), const_cast<char *>("-c"),
-                     const_cast<char *>(conflicts.c_str()), const_cast<char *>("-w"),
-                     const_cast<char *>(sol_path.c_str()), const_cast<char *>(cnf_path.c_str()), nullptr };
-    program_run r = run_program(argv, lim.seconds, lim.group);
-    std::string sol = slurp(sol_path);
-    remove_solver_files();
+    return buf.data();
+}
+
+// One CaDiCaL run's answer from its end and its solution file: 10 with the
+// model's true variables in *model, 20, or -1 with *why.
+int solver_answer(const program_run &r, const std::string &sol, const std::string &conflicts,
+                  std::vector<bool> *model, std::string *why)
+{
     if (r.end == run_end::exited && r.code == 0) {
         *why = "cadical stopped at " + conflicts + " conflicts";
         return -1;
@@ -555,46 +583,57 @@ bool looks_up(const op_info &op, const divider &d, operands p, int key)
 
 } // namespace
 
-sat_answer_for_key sat_key_query(const divider &d, int key, const op_info *op, int digit, const solver_limits &lim)
+namespace {
+
+// What one alignment's CNF tells of its question.
+struct alignment_run {
+    size_t question;
+    int t;
+    std::vector<int> a_vars, b_vars;
+    int zero_shift_var;
+};
+
+// The answer of question q from its alignments' runs, in t's order, as
+// each came back (got: 10, 20 or -1 with why; model for 10).
+struct alignment_answer {
+    int got;
+    std::vector<bool> model;
+    std::string why;
+};
+
+sat_answer_for_key answer_of(const divider &d, const key_question &q, const std::vector<const alignment_run *> &runs,
+                             const std::vector<const alignment_answer *> &answers)
 {
     sat_answer_for_key ans;
     const op_info &divu = *op_at_xlen(*find_op("divu"), d.xlen);
-    const op_info &run_op = op ? *op : divu;
-    if (op && op->width != d.xlen) {
-        ans.why = std::string(op->name) + ": the query takes the machine's own operations only";
-        return ans;
-    }
+    const op_info &run_op = q.op ? *q.op : divu;
     bool all_none = true;
-    for (int t = d.t_min; t < d.t_min + d.log_radix; t++) {
-        key_query_cnf q = key_query(d, key, op, digit, t);
-        if (q.trivially_false)
-            continue;
-        std::vector<bool> model;
-        std::string why;
-        int got = solve(q.dimacs, lim, &model, &why);
-        if (got < 0) {
-            ans.why = why;
+    for (size_t i = 0; i < runs.size(); i++) {
+        const alignment_run &ar = *runs[i];
+        const alignment_answer &aa = *answers[i];
+        if (aa.got < 0) {
+            ans.why = aa.why;
             all_none = false;
             continue;
         }
-        if (got == 20)
+        if (aa.got == 20)
             continue;
         all_none = false;
         // The model's A and B, and every shift that fits: the pair whose
         // division the model stands for is among them; held to the divider.
-        uint64_t A = value_of(model, q.a_vars), B = value_of(model, q.b_vars);
-        bool zero_shift = q.zero_shift_var && (size_t)q.zero_shift_var < model.size() && model[(size_t)q.zero_shift_var];
-        int sa = op && op->is_signed && !zero_shift ? 1 : 0;
+        uint64_t A = value_of(aa.model, ar.a_vars), B = value_of(aa.model, ar.b_vars);
+        bool zero_shift = ar.zero_shift_var && (size_t)ar.zero_shift_var < aa.model.size() && aa.model[(size_t)ar.zero_shift_var];
+        int sa = q.op && q.op->is_signed && !zero_shift ? 1 : 0;
         for (int n = 1; n <= most_iterations(d); n++) {
-            int sb = sa + d.log_radix * n - t;
+            int sb = sa + d.log_radix * n - ar.t;
             if (sb < 0 || sb > d.xlen - 1 || (sb && (B & (((uint64_t)1 << sb) - 1))))
                 continue;
             operands p = { canonical(run_op, A >> sa), canonical(run_op, B >> sb) };
-            if (!looks_up(run_op, d, p, key))
+            if (!looks_up(run_op, d, p, q.key))
                 continue;
-            if (digit != NO_DIGIT) {
+            if (q.digit != NO_DIGIT) {
                 divider changed = d;
-                changed.digit[(size_t)key] = (signed char)digit;
+                changed.digit[(size_t)q.key] = (signed char)q.digit;
                 if (divide(run_op, changed, p.a, p.b) == exact(run_op, p.a, p.b))
                     continue;
             }
@@ -602,13 +641,112 @@ sat_answer_for_key sat_key_query(const divider &d, int key, const op_info *op, i
             ans.by = p;
             return ans;
         }
-        ans.why = digit == NO_DIGIT ? "the solver's operands do not look the key up"
-                                    : "the solver's division leaves the bound but ends right";
+        ans.why = q.digit == NO_DIGIT ? "the solver's operands do not look the key up"
+                                      : "the solver's division leaves the bound but ends right";
     }
     if (all_none) {
-        ans.is = digit == NO_DIGIT ? sat_found::none : sat_found::unknown;
-        if (digit != NO_DIGIT)
+        ans.is = q.digit == NO_DIGIT ? sat_found::none : sat_found::unknown;
+        if (q.digit != NO_DIGIT)
             ans.why = "no division of the key takes the digit out of its bound at once";
     }
     return ans;
+}
+
+// The most CNF files of a batch written at once: twice the solvers that run.
+size_t batch_files(int jobs)
+{
+    return (size_t)2 * (size_t)std::max(1, jobs);
+}
+
+} // namespace
+
+std::vector<sat_answer_for_key> sat_key_queries(const divider &d, const std::vector<key_question> &qs,
+                                                const solver_limits &lim)
+{
+    std::vector<sat_answer_for_key> out(qs.size());
+    std::vector<alignment_run> runs;
+    for (size_t i = 0; i < qs.size(); i++)
+        if (qs[i].op && qs[i].op->width != d.xlen)
+            out[i].why = std::string(qs[i].op->name) + ": the query takes the machine's own operations only";
+        else
+            for (int t = d.t_min; t < d.t_min + d.log_radix; t++)
+                runs.push_back({ i, t, {}, {}, 0 });
+    if (runs.empty())
+        return out;
+    std::string why;
+    const std::string dir = make_solver_dir(&why);
+    std::vector<alignment_answer> answers(runs.size(), { -1, {}, "" });
+    if (dir.empty())
+        for (alignment_answer &a : answers)
+            a.why = why;
+    const std::string conflicts = std::to_string(lim.conflicts);
+    const int jobs = std::max(1, std::min<int>(lim.jobs, MAX_JOBS));
+    // In batches, so that only a few CNFs are on disk at once; each run's
+    // files are numbered by its place in the batch.
+    for (size_t from = 0; !dir.empty() && from < runs.size();) {
+        const size_t to = std::min(runs.size(), from + batch_files(jobs));
+        std::vector<std::vector<std::string>> argvs;
+        std::vector<size_t> which;  // run index of each argv
+        bool written = true;
+        for (size_t k = from; k < to && written; k++) {
+            alignment_run &ar = runs[k];
+            const key_question &q = qs[ar.question];
+            key_query_cnf c = key_query(d, q.key, q.op, q.digit, ar.t);
+            if (c.trivially_false) {
+                answers[k].got = 20;
+                continue;
+            }
+            ar.a_vars = c.a_vars;
+            ar.b_vars = c.b_vars;
+            ar.zero_shift_var = c.zero_shift_var;
+            const int slot = (int)argvs.size();
+            if (solver_files < slot + 1)
+                solver_files = slot + 1;
+            char cnf_path[PATH_MAX + 32];
+            solver_file(dir.c_str(), slot, ".cnf", cnf_path);
+            std::ofstream f(cnf_path, std::ios::binary);
+            f << c.dimacs;
+            if (!f) {
+                answers[k].why = std::string("cannot write ") + cnf_path;
+                written = false;
+                break;
+            }
+            const std::string name = "q" + std::to_string(slot);
+            argvs.push_back({ "cadical", "-q", "-c", conflicts, "-w", name + ".sol", name + ".cnf" });
+            which.push_back(k);
+        }
+        if (!written)
+            break;
+        program_setup setup;
+        setup.dir = dir.c_str();
+        std::vector<program_run> ends = run_programs(argvs, jobs, lim.seconds, lim.groups, setup);
+        for (size_t j = 0; j < argvs.size(); j++) {
+            char sol_path[PATH_MAX + 32];
+            solver_file(dir.c_str(), (int)j, ".sol", sol_path);
+            alignment_answer &a = answers[which[j]];
+            a.got = solver_answer(ends[j], slurp(sol_path), conflicts, &a.model, &a.why);
+            unlink(sol_path);
+            solver_file(dir.c_str(), (int)j, ".cnf", sol_path);
+            unlink(sol_path);
+        }
+        from = to;
+    }
+    if (!dir.empty())
+        remove_solver_files();
+    for (size_t i = 0, k = 0; i < qs.size(); i++) {
+        std::vector<const alignment_run *> mine;
+        std::vector<const alignment_answer *> theirs;
+        for (; k < runs.size() && runs[k].question == i; k++) {
+            mine.push_back(&runs[k]);
+            theirs.push_back(&answers[k]);
+        }
+        if (!mine.empty())
+            out[i] = answer_of(d, qs[i], mine, theirs);
+    }
+    return out;
+}
+
+sat_answer_for_key sat_key_query(const divider &d, int key, const op_info *op, int digit, const solver_limits &lim)
+{
+    return sat_key_queries(d, { { key, op, digit } }, lim)[0];
 }

@@ -7,6 +7,7 @@
 #include "divider.h"
 #include "key_search.h"
 #include "vectors.h"
+#include "process.h"
 
 #include <csignal>
 #include <string>
@@ -27,17 +28,30 @@ struct sat_answer_for_key {
 // else any that looks the key up. none is a proof only with digit absent
 // (NO_DIGIT): no division of the domain looks the key up. Each solver run
 // is bounded by its conflicts, so that the answer is the same on every
-// machine, and by seconds as well; group as run_program takes it.
+// machine, and by seconds as well; up to jobs of them run at once, their
+// process groups in groups as run_programs takes them.
 enum { NO_DIGIT = 99 };
 struct solver_limits {
     long conflicts = 200000;
     int seconds = 120;
-    volatile sig_atomic_t *group = nullptr;  // must be given
+    int jobs = 1;
+    job_groups *groups = nullptr;  // must be given
 };
 sat_answer_for_key sat_key_query(const divider &d, int key, const op_info *op, int digit, const solver_limits &lim);
 
+// Several queries, each answered as sat_key_query answers it, every
+// alignment of each its own run: the answers in the order asked.
+struct key_question {
+    int key;
+    const op_info *op;
+    int digit;
+};
+std::vector<sat_answer_for_key> sat_key_queries(const divider &d, const std::vector<key_question> &qs,
+                                                const solver_limits &lim);
+
 // The CNF of that query for one alignment t of the dividend (t_min..align),
-// in DIMACS, and how a model's variables give the normalised operands:
+// in DIMACS (for a table that the exact check admits, each step's residual
+// is held to |w| <= rho d, which every division of such a table keeps), and how a model's variables give the normalised operands:
 // A and B's variables, xlen each, least significant first (for the suite).
 struct key_query_cnf {
     std::string dimacs;
@@ -56,9 +70,9 @@ struct steps_cnf {
 };
 steps_cnf steps_query(const divider &d, uint64_t A, uint64_t B, int t, int steps);
 
-// Removes the folder and files of the solver's query that runs, if any:
+// Removes the folder and files of the solver's queries that run, if any:
 // for a handler of SIGINT, SIGTERM or SIGHUP, after it has ended the
-// solver's group (it only unlinks and removes what it noted).
+// solvers' groups (it only unlinks and removes what it noted).
 void remove_solver_files();
 
 #endif
