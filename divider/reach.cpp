@@ -199,9 +199,19 @@ const long long MAX_CELL_VISITS = 1LL << 28;
 
 // The refinement by the words' low bits: how many of each it keeps, and its
 // work in successors tried, per row and in all; a row past its share clears
-// nothing (plagen's rows take the whole share, about 15 ms at -O2).
-const int WORDS_DEPTH = 4;
+// nothing (plagen's rows take the whole share, about 15 ms at -O2). Radix 2
+// gains from a fifth bit (a third of the open keys of nine divisor bits),
+// whose 2^5 states a word need more work; the higher radices gain nothing
+// from it.
+const int WORDS_DEPTH = 4, RADIX2_WORDS_DEPTH = 5;
 const long long MAX_WORDS_WORK = 1LL << 26, MAX_WORDS_ROW_WORK = 1LL << 18;
+const long long MAX_RADIX2_WORDS_WORK = 1LL << 30, MAX_RADIX2_WORDS_ROW_WORK = 1LL << 22;
+
+// The rows' second pass: the row's divisors in this many parts, each part
+// analysed on its own, their union as sound as the whole row's and often
+// tighter (the multiples of a part's divisors span fewer values). Radix 2,
+// whose only multiple is d, gains nothing from it.
+const int ROW_PARTS = 4;
 
 // The most estimates of one row the analysis holds: two iterations' states
 // of this many take 13 MiB.
@@ -759,14 +769,17 @@ key_reach reach_keys(const divider &d, long long max_visits)
     run.dv = &d;
     run.x = units_of(d);
     run.budget = max_visits;
-    // Four low bits of each word, when the residual holds them: radix 2
-    // gains from each one, and a fifth costs eight times the work.
+    // Four low bits of each word (five for radix 2), when the residual
+    // holds them.
     words_model words;
     words.depth = 0;
-    int depth = std::min(WORDS_DEPTH, run.x.u_bits - 1 - (run.x.L - d.frac_bits));
+    const bool radix2 = run.x.b == 1;
+    int depth = std::min(radix2 ? RADIX2_WORDS_DEPTH : WORDS_DEPTH, run.x.u_bits - 1 - (run.x.L - d.frac_bits));
     if (run.x.recurrence && depth >= run.x.b + 1)
         words = words_model_of(run.x.b, depth);
-    long long words_budget = MAX_WORDS_WORK;
+    const long long row_work = radix2 ? MAX_RADIX2_WORDS_ROW_WORK : MAX_WORDS_ROW_WORK;
+    long long words_budget = radix2 ? MAX_RADIX2_WORDS_WORK : MAX_WORDS_WORK;
+    long long parts_budget = max_visits, parts_words_budget = words_budget;
     for (int row = 0; row < 1 << m.dbits; row++) {
         if (!set_row(d, row, run))
             continue;
@@ -780,10 +793,43 @@ key_reach reach_keys(const divider &d, long long max_visits)
             return give_up(m, "the analysis needs more than " + std::to_string(max_visits) +
                                   " visits of one estimate's cell from another", true);
         if (words.depth > 0) {
-            long long row_budget = std::min(words_budget, MAX_WORDS_ROW_WORK);
+            long long row_budget = std::min(words_budget, row_work);
             words_budget -= row_budget;
             words_refine(run, words, f, row_budget);
             words_budget += std::max(row_budget, 0LL);
+        }
+        // Then the row in parts, within a budget of their own: an estimate
+        // stays only if some part sees it. A part that meets a digit that
+        // may let the residual grow, or the bound, leaves the row as the
+        // whole pass found it.
+        if (!radix2 && std::count(f.seen.begin(), f.seen.end(), true) > 0 && parts_budget >= 0) {
+            const span whole = run.dv_all;
+            const s128 part = (whole.hi - whole.lo + 1) / ROW_PARTS;
+            std::vector<bool> seen((size_t)run.e_count, false);
+            bool settled = part > 0;
+            for (int k = 0; k < ROW_PARTS && settled; k++) {
+                row_run pr = run;
+                pr.budget = parts_budget;
+                pr.dv_all = on_grid({ whole.lo + k * part, k == ROW_PARTS - 1 ? whole.hi : whole.lo + (k + 1) * part - 1 },
+                                    run.x.d_bits);
+                if (pr.dv_all.empty())
+                    continue;
+                found g = run_row(pr);
+                parts_budget = pr.budget;
+                settled = g.bad_key < 0 && pr.budget >= 0;
+                if (settled && words.depth > 0) {
+                    long long row_budget = std::min(parts_words_budget, row_work);
+                    parts_words_budget -= row_budget;
+                    words_refine(pr, words, g, row_budget);
+                    parts_words_budget += std::max(row_budget, 0LL);
+                }
+                for (int i = 0; settled && i < run.e_count; i++)
+                    seen[(size_t)i] = seen[(size_t)i] || g.seen[(size_t)i];
+            }
+            if (settled)
+                for (int i = 0; i < run.e_count; i++)
+                    f.seen[(size_t)i] = f.seen[(size_t)i] && seen[(size_t)i];
+            run.dv_all = whole;
         }
         for (int i = 0; i < run.e_count; i++)
             if (f.seen[(size_t)i])

@@ -192,7 +192,9 @@ TEST(Reach, RandomAdmissibleTablesAtEightAndSixteenBits)
 // reaches (46 by the bounds on the residual alone, 10 more through the
 // estimate's own recurrence), and a few other designs' counts. Radix 2's
 // with nine divisor bits owes all of its keys above 8 bits, and 21 at 8, to
-// the low bits of the two words below the estimate's window.
+// the low bits of the two words below the estimate's window (32 of them at
+// 64 bits to the fifth bit); the second pass over parts of each row's
+// divisors adds 4 of r8a7d3f3w8's at 64 bits.
 TEST(Reach, ProvenCounts)
 {
     static const struct {
@@ -204,11 +206,11 @@ TEST(Reach, ProvenCounts)
         { "plagen",                    8,   81 },
         { "-r 4 -d 3 -f 4 -w 7",      64,   46 },
         { "-r 4 -n -d 3 -f 3 -w 6",   64,   28 },
-        { "-r 4 -n -d 3 -f 3 -w 6",    8,   42 },
+        { "-r 4 -n -d 3 -f 3 -w 6",    8,   43 },
         { "-r 8 -a 6 -d 4 -f 4 -w 8", 64,  211 },
-        { "-r 8 -a 7 -d 3 -f 3 -w 8", 64,    5 },
+        { "-r 8 -a 7 -d 3 -f 3 -w 8", 64,    9 },
         { "-r 2 -a 1 -d 9 -f 1 -w 4",  8, 3728 },
-        { "-r 2 -a 1 -d 9 -f 1 -w 4", 64,  608 },
+        { "-r 2 -a 1 -d 9 -f 1 -w 4", 64,  640 },
         { "-r 2 -a 1 -d 0 -f 1 -w 4", 64,    0 },
     };
     for (const auto &c : cases) {
