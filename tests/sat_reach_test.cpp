@@ -2,6 +2,7 @@
 // divided, a key has a witness exactly when some pair looks it up, for
 // the signed domain and for every operand; the CNF's steps are the model's.
 #include "grid.h"
+#include "key_search.h"
 #include "reach.h"
 #include "sat_reach.h"
 
@@ -119,6 +120,72 @@ TEST(SatReach, KeysPastTheBoundOfABrokenTable)
         }
     }
     EXPECT_GT(asked, 0);
+}
+
+// The question of a changed table, at 8 bits where every pair can be
+// divided: for mutants of each grid design (every 7th, in key order, and
+// three of r4a3d2f2w6 that only a residual reaching d itself exposes, in
+// bounds but past what the last correction mends), the solver proves
+// harmless only a change that no pair exposes, and each witness it gives
+// is a signed pair that the change gets wrong; some of each answer.
+TEST(SatReach, ChangedTablesAtEightBits)
+{
+    if (!have_cadical())
+        GTEST_SKIP() << "no cadical on PATH";
+    solver_limits lim;
+    lim.groups = &groups;
+    lim.jobs = 4;
+    const op_info &div = *op_at_xlen(*find_op("div"), 8);
+    int proven = 0, witnessed = 0;
+    for (const design &g : grid) {
+        srt_table t;
+        ASSERT_EQ(design_table(g, &t), "");
+        divider d;
+        ASSERT_EQ(make_divider(t, 8, &d), "");
+        const table_mutants tm = mutants_of(d);
+        std::vector<mutant> asked;
+        for (size_t i = 0; i < tm.mutants.size() && asked.size() < 12; i += 7)
+            asked.push_back(tm.mutants[i]);
+        static const struct { const char *key; int digit; } at_d[] = {
+            { "01_000100", 1 },
+            { "10_001000", 2 },
+            { "11_000110", 1 },
+        };
+        if (std::string(g.id) == "r4a3d2f2w6")
+            for (const auto &c : at_d)
+                for (const mutant &m : tm.mutants)
+                    if (key_name(t.m, m.key) == c.key && m.digit == c.digit)
+                        asked.push_back(m);
+        std::vector<key_question> qs;
+        std::vector<bool> exposed;
+        for (const mutant &m : asked) {
+            divider changed = d;
+            changed.digit[(size_t)m.key] = (signed char)m.digit;
+            bool any = false;
+            for (uint64_t a = 0; a < 256 && !any; a++)
+                for (uint64_t b = 0; b < 256 && !any; b++)
+                    any = divide(div, changed, a, b) != exact(div, a, b);
+            qs.push_back({ m.key, &div, m.digit, true });
+            exposed.push_back(any);
+        }
+        const std::vector<sat_answer_for_key> ans = sat_key_queries(d, qs, lim);
+        for (size_t i = 0; i < qs.size(); i++) {
+            const std::string what = std::string(g.id) + " " + key_name(t.m, qs[i].key) + " digit " +
+                                     std::to_string(qs[i].digit);
+            if (ans[i].is == sat_found::none) {
+                EXPECT_FALSE(exposed[i]) << what;
+                proven++;
+            } else if (ans[i].is == sat_found::witness) {
+                divider changed = d;
+                changed.digit[(size_t)qs[i].key] = (signed char)qs[i].digit;
+                EXPECT_NE(divide(div, changed, ans[i].by.a, ans[i].by.b), exact(div, ans[i].by.a, ans[i].by.b)) << what;
+                EXPECT_TRUE(exposed[i]) << what;
+                witnessed++;
+            }
+        }
+    }
+    EXPECT_GT(proven, 5);
+    EXPECT_GT(witnessed, 20);
 }
 
 // The estimate bits of every step of the CNF, its operands fixed, are the

@@ -182,7 +182,7 @@ static int read_scored(const std::vector<op_choice> &files, const divider &d, st
 static void put_mutants(const mutation_score &s, const divider &d, verdict is, const char *what)
 {
     static const char *const proof[] = { "", " (no pair exposes it)", " (key unreachable)", " (digit keeps the bound)",
-                                         " (key unreachable, by the solver)" };
+                                         " (key unreachable, by the solver)", " (digit keeps the bound, by the solver)" };
     for (const mutant_fate &f : s.mutants) {
         if (f.is != is)
             continue;
@@ -195,7 +195,7 @@ static void put_mutants(const mutation_score &s, const divider &d, verdict is, c
 // The harmless mutants' proofs, counted: "" when there are none.
 static std::string harm_counts(const mutation_score &s)
 {
-    int by[5] = { 0, 0, 0, 0, 0 };
+    int by[6] = { 0, 0, 0, 0, 0, 0 };
     for (const mutant_fate &f : s.mutants)
         by[f.by] += f.is == HARMLESS;
     if (by[NO_PAIR])
@@ -209,6 +209,9 @@ static std::string harm_counts(const mutation_score &s)
     if (by[SOLVER_UNREACHABLE])
         parts += (parts.empty() ? "" : ", ") + std::to_string(by[SOLVER_UNREACHABLE]) +
                  " at keys the solver proves unreachable";
+    if (by[SOLVER_KEEPS_BOUND])
+        parts += (parts.empty() ? "" : ", ") + std::to_string(by[SOLVER_KEEPS_BOUND]) +
+                 " by digits the solver proves to keep the bound";
     return parts.empty() ? "" : " (" + parts + ")";
 }
 

@@ -741,11 +741,14 @@ static void reach_by_edge_runs(searcher &sr)
 // open, within the options' queries: first, all at once, whether any
 // division looks each such key up, and a key that none does is marked; a
 // witness of the key is tried on its mutants; then, all at once, each
-// mutant still unexposed by itself.
+// mutant still unexposed by itself; last, all at once, whether the table
+// with each one still unexposed lets any division leave its bound, and a
+// mutant that lets none is marked.
 static void solve_rest(searcher &sr, const search_options &o)
 {
     key_search &s = sr.s;
     s.solver_unreachable.assign(s.reach.size(), 0);
+    s.solver_harmless.assign(s.t.mutants.size(), 0);
     if (sr.op.width != sr.d.xlen) {
         s.solver_stopped = std::string(sr.op.name) + " is not the solver's: it takes the machine's own operations";
         return;
@@ -810,6 +813,9 @@ static void solve_rest(searcher &sr, const search_options &o)
         }
     }
     const std::vector<sat_answer_for_key> one = sat_key_queries(sr.d, each, lim);
+    std::vector<key_question> harm;
+    std::vector<size_t> harm_of;
+    std::vector<std::string> whys;
     for (size_t j = 0; j < each.size(); j++) {
         const size_t m = of[j].first;
         if (s.t.mutants[m].exposed)
@@ -817,10 +823,28 @@ static void solve_rest(searcher &sr, const search_options &o)
         if (one[j].is == sat_found::witness) {
             try_pair(sr, one[j].by, (int)m);
             near_witness(sr, one[j].by, m, of[j].second);
-        } else if (s.solver_stopped.empty()) {
-            s.solver_stopped = "key " + key_name(sr.d.t.m, each[j].key) + " digit " + std::to_string(each[j].digit) +
-                               ": " + one[j].why;
+            continue;
         }
+        if (s.solver_queries >= o.most_queries) {
+            if (s.solver_stopped.empty())
+                s.solver_stopped = budget;
+            break;
+        }
+        s.solver_queries++;
+        harm.push_back({ each[j].key, &sr.op, each[j].digit, true });
+        harm_of.push_back(m);
+        whys.push_back(one[j].why);
+    }
+    const std::vector<sat_answer_for_key> changed = sat_key_queries(sr.d, harm, lim);
+    for (size_t j = 0; j < harm.size(); j++) {
+        const size_t m = harm_of[j];
+        if (changed[j].is == sat_found::none)
+            s.solver_harmless[m] = 1;
+        else if (changed[j].is == sat_found::witness)
+            try_pair(sr, changed[j].by, (int)m);
+        if (!s.t.mutants[m].exposed && !s.solver_harmless[m] && s.solver_stopped.empty())
+            s.solver_stopped = "key " + key_name(sr.d.t.m, harm[j].key) + " digit " + std::to_string(harm[j].digit) +
+                               ": " + (changed[j].why.empty() ? whys[j] : changed[j].why);
     }
 }
 

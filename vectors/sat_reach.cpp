@@ -214,13 +214,15 @@ struct unrolled {
     std::vector<bits> est;
     std::vector<int> fails;    // out of |w| <= rho d
     std::vector<int> breaks;   // w >= d or w < -d: past what the last correction mends
+    std::vector<int> leaves;   // with leaving: step j's result out of |w| <= rho d, or w >= d
 };
 
 // With bound, every step's residual is held to |w| <= rho d: what an
 // admissible table keeps true of every division from its first residual
 // on, so that it only tells the solver a fact (it proves the queries of
 // 64 bits several times faster); never for a table that is not.
-unrolled unroll(cnf &f, const divider &d, const bits &A, const bits &B, int row, int t, int steps, int k, bool bound)
+unrolled unroll(cnf &f, const divider &d, const bits &A, const bits &B, int row, int t, int steps, int k, bool bound,
+                bool leaving = false)
 {
     const query_frame q = frame(d);
     bits S((size_t)q.W, FALSE), C((size_t)q.W, FALSE);
@@ -275,7 +277,7 @@ unrolled unroll(cnf &f, const divider &d, const bits &A, const bits &B, int row,
             bits over = add(f, v, negated(f, dw), FALSE), under = add(f, negated(f, v), negated(f, dw), FALSE);
             u.breaks.push_back(f.OR(-over.back(), positive(f, under)));
         }
-        if (j == steps)
+        if (j == steps && !leaving)
             break;
         selector sel{ f, row_digits, est, {} };
         std::vector<int> z((size_t)(2 * q.a + 1));
@@ -302,6 +304,15 @@ unrolled unroll(cnf &f, const divider &d, const bits &A, const bits &B, int row,
             C = C1;
         } else {
             S = add(f, Sr, M, cin);
+        }
+        if (leaving) {
+            // (r - 1) |w| > a d, or w - d >= 0, w = S + C after the step.
+            bits w = widened(q.cs ? add(f, S, C, FALSE) : S), dw = dv;
+            dw.resize((size_t)ext, FALSE);
+            bits ad = negated(f, times(f, dw, q.a));
+            int out = f.OR(positive(f, add(f, times(f, w, q.r - 1), ad, FALSE)),
+                           positive(f, add(f, times(f, negated(f, w), q.r - 1), ad, FALSE)));
+            u.leaves.push_back(f.OR(out, -add(f, w, negated(f, dw), FALSE).back()));
         }
     }
     return u;
@@ -348,7 +359,7 @@ std::string slurp(const std::string &path)
 
 } // namespace
 
-key_query_cnf key_query(const divider &d, int key, const op_info *op, int digit, int t)
+key_query_cnf key_query(const divider &d, int key, const op_info *op, int digit, int t, bool harm)
 {
     const query_frame q = frame(d);
     key_query_cnf out;
@@ -384,7 +395,11 @@ key_query_cnf key_query(const divider &d, int key, const op_info *op, int digit,
         f.add({ z, -A[0] });
     }
     const int steps = most_iterations(d);
-    unrolled u = unroll(f, d, A, B, row, t, steps, digit, admissible(d));
+    divider changed = d;
+    if (harm)
+        changed.digit[(size_t)key] = (signed char)digit;
+    unrolled u = harm ? unroll(f, changed, A, B, row, t, steps, NO_DIGIT, false, true)
+                      : unroll(f, d, A, B, row, t, steps, digit, admissible(d));
     std::vector<int> goal;
     for (int j = 1; j <= steps; j++) {
         int n = least_n(j, q.b, t), e = q.b * n - t;
@@ -403,7 +418,9 @@ key_query_cnf key_query(const divider &d, int key, const op_info *op, int digit,
             ok = low_zero(f, B, e, q.xlen);
         }
         int g = f.AND(hit, ok);
-        if (digit != NO_DIGIT) {
+        if (harm)
+            g = f.AND(ok, u.leaves[(size_t)j - 1]);
+        else if (digit != NO_DIGIT) {
             // A residual past d is wrong at the end; one only past rho d
             // grows by r a step, so one, two or four steps more for it.
             int later = FALSE;
@@ -629,7 +646,7 @@ sat_answer_for_key answer_of(const divider &d, const key_question &q, const std:
             if (sb < 0 || sb > d.xlen - 1 || (sb && (B & (((uint64_t)1 << sb) - 1))))
                 continue;
             operands p = { canonical(run_op, A >> sa), canonical(run_op, B >> sb) };
-            if (!looks_up(run_op, d, p, q.key))
+            if (!q.harm && !looks_up(run_op, d, p, q.key))
                 continue;
             if (q.digit != NO_DIGIT) {
                 divider changed = d;
@@ -645,8 +662,8 @@ sat_answer_for_key answer_of(const divider &d, const key_question &q, const std:
                                       : "the solver's division leaves the bound but ends right";
     }
     if (all_none) {
-        ans.is = q.digit == NO_DIGIT ? sat_found::none : sat_found::unknown;
-        if (q.digit != NO_DIGIT)
+        ans.is = q.digit == NO_DIGIT || q.harm ? sat_found::none : sat_found::unknown;
+        if (q.digit != NO_DIGIT && !q.harm)
             ans.why = "no division of the key takes the digit out of its bound at once";
     }
     return ans;
@@ -691,7 +708,7 @@ std::vector<sat_answer_for_key> sat_key_queries(const divider &d, const std::vec
         for (size_t k = from; k < to && written; k++) {
             alignment_run &ar = runs[k];
             const key_question &q = qs[ar.question];
-            key_query_cnf c = key_query(d, q.key, q.op, q.digit, ar.t);
+            key_query_cnf c = key_query(d, q.key, q.op, q.digit, ar.t, q.harm);
             if (c.trivially_false) {
                 answers[k].got = 20;
                 continue;
@@ -748,5 +765,5 @@ std::vector<sat_answer_for_key> sat_key_queries(const divider &d, const std::vec
 
 sat_answer_for_key sat_key_query(const divider &d, int key, const op_info *op, int digit, const solver_limits &lim)
 {
-    return sat_key_queries(d, { { key, op, digit } }, lim)[0];
+    return sat_key_queries(d, { { key, op, digit, false } }, lim)[0];
 }

@@ -40,11 +40,18 @@ struct solver_limits {
 sat_answer_for_key sat_key_query(const divider &d, int key, const op_info *op, int digit, const solver_limits &lim);
 
 // Several queries, each answered as sat_key_query answers it, every
-// alignment of each its own run: the answers in the order asked.
+// alignment of each its own run: the answers in the order asked. With harm
+// (and a digit), the question is of the table with the entry at key changed
+// to digit: a division of op (or of any operands) by a divisor of key's row
+// whose residual after a step it runs leaves |w| <= rho d or reaches w >= d,
+// which every division of an admissible table avoids. A witness is such a
+// division whose result the change makes wrong; none proves that the
+// change keeps every division in bounds, so that none's result changes.
 struct key_question {
     int key;
     const op_info *op;
     int digit;
+    bool harm = false;
 };
 std::vector<sat_answer_for_key> sat_key_queries(const divider &d, const std::vector<key_question> &qs,
                                                 const solver_limits &lim);
@@ -59,7 +66,7 @@ struct key_query_cnf {
     int zero_shift_var = 0;  // signed domain: true when the dividend is MIN itself (its shift 0)
     bool trivially_false = false;
 };
-key_query_cnf key_query(const divider &d, int key, const op_info *op, int digit, int t);
+key_query_cnf key_query(const divider &d, int key, const op_info *op, int digit, int t, bool harm = false);
 
 // The normalised operands A, B (top bits set) fixed in the same encoding,
 // every step's estimate bits as outputs: the suite holds the encoding to

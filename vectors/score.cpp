@@ -86,9 +86,11 @@ mutation_score score_lines(const std::vector<scored_line> &lines, const std::vec
             exposable = exposable || ks.t.mutants[i].exposed;
         if (exposable)
             continue;
-        bool solver_proof = false;
-        for (const key_search &ks : found)
+        bool solver_proof = false, solver_bound = false;
+        for (const key_search &ks : found) {
             solver_proof = solver_proof || (!ks.solver_unreachable.empty() && ks.solver_unreachable[(size_t)f.key]);
+            solver_bound = solver_bound || (!ks.solver_harmless.empty() && ks.solver_harmless[i]);
+        }
         if (sc.every_pair)
             f.by = NO_PAIR;
         else if (!kr.may[(size_t)f.key])
@@ -97,6 +99,8 @@ mutation_score score_lines(const std::vector<scored_line> &lines, const std::vec
             f.by = SOLVER_UNREACHABLE;
         else if (kr.why.empty() && change_harmless(d, f.key, f.digit))
             f.by = DIGIT_KEEPS_BOUND;
+        else if (solver_bound)
+            f.by = SOLVER_KEEPS_BOUND;
         f.is = f.by != NOT_HARMLESS ? HARMLESS : UNDECIDED;
     }
     for (const key_search &ks : found)

@@ -26,8 +26,9 @@ enum verdict { KILLED, SURVIVES, HARMLESS, UNDECIDED };
 // it; reach_keys proves that no division looks its key up; or
 // change_harmless proves that the changed digit keeps every division that
 // can look the key up within the bound, so every result right.
-// With the solver, its proof that no division looks the key up.
-enum harm_proof { NOT_HARMLESS, NO_PAIR, KEY_UNREACHABLE, DIGIT_KEEPS_BOUND, SOLVER_UNREACHABLE };
+// With the solver, its proof that no division looks the key up, or that
+// the table with the changed digit keeps every division in bounds.
+enum harm_proof { NOT_HARMLESS, NO_PAIR, KEY_UNREACHABLE, DIGIT_KEEPS_BOUND, SOLVER_UNREACHABLE, SOLVER_KEEPS_BOUND };
 
 struct mutant_fate {
     int key, digit;
