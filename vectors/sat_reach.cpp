@@ -359,7 +359,7 @@ std::string slurp(const std::string &path)
 
 } // namespace
 
-key_query_cnf key_query(const divider &d, int key, const op_info *op, int digit, int t, bool harm)
+key_query_cnf key_query(const divider &d, int key, const op_info *op, int digit, int t, bool harm, int at_step)
 {
     const query_frame q = frame(d);
     key_query_cnf out;
@@ -394,7 +394,7 @@ key_query_cnf key_query(const divider &d, int key, const op_info *op, int digit,
             f.add({ -z, -A[(size_t)i] });
         f.add({ z, -A[0] });
     }
-    const int steps = most_iterations(d);
+    const int steps = harm && at_step ? at_step : most_iterations(d);
     divider changed = d;
     if (harm)
         changed.digit[(size_t)key] = (signed char)digit;
@@ -418,6 +418,11 @@ key_query_cnf key_query(const divider &d, int key, const op_info *op, int digit,
             ok = low_zero(f, B, e, q.xlen);
         }
         int g = f.AND(hit, ok);
+        if (harm && at_step && j < at_step) {
+            // The first step to leave is at_step: each before it keeps the bound.
+            f.add({ -u.leaves[(size_t)j - 1] });
+            continue;
+        }
         if (harm)
             g = f.AND(ok, u.leaves[(size_t)j - 1]);
         else if (digit != NO_DIGIT) {
@@ -602,10 +607,11 @@ bool looks_up(const op_info &op, const divider &d, operands p, int key)
 
 namespace {
 
-// What one alignment's CNF tells of its question.
+// What one alignment's CNF tells of its question (of one first step to
+// leave the bound, for a changed table's).
 struct alignment_run {
     size_t question;
-    int t;
+    int t, step;
     std::vector<int> a_vars, b_vars;
     int zero_shift_var;
 };
@@ -687,7 +693,8 @@ std::vector<sat_answer_for_key> sat_key_queries(const divider &d, const std::vec
             out[i].why = std::string(qs[i].op->name) + ": the query takes the machine's own operations only";
         else
             for (int t = d.t_min; t < d.t_min + d.log_radix; t++)
-                runs.push_back({ i, t, {}, {}, 0 });
+                for (int j = qs[i].harm ? 1 : 0; j <= (qs[i].harm ? most_iterations(d) : 0); j++)
+                    runs.push_back({ i, t, j, {}, {}, 0 });
     if (runs.empty())
         return out;
     std::string why;
@@ -708,7 +715,7 @@ std::vector<sat_answer_for_key> sat_key_queries(const divider &d, const std::vec
         for (size_t k = from; k < to && written; k++) {
             alignment_run &ar = runs[k];
             const key_question &q = qs[ar.question];
-            key_query_cnf c = key_query(d, q.key, q.op, q.digit, ar.t, q.harm);
+            key_query_cnf c = key_query(d, q.key, q.op, q.digit, ar.t, q.harm, ar.step);
             if (c.trivially_false) {
                 answers[k].got = 20;
                 continue;

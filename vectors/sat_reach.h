@@ -40,7 +40,8 @@ struct solver_limits {
 sat_answer_for_key sat_key_query(const divider &d, int key, const op_info *op, int digit, const solver_limits &lim);
 
 // Several queries, each answered as sat_key_query answers it, every
-// alignment of each its own run: the answers in the order asked. With harm
+// alignment of each its own run (and every first step to leave the bound
+// of a changed table's): the answers in the order asked. With harm
 // (and a digit), the question is of the table with the entry at key changed
 // to digit: a division of op (or of any operands) by a divisor of key's row
 // whose residual after a step it runs leaves |w| <= rho d or reaches w >= d,
@@ -66,7 +67,11 @@ struct key_query_cnf {
     int zero_shift_var = 0;  // signed domain: true when the dividend is MIN itself (its shift 0)
     bool trivially_false = false;
 };
-key_query_cnf key_query(const divider &d, int key, const op_info *op, int digit, int t, bool harm = false);
+// With harm, the changed table's question; with at_step too, whether the
+// first step whose result leaves the bound is that one (each step before it
+// held to the bound, which makes the query far easier to refute).
+key_query_cnf key_query(const divider &d, int key, const op_info *op, int digit, int t, bool harm = false,
+                        int at_step = 0);
 
 // The normalised operands A, B (top bits set) fixed in the same encoding,
 // every step's estimate bits as outputs: the suite holds the encoding to
