@@ -24,8 +24,8 @@
 
 static const char help_head[] =
     "usage: divvec [MODEL] [-t FILE] [--xlen N] [--op OP] [--set SET]... [--count N]\n"
-    "              [-s SEED] [--solve] [-o FILE]\n"
-    "       divvec [MODEL] [-t FILE] [--xlen N] [--op OP] [--solve] --score [OP:]FILE...\n"
+    "              [-s SEED] [--solve [-j N]] [-o FILE]\n"
+    "       divvec [MODEL] [-t FILE] [--xlen N] [--op OP] [--solve [-j N]] --score [OP:]FILE...\n"
     "Writes DIVIDEND_DIVISOR_RESULT test vectors, XLEN/4 hex digits each, or scores\n"
     "a vector file by the table mutants it exposes.\n"
     "  --op OP       div, divu, rem, remu, or at XLEN 64 divw, divuw, remw, remuw\n"
