@@ -334,7 +334,7 @@ TEST_F(Srtdiv, TheShippedVectorFiles)
         { { "-c", "inttestvectors" }, "inttestvectors: 100 quotients, 0 mismatched; 85 of 546 reachable keys reached; of the 461 not reached, 56 are proven unreachable\n", "", 0 },
         { { "-c", "modtestvectors" }, "modtestvectors: 100 remainders, 0 mismatched; 85 of 546 reachable keys reached; of the 461 not reached, 56 are proven unreachable\n", "", 0 },
         { { "-u", "-c", "inttestvectors" }, "inttestvectors: 100 quotients, 0 mismatched; 85 of 546 reachable keys reached; of the 461 not reached, 56 are proven unreachable\n", "", 0 },
-        { { "-t", radix8, "-c", "div:inttestvectors" }, "inttestvectors: 100 quotients, 0 mismatched; 53 of 808 reachable keys reached; of the 755 not reached, 5 are proven unreachable\n", "", 0 },
+        { { "-t", radix8, "-c", "div:inttestvectors" }, "inttestvectors: 100 quotients, 0 mismatched; 53 of 808 reachable keys reached; of the 755 not reached, 9 are proven unreachable\n", "", 0 },
     };
     expect_runs(cases, sizeof cases / sizeof cases[0]);
     run_options opt;
