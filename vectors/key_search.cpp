@@ -609,6 +609,16 @@ static void near_reached(searcher &sr)
     }
 }
 
+// The keys that no pair has reached yet and the reach proof leaves open.
+static std::vector<int> open_missed(searcher &sr)
+{
+    std::vector<int> missed;
+    for (int key : sr.s.t.reachable)
+        if (sr.s.reach[(size_t)key].empty() && row_formed(sr, key) && proof_of(sr).may[(size_t)key])
+            missed.push_back(key);
+    return missed;
+}
+
 // Keys still missed that the proof leaves open, aimed at through the steps
 // before with quotients of one digit repeated: a short divisor's long
 // division held near a fixed point, whose words' low bits run to all ones
@@ -620,10 +630,7 @@ static void reach_by_runs(searcher &sr)
     key_search &s = sr.s;
     if (sr.op.width != sr.d.xlen)
         return;
-    std::vector<int> missed;
-    for (int key : s.t.reachable)
-        if (s.reach[(size_t)key].empty() && row_formed(sr, key) && proof_of(sr).may[(size_t)key])
-            missed.push_back(key);
+    std::vector<int> missed = open_missed(sr);
     const int64_t scale = most_iterations(builtin_divider());
     const int tries = share(RUNS_BUDGET * scale / most_iterations(sr.d), (int)missed.size(), RUNS_TRIES);
     operands p;
@@ -715,10 +722,7 @@ static void reach_by_edge_runs(searcher &sr)
     key_search &s = sr.s;
     if (sr.op.width != sr.d.xlen)
         return;
-    std::vector<int> missed;
-    for (int key : s.t.reachable)
-        if (s.reach[(size_t)key].empty() && row_formed(sr, key) && proof_of(sr).may[(size_t)key])
-            missed.push_back(key);
+    std::vector<int> missed = open_missed(sr);
     if (missed.empty())
         return;
     const int64_t tries = EDGE_RUNS_BUDGET * most_iterations(builtin_divider()) / most_iterations(sr.d);
@@ -758,7 +762,16 @@ static void solve_rest(searcher &sr, const search_options &o)
     lim.conflicts = o.conflicts;
     lim.jobs = o.jobs;
     lim.groups = o.groups;
-    const std::string budget = "the solver stopped at its budget of " + std::to_string(o.most_queries) + " queries";
+    // One more query within the budget, or the reason that it stops.
+    auto take_query = [&] {
+        if (s.solver_queries >= o.most_queries) {
+            if (s.solver_stopped.empty())
+                s.solver_stopped = "the solver stopped at its budget of " + std::to_string(o.most_queries) + " queries";
+            return false;
+        }
+        s.solver_queries++;
+        return true;
+    };
     // The keys to ask about, each with its mutants [from, to).
     struct key_range {
         int key;
@@ -773,11 +786,8 @@ static void solve_rest(searcher &sr, const search_options &o)
             open = open || !s.t.mutants[end].exposed;
         if (!open || !kr.may[(size_t)key])
             continue;
-        if (s.solver_queries >= o.most_queries) {
-            s.solver_stopped = budget;
+        if (!take_query())
             break;
-        }
-        s.solver_queries++;
         keys.push_back({ key, mi, end });
         asked.push_back({ key, nullptr, NO_DIGIT });
     }
@@ -802,12 +812,8 @@ static void solve_rest(searcher &sr, const search_options &o)
         for (size_t m = k.from; m < k.to; m++) {
             if (s.t.mutants[m].exposed)
                 continue;
-            if (s.solver_queries >= o.most_queries) {
-                if (s.solver_stopped.empty())
-                    s.solver_stopped = budget;
+            if (!take_query())
                 break;
-            }
-            s.solver_queries++;
             each.push_back({ k.key, &sr.op, s.t.mutants[m].digit });
             of.push_back({ m, k.to });
         }
@@ -825,12 +831,8 @@ static void solve_rest(searcher &sr, const search_options &o)
             near_witness(sr, one[j].by, m, of[j].second);
             continue;
         }
-        if (s.solver_queries >= o.most_queries) {
-            if (s.solver_stopped.empty())
-                s.solver_stopped = budget;
+        if (!take_query())
             break;
-        }
-        s.solver_queries++;
         harm.push_back({ each[j].key, &sr.op, each[j].digit, true });
         harm_of.push_back(m);
         whys.push_back(one[j].why);
