@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <getopt.h>
 #include <new>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 static const char *prog = "srt";
@@ -386,4 +388,27 @@ int print_version()
 {
     out_printf("%s (SRT divider toolkit) 1.0\n", prog);
     return out_status();
+}
+
+// The width of the progress line on the terminal, and spaces to blank it.
+static volatile sig_atomic_t shown_width = 0;
+static const char blank[PROGRESS_WIDTH + 1] =
+    "                                                                                ";
+
+void wipe_progress()
+{
+    int n = shown_width;
+    if (n > 0 && (write(2, "\r", 1) < 0 || write(2, blank, (size_t)n) < 0 || write(2, "\r", 1) < 0)) {
+        // a terminal that went away: nothing to wipe
+    }
+    shown_width = 0;
+}
+
+void show_progress(const std::string &text)
+{
+    const size_t n = std::min(text.size(), (size_t)PROGRESS_WIDTH);
+    // the old line first wiped, in case the new one is shorter
+    wipe_progress();
+    if (write(2, text.data(), n) == (ssize_t)n)
+        shown_width = (sig_atomic_t)n;
 }

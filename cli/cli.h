@@ -92,6 +92,14 @@ bool out_to_file(const char *path);
 // "prog: write error: PATH: reason".
 int write_file(const char *path, const std::string &text);
 
+// A line of progress on standard error, which the caller has found to be a
+// terminal: show_progress writes text (cut to PROGRESS_WIDTH bytes) over the
+// line it showed last; wipe_progress blanks that line and returns to its
+// start, with only calls that a signal handler may make.
+enum { PROGRESS_WIDTH = 80 };
+void show_progress(const std::string &text);
+void wipe_progress();
+
 // help on stdout, checked: 0 or 1.
 int print_help(const char *text);
 // "prog (SRT divider toolkit) 1.0" on stdout, checked: 0 or 1.

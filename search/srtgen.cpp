@@ -55,19 +55,6 @@ static std::string model_name(const srt_model &m)
 static volatile sig_atomic_t child_group = 0;
 static volatile sig_atomic_t temp_made = 0;
 static const char *temp_path = nullptr;   // set before temp_made
-static volatile sig_atomic_t shown_width = 0;  // of the progress line on the terminal
-static char blank[80];                         // spaces, to wipe it; its bound
-
-// Back to the start of the progress line and over it with spaces: what
-// the terminal showed is gone.
-static void wipe_progress()
-{
-    int n = shown_width;
-    if (n > 0 && (write(2, "\r", 1) < 0 || write(2, blank, (size_t)n) < 0 || write(2, "\r", 1) < 0)) {
-        // a terminal that went away: nothing to wipe
-    }
-    shown_width = 0;
-}
 
 static void on_signal(int sig)
 {
@@ -80,15 +67,10 @@ static void on_signal(int sig)
 }
 
 // The climb's state on standard error, when that is a terminal.
-static void show_progress(int tries_done, int tries, long long least)
+static void show_climb(int tries_done, int tries, long long least)
 {
-    char line[sizeof blank + 1];
-    int n = snprintf(line, sizeof line, "srtgen: %d of %d tries, least cost %lld", tries_done, tries, least);
-    n = n < 0 ? 0 : std::min(n, (int)sizeof line - 1);
-    // the old line first wiped, in case the new one is shorter
-    wipe_progress();
-    if (write(2, line, (size_t)n) == n)
-        shown_width = n;
+    show_progress("srtgen: " + std::to_string(tries_done) + " of " + std::to_string(tries) + " tries, least cost " +
+                  std::to_string(least));
 }
 
 // A measure by an outside program, run as PROG FILE with no shell between:
@@ -137,7 +119,7 @@ static bool run_cost(const srt_model &m, const std::vector<int> &th, cost_progra
     }
     p->least = p->done++ == 0 ? *cost : std::min(p->least, *cost);
     if (p->terminal)
-        show_progress(p->done, p->tries, p->least);
+        show_climb(p->done, p->tries, p->least);
     return true;
 }
 
@@ -149,7 +131,6 @@ static int climb_on(const srt_model &m, cost_program *p, std::vector<int> *th)
     std::string name = std::string(dir && *dir ? dir : "/tmp") + "/srtgen-XXXXXX";
     std::vector<char> path(name.begin(), name.end());
     path.push_back('\0');
-    memset(blank, ' ', sizeof blank);
     struct sigaction sa = {};
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);

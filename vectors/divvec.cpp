@@ -99,7 +99,9 @@ static bool write_random(sink *to, uint64_t count, uint64_t seed)
 
 static bool write_keys(sink *to)
 {
-    for (const operands &p : key_pairs(search_keys(to->op, to->d, to->search)))
+    const std::vector<operands> pairs = key_pairs(search_keys(to->op, to->d, to->search));
+    wipe_progress();
+    for (const operands &p : pairs)
         if (!put_line(to, p.a, p.b))
             return false;
     return true;
@@ -224,6 +226,7 @@ static int score(const std::vector<op_choice> &files, const divider &d, const se
     for (const op_choice &f : files)
         ops.push_back(f.op);
     mutation_score s = score_lines(lines, ops, d, o);
+    wipe_progress();
     // The first line names the table's model: a file scores against any.
     out_printf("%zu %s %d of %d reachable keys of %s at XLEN %d\n", lines.size(),
                lines.size() == 1 ? "line reaches" : "lines reach", s.keys_reached, s.reachable,
@@ -407,6 +410,7 @@ static job_groups solver_groups;
 
 static void on_signal(int sig)
 {
+    wipe_progress();
     end_program_groups(&solver_groups);
     remove_solver_files();
     _exit(128 + sig);
@@ -436,6 +440,12 @@ static int divvec(int argc, char **argv)
         o.solve = true;
         o.groups = &solver_groups;
         o.jobs = r.jobs ? r.jobs : processors();
+        // Minutes of queries: what runs, on a terminal.
+        if (isatty(2))
+            o.progress = [](const char *stage, size_t done, size_t of) {
+                show_progress("divvec: the solver's " + std::string(stage) + ": " + std::to_string(done) + " of " +
+                              std::to_string(of) + " runs");
+            };
         struct sigaction sa = {};
         sa.sa_handler = on_signal;
         sigemptyset(&sa.sa_mask);

@@ -762,6 +762,7 @@ static void solve_rest(searcher &sr, const search_options &o)
     lim.conflicts = o.conflicts;
     lim.jobs = o.jobs;
     lim.groups = o.groups;
+    lim.progress = o.progress;
     // One more query within the budget, or the reason that it stops.
     auto take_query = [&] {
         if (s.solver_queries >= o.most_queries) {
@@ -791,6 +792,7 @@ static void solve_rest(searcher &sr, const search_options &o)
         keys.push_back({ key, mi, end });
         asked.push_back({ key, nullptr, NO_DIGIT });
     }
+    lim.stage = "keys";
     const std::vector<sat_answer_for_key> any = sat_key_queries(sr.d, asked, lim);
     std::vector<key_question> each;
     std::vector<std::pair<size_t, size_t>> of;  // each's mutant and its key's end
@@ -818,6 +820,7 @@ static void solve_rest(searcher &sr, const search_options &o)
             of.push_back({ m, k.to });
         }
     }
+    lim.stage = "mutants";
     const std::vector<sat_answer_for_key> one = sat_key_queries(sr.d, each, lim);
     std::vector<key_question> harm;
     std::vector<size_t> harm_of;
@@ -837,6 +840,7 @@ static void solve_rest(searcher &sr, const search_options &o)
         harm_of.push_back(m);
         whys.push_back(one[j].why);
     }
+    lim.stage = "changed tables";
     const std::vector<sat_answer_for_key> changed = sat_key_queries(sr.d, harm, lim);
     for (size_t j = 0; j < harm.size(); j++) {
         const size_t m = harm_of[j];

@@ -67,6 +67,7 @@ struct search_options {
     long conflicts = 200000;          // each query's bound: the same answers on every machine
     int jobs = 1;                     // solver runs at once
     job_groups *groups = nullptr;     // their process groups, for run_programs; needed with solve
+    void (*progress)(const char *stage, size_t done, size_t of) = nullptr;  // as solver_limits takes it
     bool lift = true;                 // try the witnesses of the narrower dividers of the table
 };
 

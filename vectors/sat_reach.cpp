@@ -707,6 +707,7 @@ std::vector<sat_answer_for_key> sat_key_queries(const divider &d, const std::vec
     const int jobs = std::max(1, std::min<int>(lim.jobs, MAX_JOBS));
     // In batches, so that only a few CNFs are on disk at once; each run's
     // files are numbered by its place in the batch.
+    size_t done = 0;
     for (size_t from = 0; !dir.empty() && from < runs.size();) {
         const size_t to = std::min(runs.size(), from + batch_files(jobs));
         std::vector<std::vector<std::string>> argvs;
@@ -718,6 +719,7 @@ std::vector<sat_answer_for_key> sat_key_queries(const divider &d, const std::vec
             key_query_cnf c = key_query(d, q.key, q.op, q.digit, ar.t, q.harm, ar.step);
             if (c.trivially_false) {
                 answers[k].got = 20;
+                done++;
                 continue;
             }
             ar.a_vars = c.a_vars;
@@ -743,7 +745,12 @@ std::vector<sat_answer_for_key> sat_key_queries(const divider &d, const std::vec
             break;
         program_setup setup;
         setup.dir = dir.c_str();
-        std::vector<program_run> ends = run_programs(argvs, jobs, lim.seconds, lim.groups, setup);
+        std::vector<program_run> ends =
+            run_programs(argvs, jobs, lim.seconds, lim.groups, setup, [&](size_t, const program_run &) {
+                if (lim.progress)
+                    lim.progress(lim.stage, ++done, runs.size());
+                return false;
+            });
         for (size_t j = 0; j < argvs.size(); j++) {
             char sol_path[PATH_MAX + 32];
             solver_file(dir.c_str(), (int)j, ".sol", sol_path);

@@ -36,6 +36,10 @@ struct solver_limits {
     int seconds = 120;
     int jobs = 1;
     job_groups *groups = nullptr;  // must be given
+    // Told, when given, of each run that ends: the runs of the batch so far
+    // and in all, with stage as a name for them.
+    void (*progress)(const char *stage, size_t done, size_t of) = nullptr;
+    const char *stage = "";
 };
 sat_answer_for_key sat_key_query(const divider &d, int key, const op_info *op, int digit, const solver_limits &lim);
 
