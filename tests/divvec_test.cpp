@@ -10,15 +10,23 @@
 #include "vectors.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -1331,4 +1339,57 @@ TEST(Solve, NothingUndecidedAtSixteenBits)
         EXPECT_EQ(r.out.find("undecided: key"), std::string::npos);
     }
     EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+// A signal while the solver's runs go on: every CaDiCaL of theirs ended,
+// their folder under TMPDIR removed, and divvec's status 128 + the signal.
+// The CaDiCaL on PATH here notes its pid and sleeps.
+TEST(Solve, ASignalEndsEveryRunAndLeavesNoFile)
+{
+    const std::string dir = temp_dir(), bin = dir + "/bin", tmp = dir + "/tmp", pids = dir + "/pids";
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(tmp.c_str(), 0755), 0);
+    {
+        std::ofstream f(bin + "/cadical");
+        f << "#!/bin/sh\necho $$ >>" << pids << "\nexec sleep 60\n";
+    }
+    ASSERT_EQ(chmod((bin + "/cadical").c_str(), 0755), 0);
+    for (int sig : { SIGINT, SIGTERM, SIGHUP }) {
+        SCOPED_TRACE(sig);
+        unlink(pids.c_str());
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("PATH", (bin + ":" + getenv("PATH")).c_str(), 1);
+            setenv("TMPDIR", tmp.c_str(), 1);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl(divvec.c_str(), "divvec", "--xlen", "16", "--set", "keys", "--solve", "-j", "3", (char *)nullptr);
+            _exit(127);
+        }
+        // Three runs at once, each noted.
+        std::string noted;
+        for (int i = 0; i < 6000 && std::count(noted.begin(), noted.end(), '\n') < 3; i++) {
+            usleep(10000);
+            std::ifstream in(pids);
+            noted.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        ASSERT_EQ(std::count(noted.begin(), noted.end(), '\n'), 3);
+        kill(pid, sig);
+        int ws;
+        ASSERT_EQ(waitpid(pid, &ws, 0), pid);
+        ASSERT_TRUE(WIFEXITED(ws));
+        EXPECT_EQ(WEXITSTATUS(ws), 128 + sig);
+        std::istringstream each(noted);
+        for (pid_t p; each >> p;)
+            EXPECT_TRUE(kill(p, 0) != 0 && errno == ESRCH) << "cadical " << p << " left running";
+        DIR *d = opendir(tmp.c_str());
+        ASSERT_NE(d, nullptr);
+        int left = 0;
+        while (dirent *e = readdir(d))
+            left += strcmp(e->d_name, ".") && strcmp(e->d_name, "..");
+        closedir(d);
+        EXPECT_EQ(left, 0) << "files left under TMPDIR";
+    }
+    std::filesystem::remove_all(dir);
 }
