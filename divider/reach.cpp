@@ -210,8 +210,10 @@ const long long MAX_RADIX2_WORDS_WORK = 1LL << 30, MAX_RADIX2_WORDS_ROW_WORK = 1
 // The rows' second pass: the row's divisors in this many parts, each part
 // analysed on its own, their union as sound as the whole row's and often
 // tighter (the multiples of a part's divisors span fewer values). Radix 2,
-// whose only multiple is d, gains nothing from it.
-const int ROW_PARTS = 4;
+// whose only multiple is d, gains nothing from it, nor a row of more
+// estimates than this, whose iterations take the coarse step that the parts
+// would only repeat four times over (seconds for 15-bit estimates).
+const int ROW_PARTS = 4, MAX_PARTS_ESTIMATES = 1 << 12;
 
 // The most estimates of one row the analysis holds: two iterations' states
 // of this many take 13 MiB.
@@ -802,7 +804,8 @@ key_reach reach_keys(const divider &d, long long max_visits)
         // stays only if some part sees it. A part that meets a digit that
         // may let the residual grow, or the bound, leaves the row as the
         // whole pass found it.
-        if (!radix2 && std::count(f.seen.begin(), f.seen.end(), true) > 0 && parts_budget >= 0) {
+        if (!radix2 && run.e_count <= MAX_PARTS_ESTIMATES && std::count(f.seen.begin(), f.seen.end(), true) > 0 &&
+            parts_budget >= 0) {
             const span whole = run.dv_all;
             const s128 part = (whole.hi - whole.lo + 1) / ROW_PARTS;
             std::vector<bool> seen((size_t)run.e_count, false);
