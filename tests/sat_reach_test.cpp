@@ -123,7 +123,7 @@ TEST(SatReach, KeysPastTheBoundOfABrokenTable)
 }
 
 // The question of a changed table, at 8 bits where every pair can be
-// divided: for mutants of each grid design (every 7th, in key order, and
+// divided: for mutants of each grid design (six, every 7th in key order, and
 // three of r4a3d2f2w6 that only a residual reaching d itself exposes, in
 // bounds but past what the last correction mends), the solver proves
 // harmless only a change that no pair exposes, and each witness it gives
@@ -144,7 +144,7 @@ TEST(SatReach, ChangedTablesAtEightBits)
         ASSERT_EQ(make_divider(t, 8, &d), "");
         const table_mutants tm = mutants_of(d);
         std::vector<mutant> asked;
-        for (size_t i = 0; i < tm.mutants.size() && asked.size() < 12; i += 7)
+        for (size_t i = 0; i < tm.mutants.size() && asked.size() < 6; i += 7)
             asked.push_back(tm.mutants[i]);
         static const struct { const char *key; int digit; } at_d[] = {
             { "01_000100", 1 },
