@@ -212,8 +212,8 @@ const long long MAX_RADIX2_WORDS_WORK = 1LL << 30, MAX_RADIX2_WORDS_ROW_WORK = 1
 // tighter (the multiples of a part's divisors span fewer values). Radix 2,
 // whose only multiple is d, gains nothing from it, nor a row of more
 // estimates than this, whose iterations take the coarse step that the parts
-// would only repeat four times over (seconds for 15-bit estimates).
-const int ROW_PARTS = 4, MAX_PARTS_ESTIMATES = 1 << 12;
+// would only repeat (seconds for 15-bit estimates).
+const int ROW_PARTS = 2, MAX_PARTS_ESTIMATES = 1 << 12;
 
 // The most estimates of one row the analysis holds: two iterations' states
 // of this many take 13 MiB.
