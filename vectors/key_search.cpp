@@ -547,8 +547,11 @@ static void lift_from(searcher &sr, int width, const search_options &o)
     const op_info *nop = op_at_xlen(sr.op, width);
     if (!nop || !make_divider(sr.d.t, width, &narrow).empty())
         return;
+    // The narrower searches take no aim at the rows' edges: the wide
+    // search's own aim meets the extremes, at a third of the work.
     search_options no_lift = o;
     no_lift.lift = false;
+    no_lift.edge_runs = false;
     const key_search ns = search_keys(*nop, narrow, no_lift);
     // The divisor moved as far as the dividend too (the same steps, wider
     // words), and the bits shifted in zeros, ones or random.
@@ -902,7 +905,8 @@ key_search search_keys(const op_info &op, const divider &d, const search_options
     expose_rest(sr);
     near_reached(sr);
     reach_by_runs(sr);
-    reach_by_edge_runs(sr);
+    if (o.edge_runs)
+        reach_by_edge_runs(sr);
     lift_from_narrower(sr, o);
     expose_rest(sr);
     if (o.solve)
