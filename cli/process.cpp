@@ -1,5 +1,6 @@
 // One run of an outside program with a deadline, in a process group of its own, its memory bounded.
 #include "process.h"
+#include "cli.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -437,4 +438,15 @@ int processors()
         online = CPU_COUNT(&set);
 #endif
     return (int)std::max(1L, std::min(online, (long)MAX_JOBS));
+}
+
+bool parse_jobs(const char *arg, int *jobs, std::string *why)
+{
+    uint64_t x;
+    if (!parse_count(arg, MAX_JOBS, &x) || x < 1) {
+        *why = "-j " + shown(arg) + ": a whole number of solvers from 1 to " + std::to_string(MAX_JOBS);
+        return false;
+    }
+    *jobs = (int)x;
+    return true;
 }

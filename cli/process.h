@@ -56,6 +56,10 @@ std::vector<program_run> run_programs(const std::vector<std::vector<std::string>
                                       job_groups *groups, const program_setup &setup = {},
                                       const std::function<bool(size_t, const program_run &)> &enough = nullptr);
 
+// -j's value into *jobs, a whole number from 1 to MAX_JOBS: true, or
+// false with the usage error's text in *why.
+bool parse_jobs(const char *arg, int *jobs, std::string *why);
+
 // The processors this process may run on, as nproc counts them (a taskset
 // or a container's share), else those online; 1 to MAX_JOBS: the default
 // of the programs' -j.

@@ -130,12 +130,12 @@ static int parse_args(int argc, char **argv, settings *s)
             if (!parse_choice(optarg, { 1, 2 }, &s->k))
                 return usage_error("-k takes 1 or 2, not " + shown(optarg));
             break;
-        case 'j':
-            if (!parse_count(optarg, MAX_JOBS, &x) || x < 1)
-                return usage_error("-j " + shown(optarg) + ": a whole number of solvers from 1 to " +
-                                   std::to_string(MAX_JOBS));
-            s->jobs = (int)x;
+        case 'j': {
+            std::string why;
+            if (!parse_jobs(optarg, &s->jobs, &why))
+                return usage_error(why);
             break;
+        }
         case OPT_XLEN:
             if (!parse_choice(optarg, { 8, 16, 32, 64 }, &s->xlen))
                 return usage_error("--xlen takes 8, 16, 32 or 64, not " + shown(optarg));

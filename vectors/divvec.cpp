@@ -306,11 +306,9 @@ static int read_options(int argc, char **argv, request *r)
         case OPT_SCORE: r->scoring = true; break;
         case OPT_SOLVE: r->solve = true; break;
         case 'j': {
-            uint64_t x;
-            if (!parse_count(optarg, MAX_JOBS, &x) || x < 1)
-                return usage_error("-j " + shown(optarg) + ": a whole number of solvers from 1 to " +
-                                   std::to_string(MAX_JOBS));
-            r->jobs = (int)x;
+            std::string why;
+            if (!parse_jobs(optarg, &r->jobs, &why))
+                return usage_error(why);
             break;
         }
         case OPT_COUNT:
