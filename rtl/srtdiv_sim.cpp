@@ -1,7 +1,10 @@
 // srtdiv_sim: the Verilated design (srtdiv_sim.v, built with TRACE) against the bit-true model on one table.
-//   srtdiv_sim [-r R] [-a A] [-d D] [-w W] [-f F] [-n] [-c] -t TABLE COUNT
+//   srtdiv_sim [-r R] [-a A] [-d D] [-w W] [-f F] [-n] [-c] -t TABLE COUNT [OP:FILE...]
 // Instance by instance (XLEN 8 and 64, K = 1 and 2): every pair of operands
-// at XLEN 8, and COUNT pseudo-random pairs at 64, signed and unsigned. Each
+// at XLEN 8, and COUNT pseudo-random pairs at 64, signed and unsigned, then
+// every line of each vector file of div, divu, rem or remu, whose result
+// must be the design's as well (so that a file run here is one a bench
+// reading it on this design passes). Each
 // division's TRACE lines must equal the model's trace, byte for byte; its
 // results the model's, and the model's those of exact division; busy must
 // stay high and the results hold until done, which must rise ceil(n / K) + 2
@@ -23,6 +26,7 @@
 #include <cstdlib>
 #include <getopt.h>
 #include <string>
+#include <vector>
 
 static std::string captured; // the design's $display output since the last clear
 
@@ -140,7 +144,7 @@ static void report(instance &in, uint64_t a, uint64_t b, bool is_signed, const c
 
 static int usage()
 {
-    fputs("usage: srtdiv_sim [-r R] [-a A] [-d D] [-w W] [-f F] [-n] [-c] -t TABLE COUNT\n", stderr);
+    fputs("usage: srtdiv_sim [-r R] [-a A] [-d D] [-w W] [-f F] [-n] [-c] -t TABLE COUNT [OP:FILE...]\n", stderr);
     return 2;
 }
 
@@ -162,9 +166,31 @@ int main(int argc, char **argv)
     }
     model_defaults(&o);
     char *end;
-    long count = optind + 1 == argc ? strtol(argv[optind], &end, 10) : -1;
+    long count = optind < argc ? strtol(argv[optind], &end, 10) : -1;
     if (!table_path || count < 0 || end == argv[optind] || *end != '\0')
         return usage();
+    // The files' lines, each with its operation, for the 64-bit instances.
+    struct file_line {
+        const op_info *op;
+        std::string path;
+        size_t line;
+        test_vector v;
+    };
+    std::vector<file_line> lines;
+    for (int i = optind + 1; i < argc; i++) {
+        op_choice oc = choose_op(argv[i], nullptr, false);
+        if (!oc.op || oc.from != FROM_PREFIX || oc.op->width != 64) {
+            fprintf(stderr, "srtdiv_sim: %s: name a 64-bit operation: div:FILE, divu:, rem: or remu:\n", argv[i]);
+            return 2;
+        }
+        std::vector<test_vector> v;
+        if (!read_vectors(oc.path.c_str(), VECTOR_DIGITS, &v, &why)) {
+            fprintf(stderr, "srtdiv_sim: %s\n", why.c_str());
+            return 2;
+        }
+        for (size_t k = 0; k < v.size(); k++)
+            lines.push_back({ oc.op, oc.path, k + 1, v[k] });
+    }
     std::string text;
     srt_table t;
     read_error e;
@@ -213,6 +239,12 @@ int main(int argc, char **argv)
                 bool is_signed = i & 1;
                 uint64_t a = splitmix_operand(state, is_signed, 64);
                 run(a, splitmix_operand(state, is_signed, 64), is_signed);
+            }
+            for (const file_line &l : lines) {
+                run(l.v.dividend, l.v.divisor, l.op->is_signed);
+                // The design's result, which run held to exact division's.
+                if (exact(*l.op, l.v.dividend, l.v.divisor) != l.v.result && ++in.errors <= 5)
+                    printf("xlen 64, K %d: %s:%zu: the file's result is not the design's\n", in.k, l.path.c_str(), l.line);
             }
         }
         printf("xlen %d, K %d: %ld divisions, %ld mismatches\n", in.xlen, in.k, in.divisions, in.errors);

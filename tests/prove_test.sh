@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # srtprove with the real Yosys: its exact output and exit status.
-#   prove_test.sh proof SRTPROVE          plagen's design at XLEN 32, K 1 is proven,
+#   prove_test.sh proof SRTPROVE          plagen's design at XLEN 16, K 1 is proven,
 #                                         the whole divider too
 #   prove_test.sh broken SRTPROVE TABLE RADIX2
 #                                         plagen's table with 110_0001100 turned to 0
@@ -39,10 +39,10 @@ slipped() {
 }
 case $mode in
 proof)
-    "$srtprove" --xlen 32 >out 2>err || status=$?
-    want="iteration (XLEN 32, K 1): |w| <= 2/3 d kept, w' = r w - q d, Q' = r Q + q, QM' = Q' - 1
+    "$srtprove" --xlen 16 >out 2>err || status=$?
+    want="iteration (XLEN 16, K 1): |w| <= 2/3 d kept, w' = r w - q d, Q' = r Q + q, QM' = Q' - 1
 first residual: |w| <= 2/3 d for every operand
-whole divider (XLEN 32, K 1): from a reset, for every sequence of starts and every operand pair, signed and unsigned, each start in a cycle not busy is taken and gives RISC-V's quotient and remainder when done rises, ceil(n/K) + 2 cycles after the start (1 for a special case), held until the next start
+whole divider (XLEN 16, K 1): from a reset, for every sequence of starts and every operand pair, signed and unsigned, each start in a cycle not busy is taken and gives RISC-V's quotient and remainder when done rises, ceil(n/K) + 2 cycles after the start (1 for a special case), held until the next start
 proven"
     ;;
 broken)

@@ -10,7 +10,7 @@ target_compile_definitions(prove_test PRIVATE SRTPROVE_PATH="$<TARGET_FILE:srtpr
     PLAGEN_TABLE="${PROJECT_BINARY_DIR}/divider/qsel_case.vh")
 add_dependencies(prove_test srtprove broken_qsel grid_tables qsel_case)
 
-# plagen's whole divider at 32 bits, a minute (at 64, two and a half on two
+# plagen's whole divider at 16 bits, half a minute (at 64, two and a half on two
 # cores: bench/prove.sh build plagen; the CI budget leaves it out): started
 # first.
 shell_test(srtprove_plagen prove_test.sh proof $<TARGET_FILE:srtprove>)

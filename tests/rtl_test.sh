@@ -9,13 +9,12 @@
 #   rtl_test.sh trace TABLE MODEL SRTDIV
 #                                    Icarus, K 1 and 2: the TRACE lines and
 #                                    the results equal srtdiv -v's on edge pairs
-#   rtl_test.sh vectors TABLE MODEL PARAMS QUOTVEC REMVEC DIVVEC_DIR [RTL_VECTORS]
+#   rtl_test.sh vectors TABLE MODEL PARAMS QUOTVEC REMVEC DIVVEC_DIR
 #                                    PARAMS the design's beyond the table's,
 #                                    K=1 or K=2,CONST_TIME=1 say;
-#                                    Icarus on the files of quotvec, remvec,
-#                                    divvec --set all (div.vec, divu.vec,
-#                                    rem.vec, remu.vec in DIVVEC_DIR) and
-#                                    rtl_vectors, signed and unsigned
+#                                    Icarus's bench on the files of quotvec
+#                                    and remvec (signed) and the first lines
+#                                    of divu.vec and remu.vec in DIVVEC_DIR
 #   rtl_test.sh broken TABLE MODEL SRTDIV KEY CODE A B QUOTIENT REMAINDER
 #                                    the table with KEY's code changed to CODE
 #                                    divides A by B wrongly, as QUOTIENT and
@@ -30,13 +29,16 @@
 #                                    below with parameters that do not fit
 #                                    it, and takes those that do; PLAGEN is
 #                                    plagen's table, GRID_DIR srtgen's
-#   rtl_test.sh verilator TABLE MODEL RECIPE COUNT [const]
+#   rtl_test.sh verilator TABLE MODEL RECIPE COUNT [const|plain [DIR [RTL_VECTORS]]]
 #                                    srtdiv_sim, Verilated: every 8-bit pair
 #                                    and COUNT random 64-bit pairs against
 #                                    the model; RECIPE is the build's
 #                                    rtl/srtdiv_sim.sh, how to build it;
 #                                    const: the design with CONST_TIME=1,
-#                                    every division of the worst case's clocks
+#                                    every division of the worst case's clocks;
+#                                    then every line of DIR's div.vec, divu.vec,
+#                                    rem.vec and remu.vec, and of RTL_VECTORS's
+#                                    edge pairs, whose results the design's must be
 # Exits 77 (skipped) when a tool is missing, except under CI=true, where that fails.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
@@ -192,29 +194,20 @@ trace)
     done
     ;;
 vectors)
+    # The bench's four ways to read a file, on a few hundred lines: the
+    # Verilated bench (verilator below) runs the whole files.
     IFS=, read -ra extra <<<"$1"
     sim "${extra[@]}"
     "$2"
     "$3"
     files=(inttestvectors:1:0 modtestvectors:1:1)
-    for op in div:1:0 divu:0:0 rem:1:1 remu:0:1; do
-        cp "$4/${op%%:*}.vec" .
+    for op in divu:0:0 remu:0:1; do
+        head -n 100 "$4/${op%%:*}.vec" >"${op%%:*}.vec"
         files+=("${op%%:*}.vec:${op#*:}")
     done
-    if [ $# -gt 4 ]; then
-        "$5" 2000
-        files+=(signed_quot:1:0 signed_rem:1:1 unsigned_quot:0:0 unsigned_rem:0:1)
-    fi
-    # The simulations two at a time; each reports into its own file.
-    for i in "${!files[@]}"; do
-        IFS=: read -r f signed rem <<<"${files[$i]}"
-        vvp -n sim "+file=$f" "+signed=$signed" "+rem=$rem" >"$f.out" 2>&1 &
-        [ $((i % 2)) = 0 ] || wait
-    done
-    wait
     for entry in "${files[@]}"; do
-        f=${entry%%:*}
-        expect "$f: $(cat "$f.out")" "$f: $(words "$(wc -l <"$f")"), 0 mismatches"
+        IFS=: read -r f signed rem <<<"$entry"
+        expect "$f: $(vvp -n sim "+file=$f" "+signed=$signed" "+rem=$rem" 2>&1)" "$f: $(words "$(wc -l <"$f")"), 0 mismatches"
     done
     ;;
 broken)
@@ -361,8 +354,17 @@ stale       -                         is_a_table_of_another_radix_than_RADIX
     ;;
 verilator)
     count=$2
-    const=() sim_flags=()
+    const=() sim_flags=() files=()
     [ "${3-}" = const ] && { const=(CONST_TIME=1); sim_flags=(-c); }
+    if [ $# -gt 3 ]; then
+        for op in div divu rem remu; do files+=("$op:$4/$op.vec"); done
+    fi
+    if [ $# -gt 4 ]; then
+        "$5" 2000
+        files+=(div:signed_quot rem:signed_rem divu:unsigned_quot remu:unsigned_rem)
+    fi
+    lines=0
+    for f in "${files[@]}"; do lines=$((lines + $(wc -l <"${f#*:}"))); done
     # shellcheck disable=SC1090
     . "$1"
     loud_on_failure() { "$@" >build.out 2>&1 || { cat build.out; exit 1; }; }
@@ -371,11 +373,11 @@ verilator)
     loud_on_failure verilator --cc --exe --build -j 2 -fno-table -DTRACE -Itable --Mdir obj $(g_params "${const[@]}") \
         -MAKEFLAGS "CXX=$sim_cxx" -CFLAGS "$sim_cflags" -LDFLAGS "$sim_libs" \
         --top-module srtdiv_sim "$rtl/srtdiv_sim.v" "${design[@]}" "$rtl/srtdiv_sim.cpp"
-    expect "$(obj/Vsrtdiv_sim "${model_opts[@]}" "${sim_flags[@]}" -t table/qsel_case.vh "$count")" \
+    expect "$(obj/Vsrtdiv_sim "${model_opts[@]}" "${sim_flags[@]}" -t table/qsel_case.vh "$count" "${files[@]}")" \
         "xlen 8, K 1: 131072 divisions, 0 mismatches
 xlen 8, K 2: 131072 divisions, 0 mismatches
-xlen 64, K 1: $count divisions, 0 mismatches
-xlen 64, K 2: $count divisions, 0 mismatches"
+xlen 64, K 1: $((count + lines)) divisions, 0 mismatches
+xlen 64, K 2: $((count + lines)) divisions, 0 mismatches"
     ;;
 esac
 echo ok

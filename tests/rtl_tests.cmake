@@ -1,7 +1,8 @@
 # The divider's Verilog design (rtl) on every table of the grid:
 # lint, synthesis, traces against srtdiv under Icarus, and the Verilated
-# design against the model (the largest table synthesised only); vector
-# files on two of them and broken tables on three. Label hdl: a test that runs only the HDL tools, on the Verilog
+# design against the model (the largest table synthesised only), with
+# divvec's vector files on two of them; broken tables on three. Label hdl:
+# a test that runs only the HDL tools, on the Verilog
 # and on files the build wrote (and srtdiv --params for the design's
 # parameters). The designs are the grid's (grid.txt, read by grid.cmake).
 add_executable(rtl_vectors rtl_vectors.cpp)
@@ -43,19 +44,16 @@ function(rtl_design name table model)
     if(NOT name IN_LIST rtl_verilated_designs)
         return()
     endif()
-    shell_test(${t}_verilator rtl_test.sh verilator ${table} "${model}" ${rtl_sim_recipe} ${rtl_count})
+    shell_test(${t}_verilator rtl_test.sh verilator ${table} "${model}" ${rtl_sim_recipe} ${rtl_count}
+        ${rtl_verilator_files_${name}})
     if(NOT name STREQUAL plagen)
         set_tests_properties(${t}_verilator PROPERTIES LABELS sim)
     endif()
 endfunction()
 
-foreach(name IN LISTS grid_names)
-    rtl_design(${name} ${grid_table_${name}} "${grid_model_${name}}")
-endforeach()
-
-# Icarus on the vector files: plagen's design with K 1 and radix 8 with
-# digits -7..7 and K 2; rtl_vectors' edge pairs on plagen's.
-# divvec's files are written once, by the build.
+# divvec's files of plagen's table (the default), written once by the build:
+# the Verilated bench runs them, and rtl_vectors' edge pairs, on plagen's
+# design with and without CONST_TIME, and on radix 8 with digits -7..7.
 set(rtl_divvec_dir ${CMAKE_CURRENT_BINARY_DIR}/rtl_divvec)
 set(rtl_divvec_files)
 foreach(op div divu rem remu)
@@ -68,25 +66,26 @@ foreach(op div divu rem remu)
     list(APPEND rtl_divvec_files ${rtl_divvec_dir}/${op}.vec)
 endforeach()
 add_custom_target(rtl_divvec_files ALL DEPENDS ${rtl_divvec_files})
-set(vector_tools $<TARGET_FILE:quotvec> $<TARGET_FILE:remvec> ${rtl_divvec_dir})
-shell_test(srtdiv_rtl_plagen_vectors rtl_test.sh vectors ${rtl_plagen} "-r 4 -a 2 -d 3 -f 4 -w 7" K=1 ${vector_tools}
-    $<TARGET_FILE:rtl_vectors>)
-shell_test(srtdiv_rtl_r8a7d3f3w8_vectors rtl_test.sh vectors ${grid_dir}/r8a7d3f3w8.vh "-r 8 -a 7 -d 3 -f 3 -w 8"
-    K=2 ${vector_tools})
-# plagen's constant-time design, K 2: the same results, late.
-shell_test(srtdiv_rtl_plagen_const_vectors rtl_test.sh vectors ${rtl_plagen} "-r 4 -a 2 -d 3 -f 4 -w 7"
-    K=2,CONST_TIME=1 ${vector_tools})
-# These run only Icarus, on files that the build wrote; plagen's K 1 runs
-# quotvec, remvec and rtl_vectors too, whose own tests run sanitized, and
-# spends its time in Icarus (label tools).
-set_tests_properties(srtdiv_rtl_r8a7d3f3w8_vectors srtdiv_rtl_plagen_const_vectors PROPERTIES LABELS hdl)
-set_tests_properties(srtdiv_rtl_plagen_vectors PROPERTIES LABELS tools)
+set(rtl_verilator_files_plagen plain ${rtl_divvec_dir} $<TARGET_FILE:rtl_vectors>)
+set(rtl_verilator_files_r8a7d3f3w8 plain ${rtl_divvec_dir})
+
+foreach(name IN LISTS grid_names)
+    rtl_design(${name} ${grid_table_${name}} "${grid_model_${name}}")
+endforeach()
 
 # The radix-2 design with CONST_TIME=1, Verilated: every division of the
 # worst case's clocks (67 at XLEN 64), the results and traces the model's.
 shell_test(srtdiv_rtl_r2a1d0f1w4_const_verilator rtl_test.sh verilator ${grid_dir}/r2a1d0f1w4.vh
     "-r 2 -a 1 -d 0 -f 1 -w 4" ${rtl_sim_recipe} ${rtl_count} const)
 set_tests_properties(srtdiv_rtl_r2a1d0f1w4_const_verilator PROPERTIES LABELS sim)
+# plagen's constant-time design: the same results, late, on the files too.
+shell_test(srtdiv_rtl_plagen_const_verilator rtl_test.sh verilator ${rtl_plagen} "-r 4 -a 2 -d 3 -f 4 -w 7"
+    ${rtl_sim_recipe} ${rtl_count} const ${rtl_divvec_dir})
+set_tests_properties(srtdiv_rtl_plagen_const_verilator PROPERTIES LABELS sim)
+# Icarus's bench (srtdiv_tb.v) reading files, each way it reads them.
+shell_test(srtdiv_rtl_plagen_vectors rtl_test.sh vectors ${rtl_plagen} "-r 4 -a 2 -d 3 -f 4 -w 7" K=1
+    $<TARGET_FILE:quotvec> $<TARGET_FILE:remvec> ${rtl_divvec_dir})
+set_tests_properties(srtdiv_rtl_plagen_vectors PROPERTIES LABELS tools)
 
 # A table that srtcheck rejects at one reachable key divides these operands
 # wrongly, in the design as in the model: key, its new code, a, b, quotient,
