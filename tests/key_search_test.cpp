@@ -1,10 +1,12 @@
-// The keys search's witnesses lifted from the narrower dividers of a table:
-// each one a pair of the op that the mutant's division gets wrong, and
-// more of them than the search at the width alone finds.
+// The keys search's later aims: witnesses lifted from the narrower dividers
+// of a table (each a pair of the op that the mutant's division gets wrong,
+// more of them than the search at the width alone finds), runs by the
+// rows' edges, and the climb to the keys at a row's extremes.
 #include "grid.h"
 #include "key_search.h"
 #include "reach.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -31,9 +33,9 @@ TEST(KeySearch, LiftedWitnessesExposeMore)
     // aim at runs by the rows' edges reaches the keys that the lift added
     // for the first two; it still adds one of r8a6d4f4w8's at 64 bits.
     static const struct { const char *id; int xlen, most_open; } cases[] = {
-        { "r8a4d5f7w11", 16, 5332 },
-        { "r2a1d9f1w4", 64, 473 },
-        { "r8a6d4f4w8", 64, 161 },
+        { "r8a4d5f7w11", 16, 5044 },
+        { "r2a1d9f1w4", 64, 401 },
+        { "r8a6d4f4w8", 64, 137 },
     };
     int keys_more = 0;
     for (const auto &c : cases) {
@@ -91,4 +93,29 @@ TEST(KeySearch, RunsByTheRowsEdgesReachTheirExtremes)
         EXPECT_TRUE(!kr.may[(size_t)key] || !s.reach[(size_t)key].empty()) << key_name(t.m, key);
     for (const mutant &m : s.t.mutants)
         EXPECT_TRUE(m.exposed) << key_name(t.m, m.key) << " digit " << m.digit;
+}
+
+// The climb from the pairs of a key's row: at 32 bits, radix 8 with digits
+// -7..7 leaves no more mutants open than when the climb was new (260
+// before it), each pair it keeps for a key a division that looks the key
+// up, and every key the climb reached with a witness the score can use.
+TEST(KeySearch, ClimbsToTheKeysOfARowsExtremes)
+{
+    srt_table t;
+    ASSERT_EQ(design_table(grid_design("r8a7d3f3w8"), &t), "");
+    divider d;
+    ASSERT_EQ(make_divider(t, 32, &d), "");
+    const op_info &op = *op_at_xlen(*find_op("div"), 32);
+    const key_search s = search_keys(op, d);
+    const key_reach kr = reach_keys(d);
+    int open = 0;
+    for (const mutant &m : s.t.mutants)
+        open += !m.exposed && kr.may[(size_t)m.key];
+    EXPECT_LE(open, 149);
+    division_keys k(d);
+    for (int key : s.t.reachable)
+        for (operands p : s.reach[(size_t)key]) {
+            keys_of(op, d, p, &k);
+            EXPECT_NE(std::find(k.keys.begin(), k.keys.end(), key), k.keys.end()) << key_name(t.m, key);
+        }
 }

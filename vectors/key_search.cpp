@@ -6,6 +6,7 @@
 #include "srt_table.h"
 
 #include <algorithm>
+#include <climits>
 #include <random>
 #include <set>
 #include <utility>
@@ -857,6 +858,83 @@ static void solve_rest(searcher &sr, const search_options &o)
     }
 }
 
+// Keys still missed that the proof leaves open, climbed to from the pairs
+// that reach their row: a pair changed a little (a few low bits of the
+// dividend, one of its quotient's digits, the divisor by a few units, one
+// bit) is kept when its estimates in the key's row come no farther from the
+// key's. The keys at a row's extremes want the carry-save words' low bits
+// just so, which no aim draws but small steps find.
+enum { CLIMB_BUDGET = 3000000, CLIMB_TRIES = 600000, CLIMB_STEPS = 20000 };  // in divisions as the reach's
+static void reach_by_climbing(searcher &sr)
+{
+    key_search &s = sr.s;
+    if (sr.op.width != sr.d.xlen)
+        return;
+    std::vector<int> missed = open_missed(sr);
+    if (missed.empty())
+        return;
+    const int64_t scale = most_iterations(builtin_divider());
+    const int tries = share(CLIMB_BUDGET * scale / most_iterations(sr.d), (int)missed.size(),
+                            (int)(CLIMB_TRIES * scale / most_iterations(sr.d)));
+    const int wb = sr.d.t.m.wbits;
+    const uint64_t mask = sr.op.width == 64 ? ~(uint64_t)0 : ones(sr.op.width);
+    auto est = [&](int key) {
+        const int e = key & ((1 << wb) - 1);
+        return e >= 1 << (wb - 1) ? e - (1 << wb) : e;
+    };
+    for (int key : missed) {
+        const int row = key >> wb, want = est(key);
+        // The seeds: every pair kept for a key of the row.
+        std::vector<operands> seeds;
+        for (int k = row << wb; k < (row + 1) << wb; k++)
+            seeds.insert(seeds.end(), s.reach[(size_t)k].begin(), s.reach[(size_t)k].end());
+        if (seeds.empty())
+            continue;
+        // How near p's estimates in the row come to the key's: 0 at the key.
+        auto nearness = [&](operands p) {
+            keys_of(sr.op, sr.d, p, &sr.marks);
+            int best = INT_MIN;
+            for (int k : sr.marks.keys)
+                if (k >> wb == row)
+                    best = std::max(best, -std::abs(est(k) - want));
+            return best;
+        };
+        for (int done = 0; done < tries && s.reach[(size_t)key].empty();) {
+            operands p = seeds[(size_t)below(sr.g, seeds.size())];
+            int at = nearness(p);
+            done++;
+            for (int i = 0; i < CLIMB_STEPS && done < tries; i++, done++) {
+                operands q = p;
+                const uint64_t sign = below(sr.g, 2) ? 1 : mask;  // +1 or -1
+                switch (below(sr.g, 4)) {
+                case 0: q.a += sign * random_bits(sr.g, 1 + (int)below(sr.g, 40)); break;
+                case 1: {
+                    const uint64_t mb = sr.op.is_signed && (q.b >> (sr.op.width - 1) & 1) ? -q.b & mask : q.b;
+                    const int j = (int)below(sr.g, (uint64_t)(sr.op.width / sr.d.log_radix));
+                    q.a += sign * (mb << (sr.d.log_radix * j)) * (1 + below(sr.g, (uint64_t)1 << sr.d.log_radix));
+                    break;
+                }
+                case 2: q.b += sign * random_bits(sr.g, 1 + (int)below(sr.g, 8)); break;
+                default: q.a ^= (uint64_t)1 << below(sr.g, (uint64_t)sr.op.width);
+                }
+                q.a &= mask;
+                q.b &= mask;
+                if (sr.op.width < 64)
+                    q = { canonical(sr.op, q.a), canonical(sr.op, q.b) };
+                const int n = nearness(q);
+                if (n < at)
+                    continue;
+                p = q;
+                at = n;
+                if (at == 0) {
+                    try_pair(sr, p);
+                    break;
+                }
+            }
+        }
+    }
+}
+
 key_search search_keys(const op_info &op, const divider &d, const search_options &o)
 {
     key_search s;
@@ -905,8 +983,10 @@ key_search search_keys(const op_info &op, const divider &d, const search_options
     expose_rest(sr);
     near_reached(sr);
     reach_by_runs(sr);
-    if (o.edge_runs)
+    if (o.edge_runs) {
         reach_by_edge_runs(sr);
+        reach_by_climbing(sr);
+    }
     lift_from_narrower(sr, o);
     expose_rest(sr);
     if (o.solve)
