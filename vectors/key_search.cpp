@@ -623,6 +623,13 @@ static std::vector<int> open_missed(searcher &sr)
     return missed;
 }
 
+// open_missed's keys for an op of the divider's own width (none for a w
+// form, whose operands these aims do not draw).
+static std::vector<int> missed_at_width(searcher &sr)
+{
+    return sr.op.width == sr.d.xlen ? open_missed(sr) : std::vector<int>();
+}
+
 // Keys still missed that the proof leaves open, aimed at through the steps
 // before with quotients of one digit repeated: a short divisor's long
 // division held near a fixed point, whose words' low bits run to all ones
@@ -724,9 +731,7 @@ static bool edge_run_pair(searcher &sr, int key, operands *p)
 static void reach_by_edge_runs(searcher &sr)
 {
     key_search &s = sr.s;
-    if (sr.op.width != sr.d.xlen)
-        return;
-    std::vector<int> missed = open_missed(sr);
+    std::vector<int> missed = missed_at_width(sr);
     if (missed.empty())
         return;
     const int64_t tries = EDGE_RUNS_BUDGET * most_iterations(builtin_divider()) / most_iterations(sr.d);
@@ -868,9 +873,7 @@ enum { CLIMB_BUDGET = 3000000, CLIMB_TRIES = 600000, CLIMB_STEPS = 20000 };  // 
 static void reach_by_climbing(searcher &sr)
 {
     key_search &s = sr.s;
-    if (sr.op.width != sr.d.xlen)
-        return;
-    std::vector<int> missed = open_missed(sr);
+    std::vector<int> missed = missed_at_width(sr);
     if (missed.empty())
         return;
     const int64_t scale = most_iterations(builtin_divider());
