@@ -33,9 +33,9 @@ TEST(KeySearch, LiftedWitnessesExposeMore)
     // aim at runs by the rows' edges reaches the keys that the lift added
     // for the first two; it still adds one of r8a6d4f4w8's at 64 bits.
     static const struct { const char *id; int xlen, most_open; } cases[] = {
-        { "r8a4d5f7w11", 16, 5044 },
-        { "r2a1d9f1w4", 64, 401 },
-        { "r8a6d4f4w8", 64, 137 },
+        { "r8a4d5f7w11", 16, 4883 },
+        { "r2a1d9f1w4", 64, 399 },
+        { "r8a6d4f4w8", 64, 128 },
     };
     int keys_more = 0;
     for (const auto &c : cases) {
@@ -95,10 +95,11 @@ TEST(KeySearch, RunsByTheRowsEdgesReachTheirExtremes)
         EXPECT_TRUE(m.exposed) << key_name(t.m, m.key) << " digit " << m.digit;
 }
 
-// The climb from the pairs of a key's row: at 32 bits, radix 8 with digits
-// -7..7 leaves no more mutants open than when the climb was new (260
-// before it), each pair it keeps for a key a division that looks the key
-// up, and every key the climb reached with a witness the score can use.
+// The climbs, to a missed key from the pairs of its row and to a mutant's
+// corner from its key's pairs: at 32 bits, radix 8 with digits -7..7
+// leaves no more mutants open than when they were new (260 before the
+// first, 149 before the second), and each pair kept for a key is one whose
+// division looks the key up.
 TEST(KeySearch, ClimbsToTheKeysOfARowsExtremes)
 {
     srt_table t;
@@ -111,7 +112,7 @@ TEST(KeySearch, ClimbsToTheKeysOfARowsExtremes)
     int open = 0;
     for (const mutant &m : s.t.mutants)
         open += !m.exposed && kr.may[(size_t)m.key];
-    EXPECT_LE(open, 149);
+    EXPECT_LE(open, 148);
     division_keys k(d);
     for (int key : s.t.reachable)
         for (operands p : s.reach[(size_t)key]) {

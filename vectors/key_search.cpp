@@ -863,6 +863,27 @@ static void solve_rest(searcher &sr, const search_options &o)
     }
 }
 
+// One step of a climb from p: a few low bits of the dividend added or taken
+// away, one digit of its quotient moved by a multiple of the divisor, the
+// divisor moved by a few units, or one bit of the dividend flipped.
+static operands climb_step(searcher &sr, operands p)
+{
+    const uint64_t mask = sr.op.width == 64 ? ~(uint64_t)0 : ones(sr.op.width);
+    const uint64_t sign = below(sr.g, 2) ? 1 : mask;  // +1 or -1
+    switch (below(sr.g, 4)) {
+    case 0: p.a += sign * random_bits(sr.g, 1 + (int)below(sr.g, 40)); break;
+    case 1: {
+        const uint64_t mb = sr.op.is_signed && (p.b >> (sr.op.width - 1) & 1) ? -p.b & mask : p.b;
+        const int j = (int)below(sr.g, (uint64_t)(sr.op.width / sr.d.log_radix));
+        p.a += sign * (mb << (sr.d.log_radix * j)) * (1 + below(sr.g, (uint64_t)1 << sr.d.log_radix));
+        break;
+    }
+    case 2: p.b += sign * random_bits(sr.g, 1 + (int)below(sr.g, 8)); break;
+    default: p.a ^= (uint64_t)1 << below(sr.g, (uint64_t)sr.op.width);
+    }
+    return { canonical(sr.op, p.a & mask), canonical(sr.op, p.b & mask) };
+}
+
 // Keys still missed that the proof leaves open, climbed to from the pairs
 // that reach their row: a pair changed a little (a few low bits of the
 // dividend, one of its quotient's digits, the divisor by a few units, one
@@ -880,7 +901,6 @@ static void reach_by_climbing(searcher &sr)
     const int tries = share(CLIMB_BUDGET * scale / most_iterations(sr.d), (int)missed.size(),
                             (int)(CLIMB_TRIES * scale / most_iterations(sr.d)));
     const int wb = sr.d.t.m.wbits;
-    const uint64_t mask = sr.op.width == 64 ? ~(uint64_t)0 : ones(sr.op.width);
     auto est = [&](int key) {
         const int e = key & ((1 << wb) - 1);
         return e >= 1 << (wb - 1) ? e - (1 << wb) : e;
@@ -907,23 +927,7 @@ static void reach_by_climbing(searcher &sr)
             int at = nearness(p);
             done++;
             for (int i = 0; i < CLIMB_STEPS && done < tries; i++, done++) {
-                operands q = p;
-                const uint64_t sign = below(sr.g, 2) ? 1 : mask;  // +1 or -1
-                switch (below(sr.g, 4)) {
-                case 0: q.a += sign * random_bits(sr.g, 1 + (int)below(sr.g, 40)); break;
-                case 1: {
-                    const uint64_t mb = sr.op.is_signed && (q.b >> (sr.op.width - 1) & 1) ? -q.b & mask : q.b;
-                    const int j = (int)below(sr.g, (uint64_t)(sr.op.width / sr.d.log_radix));
-                    q.a += sign * (mb << (sr.d.log_radix * j)) * (1 + below(sr.g, (uint64_t)1 << sr.d.log_radix));
-                    break;
-                }
-                case 2: q.b += sign * random_bits(sr.g, 1 + (int)below(sr.g, 8)); break;
-                default: q.a ^= (uint64_t)1 << below(sr.g, (uint64_t)sr.op.width);
-                }
-                q.a &= mask;
-                q.b &= mask;
-                if (sr.op.width < 64)
-                    q = { canonical(sr.op, q.a), canonical(sr.op, q.b) };
+                const operands q = climb_step(sr, p);
                 const int n = nearness(q);
                 if (n < at)
                     continue;
@@ -932,6 +936,80 @@ static void reach_by_climbing(searcher &sr)
                 if (at == 0) {
                     try_pair(sr, p);
                     break;
+                }
+            }
+        }
+    }
+}
+
+// Each mutant still unexposed at a key that pairs reach and the proof
+// leaves open, climbed to from those pairs: a step (climb_step) is kept
+// when the residual that the key meets comes no nearer the digit's own
+// region than before; past its bound ((r - 1) |y - q d| > a d, or
+// y - q d >= d), the mutant is tried on it. A digit wrong only in a corner
+// of the key's region wants the residual in that corner, which a pair
+// changed a little at a time approaches.
+enum { CORNER_BUDGET = 2000000, CORNER_TRIES = 100000, CORNER_STEPS = 5000 };  // in divisions as the reach's
+struct corner_climb {
+    const divider *d;
+    int key, digit;
+    s128 most;  // how far past the digit's bound the key's residuals came (> 0: out of it)
+};
+
+static void corner_of_step(const srt_step &st, void *ctx)
+{
+    corner_climb &c = *static_cast<corner_climb *>(ctx);
+    if (st.key != c.key)
+        return;
+    const divider &d = *c.d;
+    const int W = d.width;
+    // w, signed, and d in the words' units; y = r w, v = y - q d.
+    const s128 w = (s128)(((st.sum + st.carry) & d.mask) << (128 - W)) >> (128 - W);
+    const s128 D = (s128)((u128)st.divisor << d.align), v = w * d.t.m.radix - D * c.digit;
+    const s128 out = std::max((v < 0 ? -v : v) * (d.t.m.radix - 1) - D * d.t.m.a, v - D + 1);
+    c.most = std::max(c.most, out);
+}
+
+static void expose_by_climbing(searcher &sr)
+{
+    key_search &s = sr.s;
+    // The words' units must leave room for r |w| and a d in 127 bits.
+    if (sr.op.width != sr.d.xlen || sr.d.width > 120)
+        return;
+    std::vector<size_t> open;
+    for (size_t mi = 0; mi < s.t.mutants.size(); mi++) {
+        const mutant &m = s.t.mutants[mi];
+        if (!m.exposed && !s.reach[(size_t)m.key].empty() && proof_of(sr).may[(size_t)m.key])
+            open.push_back(mi);
+    }
+    if (open.empty())
+        return;
+    const int64_t scale = most_iterations(builtin_divider());
+    const int tries = share(CORNER_BUDGET * scale / most_iterations(sr.d), (int)open.size(),
+                            (int)(CORNER_TRIES * scale / most_iterations(sr.d)));
+    for (size_t mi : open) {
+        mutant &m = s.t.mutants[mi];
+        corner_climb c{ &sr.d, m.key, m.digit, 0 };
+        auto outness = [&](operands p) {
+            c.most = -((s128)1 << 126);  // no step at the key
+            divide(sr.op, sr.d, p.a, p.b, corner_of_step, &c);
+            return c.most;
+        };
+        const std::vector<operands> &seeds = s.reach[(size_t)m.key];
+        for (int done = 0; done < tries && !m.exposed;) {
+            operands p = seeds[(size_t)below(sr.g, seeds.size())];
+            s128 at = outness(p);
+            done++;
+            for (int i = 0; i < CORNER_STEPS && done < tries && !m.exposed; i++, done++) {
+                const operands q = climb_step(sr, p);
+                const s128 n = outness(q);
+                if (n < at)
+                    continue;
+                p = q;
+                at = n;
+                if (at > 0 && exposes(sr, m, p)) {
+                    m.exposed = true;
+                    m.by = p;
                 }
             }
         }
@@ -989,6 +1067,7 @@ key_search search_keys(const op_info &op, const divider &d, const search_options
     if (o.edge_runs) {
         reach_by_edge_runs(sr);
         reach_by_climbing(sr);
+        expose_by_climbing(sr);
     }
     lift_from_narrower(sr, o);
     expose_rest(sr);
