@@ -884,12 +884,35 @@ static operands climb_step(searcher &sr, operands p)
     return { canonical(sr.op, p.a & mask), canonical(sr.op, p.b & mask) };
 }
 
+// Climbs from seeds drawn at random, tries divisions in all, each climb of
+// at most steps: a step (climb_step) is kept when score, higher the nearer
+// the goal, is no lower; reached(p, score) says, of each pair kept, whether
+// the goal is met, which ends the climbs.
+template <class Score, class Reached>
+static void climb(searcher &sr, const std::vector<operands> &seeds, int tries, int steps, Score score, Reached reached)
+{
+    for (int done = 0; done < tries;) {
+        operands p = seeds[(size_t)below(sr.g, seeds.size())];
+        auto at = score(p);
+        done++;
+        for (int i = 0; i < steps && done < tries; i++, done++) {
+            const operands q = climb_step(sr, p);
+            const auto n = score(q);
+            if (n < at)
+                continue;
+            p = q;
+            at = n;
+            if (reached(p, at))
+                return;
+        }
+    }
+}
+
 // Keys still missed that the proof leaves open, climbed to from the pairs
-// that reach their row: a pair changed a little (a few low bits of the
-// dividend, one of its quotient's digits, the divisor by a few units, one
-// bit) is kept when its estimates in the key's row come no farther from the
-// key's. The keys at a row's extremes want the carry-save words' low bits
-// just so, which no aim draws but small steps find.
+// that reach their row: a step is kept when the division's estimates in the
+// key's row come no farther from the key's. The keys at a row's extremes
+// want the carry-save words' low bits just so, which no aim draws but small
+// steps find.
 enum { CLIMB_BUDGET = 3000000, CLIMB_TRIES = 600000, CLIMB_STEPS = 20000 };  // in divisions as the reach's
 static void reach_by_climbing(searcher &sr)
 {
@@ -922,23 +945,11 @@ static void reach_by_climbing(searcher &sr)
                     best = std::max(best, -std::abs(est(k) - want));
             return best;
         };
-        for (int done = 0; done < tries && s.reach[(size_t)key].empty();) {
-            operands p = seeds[(size_t)below(sr.g, seeds.size())];
-            int at = nearness(p);
-            done++;
-            for (int i = 0; i < CLIMB_STEPS && done < tries; i++, done++) {
-                const operands q = climb_step(sr, p);
-                const int n = nearness(q);
-                if (n < at)
-                    continue;
-                p = q;
-                at = n;
-                if (at == 0) {
-                    try_pair(sr, p);
-                    break;
-                }
-            }
-        }
+        climb(sr, seeds, tries, CLIMB_STEPS, nearness, [&](operands p, int at) {
+            if (at == 0)
+                try_pair(sr, p);
+            return at == 0;
+        });
     }
 }
 
@@ -996,23 +1007,13 @@ static void expose_by_climbing(searcher &sr)
             return c.most;
         };
         const std::vector<operands> &seeds = s.reach[(size_t)m.key];
-        for (int done = 0; done < tries && !m.exposed;) {
-            operands p = seeds[(size_t)below(sr.g, seeds.size())];
-            s128 at = outness(p);
-            done++;
-            for (int i = 0; i < CORNER_STEPS && done < tries && !m.exposed; i++, done++) {
-                const operands q = climb_step(sr, p);
-                const s128 n = outness(q);
-                if (n < at)
-                    continue;
-                p = q;
-                at = n;
-                if (at > 0 && exposes(sr, m, p)) {
-                    m.exposed = true;
-                    m.by = p;
-                }
+        climb(sr, seeds, tries, CORNER_STEPS, outness, [&](operands p, s128 at) {
+            if (at > 0 && exposes(sr, m, p)) {
+                m.exposed = true;
+                m.by = p;
             }
-        }
+            return m.exposed;
+        });
     }
 }
 
