@@ -965,6 +965,10 @@ TEST(Divvec, UsageErrors)
         { { "-j", "2" },                         "-j runs the solver's queries at once: it goes with --solve" },
         { { "--solve", "--jobs", "0" },          "-j \"0\": a whole number of solvers from 1 to 64" },
         { { "--solve", "-j", "65" },             "-j \"65\": a whole number of solvers from 1 to 64" },
+        { { "--queries", "5" },                  "--queries bounds the solver's questions: it goes with --solve" },
+        { { "--solve", "--queries", "0" },       "--queries takes a whole number from 1 to 2147483647, not \"0\"" },
+        { { "--solve", "--queries", "2147483648" }, "--queries takes a whole number from 1 to 2147483647, not \"2147483648\"" },
+        { { "--solve", "--queries=1", "--queries", "2" }, "option \"--queries\" given twice" },
         { { "--xlen", "12" },                    "--xlen takes 8, 16, 32 or 64, not \"12\"" },
         { { "--xlen", "0x40" },                  "--xlen takes 8, 16, 32 or 64, not \"0x40\"" },
         { { "--xlen", "" },                      "--xlen takes 8, 16, 32 or 64, not \"\"" },
@@ -1341,6 +1345,26 @@ TEST(Solve, NothingUndecidedAtSixteenBits)
     EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
+// --queries bounds the solver: at one question, radix 4 with digits -3..3
+// at 16 bits stops short and says so on the score's second line; the
+// default's 400 leave nothing undecided (NothingUndecidedAtSixteenBits).
+TEST(Solve, QueriesBoundTheSolver)
+{
+    if (system("command -v cadical >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no cadical on PATH";
+    std::string dir = temp_dir(), f = dir + "/v.vec";
+    const std::string table = std::string(GRID_DIR) + "/r4a3d2f2w6.vh";
+    run_result gen = divvec_run({ "-t", table, "--xlen", "16", "-o", f });
+    ASSERT_EQ(gen.status, 0) << gen.err;
+    run_result r = divvec_run({ "-t", table, "--xlen", "16", "--solve", "--queries", "1", "--score", f });
+    EXPECT_EQ(r.status, 0) << r.out;
+    const size_t second = r.out.find('\n') + 1;
+    const std::string line = r.out.substr(second, r.out.find('\n', second) - second);
+    EXPECT_NE(line.find(" undecided: the solver stopped at its budget of 1 query"), std::string::npos) << line;
+    EXPECT_NE(r.out.find("undecided: key"), std::string::npos);
+    EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
 // A signal while the solver's runs go on: every CaDiCaL of theirs ended,
 // their folder under TMPDIR removed, and divvec's status 128 + the signal.
 // The CaDiCaL on PATH here notes its pid and sleeps.
@@ -1364,7 +1388,9 @@ TEST(Solve, ASignalEndsEveryRunAndLeavesNoFile)
             int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
-            execl(divvec.c_str(), "divvec", "--xlen", "16", "--set", "keys", "--solve", "-j", "3", (char *)nullptr);
+            const std::string table = std::string(GRID_DIR) + "/r4a3d2f2w6.vh";
+            execl(divvec.c_str(), "divvec", "-t", table.c_str(), "--xlen", "16", "--set", "keys", "--solve", "-j", "3",
+                  (char *)nullptr);
             _exit(127);
         }
         // Three runs at once, each noted.

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
@@ -24,8 +25,8 @@
 
 static const char help_head[] =
     "usage: divvec [MODEL] [-t FILE] [--xlen N] [--op OP] [--set SET]... [--count N]\n"
-    "              [-s SEED] [--solve [-j N]] [-o FILE]\n"
-    "       divvec [MODEL] [-t FILE] [--xlen N] [--op OP] [--solve [-j N]] --score [OP:]FILE...\n"
+    "              [-s SEED] [--solve [-j N] [--queries N]] [-o FILE]\n"
+    "       divvec [MODEL] [-t FILE] [--xlen N] [--op OP] [--solve [-j N] [--queries N]] --score [OP:]FILE...\n"
     "Writes DIVIDEND_DIVISOR_RESULT test vectors, XLEN/4 hex digits each, or scores\n"
     "a vector file by the table mutants it exposes.\n"
     "  --op OP       div, divu, rem, remu, or at XLEN 64 divw, divuw, remw, remuw\n"
@@ -47,6 +48,7 @@ static const char help_tail[] =
     "                division looks its key up (keys set and --score)\n"
     "  -j, --jobs N  with --solve, run up to N CaDiCaLs at once (default: the\n"
     "                processors this process may run on)\n"
+    "  --queries N   with --solve, ask at most N questions of it (default 400)\n"
     "  -o FILE       write the vectors to FILE, not to standard output\n"
     "  --score       score the files named as operands; OP: before a name reads\n"
     "                that file's results as OP, else --op, else the name tells:\n"
@@ -184,7 +186,7 @@ static int read_scored(const std::vector<op_choice> &files, const divider &d, st
 static void put_mutants(const mutation_score &s, const divider &d, verdict is, const char *what)
 {
     static const char *const proof[] = { "", " (no pair exposes it)", " (key unreachable)", " (digit keeps the bound)",
-                                         " (key unreachable, by the solver)", " (digit keeps the bound, by the solver)" };
+                                         " (key unreachable, by the solver)", " (digit changes no result, by the solver)" };
     for (const mutant_fate &f : s.mutants) {
         if (f.is != is)
             continue;
@@ -213,7 +215,7 @@ static std::string harm_counts(const mutation_score &s)
                  " at keys the solver proves unreachable";
     if (by[SOLVER_KEEPS_BOUND])
         parts += (parts.empty() ? "" : ", ") + std::to_string(by[SOLVER_KEEPS_BOUND]) +
-                 " by digits the solver proves to keep the bound";
+                 " by digits the solver proves to change no result";
     return parts.empty() ? "" : " (" + parts + ")";
 }
 
@@ -257,6 +259,7 @@ struct request {
     int sets = 0;                  // 0: not given
     bool scoring = false, solve = false;
     int jobs = 0;                  // -j, 0: not given
+    uint64_t queries = 0;          // --queries, 0: not given
     bool count_given = false, seed_given = false;
     uint64_t count = 1000, seed = 1;
     const char *table_file = nullptr, *out_path = nullptr;
@@ -271,7 +274,7 @@ static std::string rv64_only(const op_info &op, int xlen)
 // Reads the options into *r: -1, or the status to exit with.
 static int read_options(int argc, char **argv, request *r)
 {
-    enum { OPT_OP = OPT_FIRST_OWN, OPT_SET, OPT_SCORE, OPT_COUNT, OPT_XLEN, OPT_VERSION, OPT_SOLVE };
+    enum { OPT_OP = OPT_FIRST_OWN, OPT_SET, OPT_SCORE, OPT_COUNT, OPT_XLEN, OPT_VERSION, OPT_SOLVE, OPT_QUERIES };
     const std::vector<option> longopts = model_longopts({
         { "op",      required_argument, nullptr, OPT_OP },
         { "set",     required_argument, nullptr, OPT_SET },
@@ -279,6 +282,7 @@ static int read_options(int argc, char **argv, request *r)
         { "score",   no_argument,       nullptr, OPT_SCORE },
         { "solve",   no_argument,       nullptr, OPT_SOLVE },
         { "jobs",    required_argument, nullptr, 'j' },
+        { "queries", required_argument, nullptr, OPT_QUERIES },
         { "xlen",    required_argument, nullptr, OPT_XLEN },
         { "help",    no_argument,       nullptr, 'h' },
         { "version", no_argument,       nullptr, OPT_VERSION },
@@ -311,6 +315,11 @@ static int read_options(int argc, char **argv, request *r)
                 return usage_error(why);
             break;
         }
+        case OPT_QUERIES:
+            if (!parse_count(optarg, INT_MAX, &r->queries) || r->queries == 0)
+                return usage_error("--queries takes a whole number from 1 to " + std::to_string(INT_MAX) + ", not " +
+                                   shown(optarg));
+            break;
         case OPT_COUNT:
             if (!parse_count(optarg, UINT64_MAX, &r->count))
                 return usage_error("--count takes a whole number, not " + shown(optarg));
@@ -351,6 +360,8 @@ static int unused_option(const request &r, int nfiles)
 {
     if (r.jobs && !r.solve)
         return usage_error("-j runs the solver's queries at once: it goes with --solve");
+    if (r.queries && !r.solve)
+        return usage_error("--queries bounds the solver's questions: it goes with --solve");
     if (r.scoring) {
         if (r.sets || r.count_given || r.seed_given || r.out_path)
             return usage_error("--score takes none of --set, --count, -s and -o");
@@ -438,6 +449,8 @@ static int divvec(int argc, char **argv)
         o.solve = true;
         o.groups = &solver_groups;
         o.jobs = r.jobs ? r.jobs : processors();
+        if (r.queries)
+            o.most_queries = (int)r.queries;
         // Minutes of queries: what runs, on a terminal.
         if (isatty(2))
             o.progress = [](const char *stage, size_t done, size_t of) {

@@ -750,119 +750,6 @@ static void reach_by_edge_runs(searcher &sr)
     }
 }
 
-// The solver for each mutant still unexposed at a key that the proof leaves
-// open, within the options' queries: first, all at once, whether any
-// division looks each such key up, and a key that none does is marked; a
-// witness of the key is tried on its mutants; then, all at once, each
-// mutant still unexposed by itself; last, all at once, whether the table
-// with each one still unexposed lets any division leave its bound, and a
-// mutant that lets none is marked.
-static void solve_rest(searcher &sr, const search_options &o)
-{
-    key_search &s = sr.s;
-    s.solver_unreachable.assign(s.reach.size(), 0);
-    s.solver_harmless.assign(s.t.mutants.size(), 0);
-    if (sr.op.width != sr.d.xlen) {
-        s.solver_stopped = std::string(sr.op.name) + " is not the solver's: it takes the machine's own operations";
-        return;
-    }
-    const key_reach &kr = proof_of(sr);
-    solver_limits lim;
-    lim.conflicts = o.conflicts;
-    lim.jobs = o.jobs;
-    lim.groups = o.groups;
-    lim.progress = o.progress;
-    // One more query within the budget, or the reason that it stops.
-    auto take_query = [&] {
-        if (s.solver_queries >= o.most_queries) {
-            if (s.solver_stopped.empty())
-                s.solver_stopped = "the solver stopped at its budget of " + std::to_string(o.most_queries) + " queries";
-            return false;
-        }
-        s.solver_queries++;
-        return true;
-    };
-    // The keys to ask about, each with its mutants [from, to).
-    struct key_range {
-        int key;
-        size_t from, to;
-    };
-    std::vector<key_range> keys;
-    std::vector<key_question> asked;
-    for (size_t mi = 0, end; mi < s.t.mutants.size(); mi = end) {
-        const int key = s.t.mutants[mi].key;
-        bool open = false;
-        for (end = mi; end < s.t.mutants.size() && s.t.mutants[end].key == key; end++)
-            open = open || !s.t.mutants[end].exposed;
-        if (!open || !kr.may[(size_t)key])
-            continue;
-        if (!take_query())
-            break;
-        keys.push_back({ key, mi, end });
-        asked.push_back({ key, nullptr, NO_DIGIT });
-    }
-    lim.stage = "keys";
-    const std::vector<sat_answer_for_key> any = sat_key_queries(sr.d, asked, lim);
-    std::vector<key_question> each;
-    std::vector<std::pair<size_t, size_t>> of;  // each's mutant and its key's end
-    for (size_t i = 0; i < keys.size(); i++) {
-        const key_range &k = keys[i];
-        if (any[i].is == sat_found::none) {
-            s.solver_unreachable[(size_t)k.key] = 1;
-            continue;
-        }
-        if (any[i].is == sat_found::unknown && s.solver_stopped.empty())
-            s.solver_stopped = any[i].why;
-        // The key's own witness, as the op's pair when it is one.
-        if (any[i].is == sat_found::witness) {
-            for (size_t m = k.from; m < k.to; m++)
-                if (!s.t.mutants[m].exposed)
-                    try_pair(sr, any[i].by, (int)m);
-            near_witness(sr, any[i].by, k.from, k.to);
-        }
-        for (size_t m = k.from; m < k.to; m++) {
-            if (s.t.mutants[m].exposed)
-                continue;
-            if (!take_query())
-                break;
-            each.push_back({ k.key, &sr.op, s.t.mutants[m].digit });
-            of.push_back({ m, k.to });
-        }
-    }
-    lim.stage = "mutants";
-    const std::vector<sat_answer_for_key> one = sat_key_queries(sr.d, each, lim);
-    std::vector<key_question> harm;
-    std::vector<size_t> harm_of;
-    std::vector<std::string> whys;
-    for (size_t j = 0; j < each.size(); j++) {
-        const size_t m = of[j].first;
-        if (s.t.mutants[m].exposed)
-            continue;  // by a neighbour of another's witness
-        if (one[j].is == sat_found::witness) {
-            try_pair(sr, one[j].by, (int)m);
-            near_witness(sr, one[j].by, m, of[j].second);
-            continue;
-        }
-        if (!take_query())
-            break;
-        harm.push_back({ each[j].key, &sr.op, each[j].digit, true });
-        harm_of.push_back(m);
-        whys.push_back(one[j].why);
-    }
-    lim.stage = "changed tables";
-    const std::vector<sat_answer_for_key> changed = sat_key_queries(sr.d, harm, lim);
-    for (size_t j = 0; j < harm.size(); j++) {
-        const size_t m = harm_of[j];
-        if (changed[j].is == sat_found::none)
-            s.solver_harmless[m] = 1;
-        else if (changed[j].is == sat_found::witness)
-            try_pair(sr, changed[j].by, (int)m);
-        if (!s.t.mutants[m].exposed && !s.solver_harmless[m] && s.solver_stopped.empty())
-            s.solver_stopped = "key " + key_name(sr.d.t.m, harm[j].key) + " digit " + std::to_string(harm[j].digit) +
-                               ": " + (changed[j].why.empty() ? whys[j] : changed[j].why);
-    }
-}
-
 // One step of a climb from p: a few low bits of the dividend added or taken
 // away, one digit of its quotient moved by a multiple of the divisor, the
 // divisor moved by a few units, or one bit of the dividend flipped.
@@ -961,12 +848,17 @@ static void reach_by_climbing(searcher &sr)
 // of the key's region wants the residual in that corner, which a pair
 // changed a little at a time approaches.
 enum { CORNER_BUDGET = 2000000, CORNER_TRIES = 100000, CORNER_STEPS = 5000 };  // in divisions as the reach's
+// From the solver's divisions of a changed table that leave the bound but
+// end right: a climb each, in divisions.
+enum { SOLVER_CORNER_TRIES = 100000 };
 struct corner_climb {
     const divider *d;
     int key, digit;
     s128 most;  // how far past the digit's bound the key's residuals came (> 0: out of it)
 };
 
+// The words' units leave room for r |w| and a d in 127 bits when the words
+// are 120 bits or fewer; wider, the climb is not made.
 static void corner_of_step(const srt_step &st, void *ctx)
 {
     corner_climb &c = *static_cast<corner_climb *>(ctx);
@@ -981,11 +873,31 @@ static void corner_of_step(const srt_step &st, void *ctx)
     c.most = std::max(c.most, out);
 }
 
+// The climb of mutant mi from seeds, tries divisions.
+static void climb_to_corner(searcher &sr, size_t mi, const std::vector<operands> &seeds, int tries)
+{
+    mutant &m = sr.s.t.mutants[mi];
+    if (sr.d.width > 120)
+        return;
+    corner_climb c{ &sr.d, m.key, m.digit, 0 };
+    auto outness = [&](operands p) {
+        c.most = -((s128)1 << 126);  // no step at the key
+        divide(sr.op, sr.d, p.a, p.b, corner_of_step, &c);
+        return c.most;
+    };
+    climb(sr, seeds, tries, CORNER_STEPS, outness, [&](operands p, s128 at) {
+        if (at > 0 && exposes(sr, m, p)) {
+            m.exposed = true;
+            m.by = p;
+        }
+        return m.exposed;
+    });
+}
+
 static void expose_by_climbing(searcher &sr)
 {
     key_search &s = sr.s;
-    // The words' units must leave room for r |w| and a d in 127 bits.
-    if (sr.op.width != sr.d.xlen || sr.d.width > 120)
+    if (sr.op.width != sr.d.xlen)
         return;
     std::vector<size_t> open;
     for (size_t mi = 0; mi < s.t.mutants.size(); mi++) {
@@ -998,22 +910,123 @@ static void expose_by_climbing(searcher &sr)
     const int64_t scale = most_iterations(builtin_divider());
     const int tries = share(CORNER_BUDGET * scale / most_iterations(sr.d), (int)open.size(),
                             (int)(CORNER_TRIES * scale / most_iterations(sr.d)));
-    for (size_t mi : open) {
-        mutant &m = s.t.mutants[mi];
-        corner_climb c{ &sr.d, m.key, m.digit, 0 };
-        auto outness = [&](operands p) {
-            c.most = -((s128)1 << 126);  // no step at the key
-            divide(sr.op, sr.d, p.a, p.b, corner_of_step, &c);
-            return c.most;
-        };
-        const std::vector<operands> &seeds = s.reach[(size_t)m.key];
-        climb(sr, seeds, tries, CORNER_STEPS, outness, [&](operands p, s128 at) {
-            if (at > 0 && exposes(sr, m, p)) {
-                m.exposed = true;
-                m.by = p;
-            }
-            return m.exposed;
-        });
+    for (size_t mi : open)
+        climb_to_corner(sr, mi, s.reach[(size_t)s.t.mutants[mi].key], tries);
+}
+
+// The solver for each mutant still unexposed at a key that the proof leaves
+// open, within the options' queries: first, all at once, whether any
+// division looks each such key up, and a key that none does is marked; a
+// witness of the key is tried on its mutants; then, all at once, each
+// mutant still unexposed by itself; last, all at once, whether the table
+// with each one still unexposed lets any division leave its bound, and a
+// mutant that lets none is marked.
+static void solve_rest(searcher &sr, const search_options &o)
+{
+    key_search &s = sr.s;
+    s.solver_unreachable.assign(s.reach.size(), 0);
+    s.solver_harmless.assign(s.t.mutants.size(), 0);
+    if (sr.op.width != sr.d.xlen) {
+        s.solver_stopped = std::string(sr.op.name) + " is not the solver's: it takes the machine's own operations";
+        return;
+    }
+    const key_reach &kr = proof_of(sr);
+    solver_limits lim;
+    lim.conflicts = o.conflicts;
+    lim.jobs = o.jobs;
+    lim.groups = o.groups;
+    lim.progress = o.progress;
+    // One more query within the budget, or the reason that it stops.
+    auto take_query = [&] {
+        if (s.solver_queries >= o.most_queries) {
+            if (s.solver_stopped.empty())
+                s.solver_stopped = "the solver stopped at its budget of " + std::to_string(o.most_queries) +
+                                   (o.most_queries == 1 ? " query" : " queries");
+            return false;
+        }
+        s.solver_queries++;
+        return true;
+    };
+    // The keys to ask about, each with its mutants [from, to).
+    struct key_range {
+        int key;
+        size_t from, to;
+    };
+    std::vector<key_range> keys;
+    std::vector<key_question> asked;
+    for (size_t mi = 0, end; mi < s.t.mutants.size(); mi = end) {
+        const int key = s.t.mutants[mi].key;
+        bool open = false;
+        for (end = mi; end < s.t.mutants.size() && s.t.mutants[end].key == key; end++)
+            open = open || !s.t.mutants[end].exposed;
+        if (!open || !kr.may[(size_t)key])
+            continue;
+        if (!take_query())
+            break;
+        keys.push_back({ key, mi, end });
+        asked.push_back({ key, nullptr, NO_DIGIT });
+    }
+    lim.stage = "keys";
+    const std::vector<sat_answer_for_key> any = sat_key_queries(sr.d, asked, lim);
+    std::vector<key_question> each;
+    std::vector<std::pair<size_t, size_t>> of;  // each's mutant and its key's end
+    for (size_t i = 0; i < keys.size(); i++) {
+        const key_range &k = keys[i];
+        if (any[i].is == sat_found::none) {
+            s.solver_unreachable[(size_t)k.key] = 1;
+            continue;
+        }
+        if (any[i].is == sat_found::unknown && s.solver_stopped.empty())
+            s.solver_stopped = any[i].why;
+        // The key's own witness, as the op's pair when it is one.
+        if (any[i].is == sat_found::witness) {
+            for (size_t m = k.from; m < k.to; m++)
+                if (!s.t.mutants[m].exposed)
+                    try_pair(sr, any[i].by, (int)m);
+            near_witness(sr, any[i].by, k.from, k.to);
+        }
+        for (size_t m = k.from; m < k.to; m++) {
+            if (s.t.mutants[m].exposed)
+                continue;
+            if (!take_query())
+                break;
+            each.push_back({ k.key, &sr.op, s.t.mutants[m].digit });
+            of.push_back({ m, k.to });
+        }
+    }
+    lim.stage = "mutants";
+    const std::vector<sat_answer_for_key> one = sat_key_queries(sr.d, each, lim);
+    std::vector<key_question> harm;
+    std::vector<size_t> harm_of;
+    std::vector<std::string> whys;
+    for (size_t j = 0; j < each.size(); j++) {
+        const size_t m = of[j].first;
+        if (s.t.mutants[m].exposed)
+            continue;  // by a neighbour of another's witness
+        if (one[j].is == sat_found::witness) {
+            try_pair(sr, one[j].by, (int)m);
+            near_witness(sr, one[j].by, m, of[j].second);
+            continue;
+        }
+        if (!take_query())
+            break;
+        harm.push_back({ each[j].key, &sr.op, each[j].digit, true });
+        harm_of.push_back(m);
+        whys.push_back(one[j].why);
+    }
+    lim.stage = "changed tables";
+    const std::vector<sat_answer_for_key> changed = sat_key_queries(sr.d, harm, lim);
+    for (size_t j = 0; j < harm.size(); j++) {
+        const size_t m = harm_of[j];
+        if (changed[j].is == sat_found::none)
+            s.solver_harmless[m] = 1;
+        else if (changed[j].is == sat_found::witness)
+            try_pair(sr, changed[j].by, (int)m);
+        else if (!changed[j].ends_right.empty())
+            climb_to_corner(sr, m, changed[j].ends_right, SOLVER_CORNER_TRIES);
+        if (!s.t.mutants[m].exposed && !s.solver_harmless[m] && s.solver_stopped.empty())
+            s.solver_stopped = "key " + key_name(sr.d.t.m, harm[j].key) + " digit " + std::to_string(harm[j].digit) +
+                               ": " + (changed[j].why.empty() ? whys[j] : changed[j].why);
     }
 }
 

@@ -51,7 +51,7 @@ struct key_search {
     // operands looks the key up; its queries, and why it stopped short of a
     // key or mutant it was to decide ("" when it decided every one).
     std::vector<char> solver_unreachable;
-    std::vector<char> solver_harmless;  // per mutant, 1: the changed table keeps every division in bounds
+    std::vector<char> solver_harmless;  // per mutant, 1: the changed table ends every division right
     int solver_queries = 0;
     std::string solver_stopped;
     // reach_keys of the divider, when the search needed it (proven true): the

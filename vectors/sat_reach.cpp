@@ -215,6 +215,7 @@ struct unrolled {
     std::vector<int> fails;    // out of |w| <= rho d
     std::vector<int> breaks;   // w >= d or w < -d: past what the last correction mends
     std::vector<int> leaves;   // with leaving: step j's result out of |w| <= rho d, or w >= d
+    std::vector<int> wrong;    // with leaving: step j's result w >= d or w < -d, which no correction mends
 };
 
 // With bound, every step's residual is held to |w| <= rho d: what an
@@ -312,7 +313,9 @@ unrolled unroll(cnf &f, const divider &d, const bits &A, const bits &B, int row,
             bits ad = negated(f, times(f, dw, q.a));
             int out = f.OR(positive(f, add(f, times(f, w, q.r - 1), ad, FALSE)),
                            positive(f, add(f, times(f, negated(f, w), q.r - 1), ad, FALSE)));
-            u.leaves.push_back(f.OR(out, -add(f, w, negated(f, dw), FALSE).back()));
+            const int over = -add(f, w, negated(f, dw), FALSE).back();
+            u.leaves.push_back(f.OR(out, over));
+            u.wrong.push_back(f.OR(over, positive(f, add(f, negated(f, w), negated(f, dw), FALSE))));
         }
     }
     return u;
@@ -400,31 +403,36 @@ key_query_cnf key_query(const divider &d, int key, const op_info *op, int digit,
         changed.digit[(size_t)key] = (signed char)digit;
     unrolled u = harm ? unroll(f, changed, A, B, row, t, steps, NO_DIGIT, false, true)
                       : unroll(f, d, A, B, row, t, steps, digit, admissible(d));
+    // Whether some division of these operands runs step j.
+    auto runs = [&](int j) {
+        const int e = q.b * least_n(j, q.b, t) - t;
+        if (!is_signed)
+            return low_zero(f, B, e, q.xlen);
+        // Shift 0: the divisor's shift e, and a divisor of shift 0 is MIN itself.
+        int zero = f.AND(z, e == 0 ? low_zero(f, B, q.xlen - 1, q.xlen) : low_zero(f, B, e, q.xlen));
+        return f.OR(zero, f.AND(-z, low_zero(f, B, e + 1, q.xlen)));
+    };
     std::vector<int> goal;
     for (int j = 1; j <= steps; j++) {
-        int n = least_n(j, q.b, t), e = q.b * n - t;
         int hit = f.ALL([&] {
             bits eq;
             for (int i = 0; i < q.wbits; i++)
                 eq.push_back(e_bits >> i & 1 ? u.est[(size_t)j - 1][(size_t)i] : -u.est[(size_t)j - 1][(size_t)i]);
             return eq;
         }());
-        int ok;
-        if (is_signed) {
-            // Shift 0: the divisor's shift e, and a divisor of shift 0 is MIN itself.
-            int zero = f.AND(z, e == 0 ? low_zero(f, B, q.xlen - 1, q.xlen) : low_zero(f, B, e, q.xlen));
-            ok = f.OR(zero, f.AND(-z, low_zero(f, B, e + 1, q.xlen)));
-        } else {
-            ok = low_zero(f, B, e, q.xlen);
-        }
+        const int ok = runs(j);
         int g = f.AND(hit, ok);
         if (harm && at_step && j < at_step) {
             // The first step to leave is at_step: each before it keeps the bound.
             f.add({ -u.leaves[(size_t)j - 1] });
             continue;
         }
-        if (harm)
-            g = f.AND(ok, u.leaves[(size_t)j - 1]);
+        if (harm) {
+            // Out of the bound with a step to follow, where it grows; at a
+            // division's last step only w >= d or w < -d ends wrong.
+            const int next = j < most_iterations(d) ? runs(j + 1) : FALSE;
+            g = f.AND(ok, f.AND(u.leaves[(size_t)j - 1], f.OR(next, u.wrong[(size_t)j - 1])));
+        }
         else if (digit != NO_DIGIT) {
             // A residual past d is wrong at the end; one only past rho d
             // grows by r a step, so one, two or four steps more for it.
@@ -657,8 +665,11 @@ sat_answer_for_key answer_of(const divider &d, const key_question &q, const std:
             if (q.digit != NO_DIGIT) {
                 divider changed = d;
                 changed.digit[(size_t)q.key] = (signed char)q.digit;
-                if (divide(run_op, changed, p.a, p.b) == exact(run_op, p.a, p.b))
+                if (divide(run_op, changed, p.a, p.b) == exact(run_op, p.a, p.b)) {
+                    if (q.harm)
+                        ans.ends_right.push_back(p);
                     continue;
+                }
             }
             ans.is = sat_found::witness;
             ans.by = p;

@@ -18,6 +18,9 @@ struct sat_answer_for_key {
     sat_found is = sat_found::unknown;
     operands by = { 0, 0 };  // witness: a pair of op whose division looks the key up
     std::string why;         // unknown: what stopped the query
+    // unknown, of a changed table's question: the solver's divisions that
+    // leave the bound but end right, which pairs near them may not.
+    std::vector<operands> ends_right;
 };
 
 // The domain of the query: the operands of op (its width d.xlen, not a w
@@ -48,10 +51,11 @@ sat_answer_for_key sat_key_query(const divider &d, int key, const op_info *op, i
 // of a changed table's): the answers in the order asked. With harm
 // (and a digit), the question is of the table with the entry at key changed
 // to digit: a division of op (or of any operands) by a divisor of key's row
-// whose residual after a step it runs leaves |w| <= rho d or reaches w >= d,
-// which every division of an admissible table avoids. A witness is such a
-// division whose result the change makes wrong; none proves that the
-// change keeps every division in bounds, so that none's result changes.
+// whose residual after a step it runs first leaves |w| <= rho d (or reaches
+// w >= d) with a step to follow, or after its last step reaches w >= d or
+// w < -d, which the last correction does not mend; every division of an
+// admissible table avoids both. A witness is such a division whose result
+// the change makes wrong; none proves that no division's result changes.
 struct key_question {
     int key;
     const op_info *op;
