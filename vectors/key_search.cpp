@@ -848,7 +848,7 @@ static void reach_by_climbing(searcher &sr)
 // of the key's region wants the residual in that corner, which a pair
 // changed a little at a time approaches.
 enum { CORNER_BUDGET = 2000000, CORNER_TRIES = 100000, CORNER_STEPS = 5000 };  // in divisions as the reach's
-// From the solver's divisions of a changed table that leave the bound but
+// From the solver's divisions of a changed table that leave -d <= w < d but
 // end right: a climb each, in divisions.
 enum { SOLVER_CORNER_TRIES = 100000 };
 struct corner_climb {

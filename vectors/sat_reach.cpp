@@ -214,8 +214,7 @@ struct unrolled {
     std::vector<bits> est;
     std::vector<int> fails;    // out of |w| <= rho d
     std::vector<int> breaks;   // w >= d or w < -d: past what the last correction mends
-    std::vector<int> leaves;   // with leaving: step j's result out of |w| <= rho d, or w >= d
-    std::vector<int> wrong;    // with leaving: step j's result w >= d or w < -d, which no correction mends
+    std::vector<int> leaves;   // with leaving: step j's result w >= d or w < -d
 };
 
 // With bound, every step's residual is held to |w| <= rho d: what an
@@ -307,15 +306,11 @@ unrolled unroll(cnf &f, const divider &d, const bits &A, const bits &B, int row,
             S = add(f, Sr, M, cin);
         }
         if (leaving) {
-            // (r - 1) |w| > a d, or w - d >= 0, w = S + C after the step.
+            // w - d >= 0 or -w - d > 0, w = S + C after the step.
             bits w = widened(q.cs ? add(f, S, C, FALSE) : S), dw = dv;
             dw.resize((size_t)ext, FALSE);
-            bits ad = negated(f, times(f, dw, q.a));
-            int out = f.OR(positive(f, add(f, times(f, w, q.r - 1), ad, FALSE)),
-                           positive(f, add(f, times(f, negated(f, w), q.r - 1), ad, FALSE)));
-            const int over = -add(f, w, negated(f, dw), FALSE).back();
-            u.leaves.push_back(f.OR(out, over));
-            u.wrong.push_back(f.OR(over, positive(f, add(f, negated(f, w), negated(f, dw), FALSE))));
+            u.leaves.push_back(f.OR(-add(f, w, negated(f, dw), FALSE).back(),
+                                    positive(f, add(f, negated(f, w), negated(f, dw), FALSE))));
         }
     }
     return u;
@@ -423,16 +418,17 @@ key_query_cnf key_query(const divider &d, int key, const op_info *op, int digit,
         const int ok = runs(j);
         int g = f.AND(hit, ok);
         if (harm && at_step && j < at_step) {
-            // The first step to leave is at_step: each before it keeps the bound.
+            // The first step to leave is at_step: each before it stays in -d <= w < d.
             f.add({ -u.leaves[(size_t)j - 1] });
             continue;
         }
-        if (harm) {
-            // Out of the bound with a step to follow, where it grows; at a
-            // division's last step only w >= d or w < -d ends wrong.
-            const int next = j < most_iterations(d) ? runs(j + 1) : FALSE;
-            g = f.AND(ok, f.AND(u.leaves[(size_t)j - 1], f.OR(next, u.wrong[(size_t)j - 1])));
-        }
+        // A division whose every step keeps -d <= w < d ends right: the
+        // words hold the exact residual (it is below (r + a + 1) d < 2^W
+        // from the one before, so no wrap can land it there) and the last
+        // correction mends -d <= w < 0. So a changed table that no division
+        // takes out of it changes no result.
+        if (harm)
+            g = f.AND(ok, u.leaves[(size_t)j - 1]);
         else if (digit != NO_DIGIT) {
             // A residual past d is wrong at the end; one only past rho d
             // grows by r a step, so one, two or four steps more for it.
@@ -616,7 +612,7 @@ bool looks_up(const op_info &op, const divider &d, operands p, int key)
 namespace {
 
 // What one alignment's CNF tells of its question (of one first step to
-// leave the bound, for a changed table's).
+// leave -d <= w < d, for a changed table's).
 struct alignment_run {
     size_t question;
     int t, step;
@@ -676,7 +672,7 @@ sat_answer_for_key answer_of(const divider &d, const key_question &q, const std:
             return ans;
         }
         ans.why = q.digit == NO_DIGIT ? "the solver's operands do not look the key up"
-                                      : "the solver's division leaves the bound but ends right";
+                                      : "the solver's division leaves -d <= w < d but ends right";
     }
     if (all_none) {
         ans.is = q.digit == NO_DIGIT || q.harm ? sat_found::none : sat_found::unknown;

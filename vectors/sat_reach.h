@@ -19,7 +19,7 @@ struct sat_answer_for_key {
     operands by = { 0, 0 };  // witness: a pair of op whose division looks the key up
     std::string why;         // unknown: what stopped the query
     // unknown, of a changed table's question: the solver's divisions that
-    // leave the bound but end right, which pairs near them may not.
+    // leave -d <= w < d but end right, which pairs near them may not.
     std::vector<operands> ends_right;
 };
 
@@ -47,15 +47,14 @@ struct solver_limits {
 sat_answer_for_key sat_key_query(const divider &d, int key, const op_info *op, int digit, const solver_limits &lim);
 
 // Several queries, each answered as sat_key_query answers it, every
-// alignment of each its own run (and every first step to leave the bound
+// alignment of each its own run (and every first step to leave -d <= w < d
 // of a changed table's): the answers in the order asked. With harm
 // (and a digit), the question is of the table with the entry at key changed
 // to digit: a division of op (or of any operands) by a divisor of key's row
-// whose residual after a step it runs first leaves |w| <= rho d (or reaches
-// w >= d) with a step to follow, or after its last step reaches w >= d or
-// w < -d, which the last correction does not mend; every division of an
-// admissible table avoids both. A witness is such a division whose result
-// the change makes wrong; none proves that no division's result changes.
+// whose residual after a step it runs leaves -d <= w < d, which every
+// division of an admissible table keeps and which the last correction
+// mends. A witness is such a division whose result the change makes wrong;
+// none proves that no division's result changes.
 struct key_question {
     int key;
     const op_info *op;
@@ -76,8 +75,8 @@ struct key_query_cnf {
     bool trivially_false = false;
 };
 // With harm, the changed table's question; with at_step too, whether the
-// first step whose result leaves the bound is that one (each step before it
-// held to the bound, which makes the query far easier to refute).
+// first step whose result leaves -d <= w < d is that one (each step before
+// it held within, which makes the query far easier to refute).
 key_query_cnf key_query(const divider &d, int key, const op_info *op, int digit, int t, bool harm = false,
                         int at_step = 0);
 
