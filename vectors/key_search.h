@@ -69,7 +69,7 @@ struct search_options {
     job_groups *groups = nullptr;     // their process groups, for run_programs; needed with solve
     void (*progress)(const char *stage, size_t done, size_t of) = nullptr;  // as solver_limits takes it
     bool lift = true;                 // try the witnesses of the narrower dividers of the table
-    bool edge_runs = true;            // aim at runs by the rows' edges (a lift's narrower searches do not)
+    bool edge_runs = true;            // the aims at the rows' edges and the climbs (a lift's narrower searches skip them)
 };
 
 // Searches pairs that reach every reachable key of d and expose each mutant
