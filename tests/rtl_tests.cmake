@@ -53,7 +53,8 @@ endfunction()
 
 # divvec's files of plagen's table (the default), written once by the build:
 # the Verilated bench runs them, and rtl_vectors' edge pairs, on plagen's
-# design with and without CONST_TIME, and on radix 8 with digits -7..7.
+# design with CONST_TIME=1 (its table's lookups those of the design
+# without it) and on radix 8 with digits -7..7, both unsanitized.
 set(rtl_divvec_dir ${CMAKE_CURRENT_BINARY_DIR}/rtl_divvec)
 set(rtl_divvec_files)
 foreach(op div divu rem remu)
@@ -66,7 +67,6 @@ foreach(op div divu rem remu)
     list(APPEND rtl_divvec_files ${rtl_divvec_dir}/${op}.vec)
 endforeach()
 add_custom_target(rtl_divvec_files ALL DEPENDS ${rtl_divvec_files})
-set(rtl_verilator_files_plagen plain ${rtl_divvec_dir} $<TARGET_FILE:rtl_vectors>)
 set(rtl_verilator_files_r8a7d3f3w8 plain ${rtl_divvec_dir})
 
 foreach(name IN LISTS grid_names)
@@ -80,7 +80,7 @@ shell_test(srtdiv_rtl_r2a1d0f1w4_const_verilator rtl_test.sh verilator ${grid_di
 set_tests_properties(srtdiv_rtl_r2a1d0f1w4_const_verilator PROPERTIES LABELS sim)
 # plagen's constant-time design: the same results, late, on the files too.
 shell_test(srtdiv_rtl_plagen_const_verilator rtl_test.sh verilator ${rtl_plagen} "-r 4 -a 2 -d 3 -f 4 -w 7"
-    ${rtl_sim_recipe} ${rtl_count} const ${rtl_divvec_dir})
+    ${rtl_sim_recipe} ${rtl_count} const ${rtl_divvec_dir} $<TARGET_FILE:rtl_vectors>)
 set_tests_properties(srtdiv_rtl_plagen_const_verilator PROPERTIES LABELS sim)
 # Icarus's bench (srtdiv_tb.v) reading files, each way it reads them.
 shell_test(srtdiv_rtl_plagen_vectors rtl_test.sh vectors ${rtl_plagen} "-r 4 -a 2 -d 3 -f 4 -w 7" K=1
