@@ -436,10 +436,7 @@ key_query_cnf key_query(const divider &d, int key, const op_info *op, int digit,
             for (int extra : { 1, 2, 4 }) {
                 if (j + extra > steps)
                     break;
-                int e2 = q.b * least_n(j + extra, q.b, t) - t;
-                later = f.OR(later, is_signed ? f.OR(f.AND(z, low_zero(f, B, e2, q.xlen)),
-                                                     f.AND(-z, low_zero(f, B, e2 + 1, q.xlen)))
-                                              : low_zero(f, B, e2, q.xlen));
+                later = f.OR(later, runs(j + extra));
             }
             g = f.AND(hit, f.OR(f.AND(ok, u.breaks[(size_t)j - 1]), f.AND(later, u.fails[(size_t)j - 1])));
         }
